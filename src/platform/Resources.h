@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace isle {
+
+/// Text resources by a path without extension, looked up under a list of asset roots in order:
+/// "Areas/Area7" reads "<root>/Areas/Area7.json" (or ".txt").
+class Resources {
+ public:
+  explicit Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+  /// The roots a game binary uses: $ISLE_ASSETS when set, "assets" beside the binary, the installed share
+  /// directory, then the source tree's assets.
+  static std::vector<std::filesystem::path> DefaultRoots();
+
+  /// The resource's text, or nothing when no root holds it or it cannot be read.
+  std::optional<std::string> LoadText(std::string_view path) const;
+  /// The file that LoadText would read, if any.
+  std::optional<std::filesystem::path> Locate(std::string_view path) const;
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+};
+
+}  // namespace isle

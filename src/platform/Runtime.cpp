@@ -1,0 +1,53 @@
+#include "platform/Runtime.h"
+
+#include <SDL.h>
+
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+
+namespace isle {
+
+namespace {
+std::vector<std::filesystem::path> RootsOrDefault(std::vector<std::filesystem::path> roots) {
+  return roots.empty() ? Resources::DefaultRoots() : roots;
+}
+}  // namespace
+
+std::filesystem::path Runtime::DefaultDataDir() {
+  char* path = SDL_GetPrefPath("Islestack", "Islestack");
+  if (path == nullptr) return std::filesystem::current_path() / "data";
+  std::filesystem::path result(path);
+  SDL_free(path);
+  return result;
+}
+
+Runtime::Runtime(RuntimeConfig config)
+    : dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
+      resources_(RootsOrDefault(std::move(config.assetRoots))),
+      log_(std::make_unique<Log>(dataDir_)) {
+  log_->SetStderrEnabled(config.logToStderr);
+  prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.sqlite", *log_);
+  scene_ = std::make_unique<Scene>(*this);
+}
+
+Runtime::~Runtime() {
+  // The scene goes first: its components may still reach the services below while they are torn down.
+  scene_.reset();
+}
+
+void Runtime::Step(float realSeconds) {
+  clock_.Advance(realSeconds);
+  scene_->RunStarts();
+  scene_->RunUpdates();
+  scheduler_.Tick(clock_);
+  tweener_.Tick(clock_.deltaTime());
+  scene_->FlushDestroyed();
+}
+
+void Runtime::LoadScene(const std::function<void(Scene&)>& build) {
+  scene_->DestroyAllButPersistent();
+  build(*scene_);
+  scene_->FlushCreated();
+}
+
+}  // namespace isle

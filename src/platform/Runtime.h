@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Scheduler.h"
+#include "platform/Tweener.h"
+
+namespace isle {
+
+class Log;
+class PrefStore;
+
+/// Settings of one run of the runtime.
+struct RuntimeConfig {
+  /// Where the preference store and the log file live. Empty: SDL's per-user preference path.
+  std::filesystem::path dataDir;
+  /// Asset roots in lookup order. Empty: Resources::DefaultRoots().
+  std::vector<std::filesystem::path> assetRoots;
+  /// Copy log lines to stderr.
+  bool logToStderr = true;
+};
+
+/// Our small game runtime: the clock, the scene, delayed calls, value animations, the shared random
+/// generator, resources, the log and the preference store, stepped one frame at a time.
+/// The frame: created components → start steps → per-frame steps → delayed calls → value animations →
+/// destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
+class Runtime {
+ public:
+  explicit Runtime(RuntimeConfig config = {});
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  ~Runtime();
+
+  /// Runs one frame that lasted `realSeconds` of real time.
+  void Step(float realSeconds);
+  /// Destroys every object that is not persistent and builds a new scene with `build`.
+  void LoadScene(const std::function<void(Scene&)>& build);
+
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Scene& scene() { return *scene_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Tweener& tweener() { return tweener_; }
+  Random& random() { return random_; }
+  Resources& resources() { return resources_; }
+  Log& log() { return *log_; }
+  PrefStore& prefs() { return *prefs_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  /// The data directory used when none is given: SDL's per-user preference path.
+  static std::filesystem::path DefaultDataDir();
+
+ private:
+  std::filesystem::path dataDir_;
+  Clock clock_;
+  Random random_;
+  Resources resources_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<PrefStore> prefs_;
+  Scheduler scheduler_;
+  Tweener tweener_;
+  std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace isle

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace isle {
+
+class Clock;
+class Component;
+
+enum class TimeBase { GAME, REAL };
+
+/// Delayed calls, each owned by a component. A call runs once, in a later frame than the one that scheduled
+/// it, when its elapsed time in its base reaches its delay. It is dropped without running once its owner's
+/// object is destroyed (or queued for destruction) or deactivated. Calls due in the same frame run in the
+/// order they were scheduled.
+class Scheduler {
+ public:
+  void Schedule(Component& owner, std::function<void()> callback, float seconds, TimeBase base);
+  /// Drops every pending call of `owner`.
+  void DropOwner(const Component& owner);
+  /// Advances every pending call by the frame's time and runs those that are due. Calls scheduled while this
+  /// runs start counting in the next frame.
+  void Tick(const Clock& clock);
+  std::size_t pendingCount() const { return calls_.size(); }
+  std::size_t PendingCountOf(const Component& owner) const;
+
+ private:
+  struct Call {
+    std::weak_ptr<Component> owner;
+    const Component* ownerKey;
+    std::function<void()> callback;
+    float delay;
+    TimeBase base;
+    double elapsed = 0.0;
+    bool dropped = false;
+  };
+  std::vector<Call> calls_;
+};
+
+}  // namespace isle

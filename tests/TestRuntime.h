@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/Runtime.h"
+
+namespace isle::test {
+
+/// A fresh directory under the system's temp directory, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("islestack-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A runtime on a temporary data directory, reading the shipped assets unless told otherwise.
+struct TestRuntime {
+  explicit TestRuntime(std::filesystem::path assets = ISLE_SOURCE_ASSETS)
+      : runtime(RuntimeConfig{dataDir.path(), {std::move(assets)}, false}) {}
+
+  /// Steps `frames` frames of `seconds` real time each.
+  void Frames(int frames, float seconds = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) runtime.Step(seconds);
+  }
+  /// Steps frames of `frameSeconds` until `seconds` of real time have passed.
+  void Run(float seconds, float frameSeconds = 1.0f / 60.0f) {
+    const int frames = static_cast<int>(seconds / frameSeconds + 0.5f);
+    Frames(frames, frameSeconds);
+  }
+
+  TempDir dataDir;
+  Runtime runtime;
+};
+
+}  // namespace isle::test
