@@ -79,3 +79,6 @@ class Component : public std::enable_shared_from_this<Component> {
 };
 
 }  // namespace isle
+
+// Component's templates reach into the object that owns it.
+#include "platform/SceneObject.h"  // IWYU pragma: export

@@ -33,6 +33,7 @@ Runtime::Runtime(RuntimeConfig config)
 Runtime::~Runtime() {
   // The scene goes first: its components may still reach the services below while they are torn down.
   scene_.reset();
+  shared_.clear();
 }
 
 void Runtime::Step(float realSeconds) {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -54,6 +56,15 @@ class Runtime {
   PrefStore& prefs() { return *prefs_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
+  /// The one T of this run, made on first use as T(*this) and kept until the runtime ends. For the game's
+  /// shared objects that outlive scenes but are not scene components.
+  template <class T>
+  T& Shared() {
+    auto& slot = shared_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
+
   /// The data directory used when none is given: SDL's per-user preference path.
   static std::filesystem::path DefaultDataDir();
 
@@ -67,6 +78,7 @@ class Runtime {
   Scheduler scheduler_;
   Tweener tweener_;
   std::unique_ptr<Scene> scene_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 };
 
 }  // namespace isle

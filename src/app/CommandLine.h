@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace isle {
+
+/// The options of the `islestack` program.
+struct CommandLine {
+  bool help = false;
+  bool validateContent = false;
+  bool headless = false;
+  std::filesystem::path dataDir;  ///< empty: the per-user preference path
+  int frames = 0;                 ///< frames to run before quitting; 0: until the window closes
+  std::optional<std::string> error;
+
+  static CommandLine Parse(const std::vector<std::string>& args);
+  static const char* Usage();
+};
+
+}  // namespace isle

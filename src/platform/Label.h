@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+namespace isle {
+
+/// A text label of the UI.
+class Label : public Component {
+ public:
+  enum class Align { LEFT, CENTER, RIGHT };
+
+  std::string text;                ///< shown as it is
+  Color color = Color::White();    ///< text colour, alpha included
+  float fontSize = 40.0f;          ///< in canvas units (the reference portrait canvas is 1080 wide)
+  Align align = Align::CENTER;     ///< horizontal alignment in the label's rectangle
+};
+
+}  // namespace isle

@@ -1,0 +1,40 @@
+#include "platform/Localization.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace isle {
+
+Localization::Localization(Resources& resources, Log& log, std::string locale)
+    : resources_(resources), log_(log), locale_(std::move(locale)) {}
+
+std::optional<std::string> Localization::Load() {
+  loaded_ = true;
+  table_.clear();
+  const std::string path = "Locales/" + locale_;
+  const auto text = resources_.LoadText(path);
+  if (!text) return path + " could not be loaded";
+  const auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return path + " is not a JSON object";
+  decltype(table_) table;
+  for (const auto& [key, value] : json.items()) {
+    if (!value.is_string()) return path + " has a value that is not a text for the key " + key;
+    table.emplace(key, value.get<std::string>());
+  }
+  table_ = std::move(table);
+  return std::nullopt;
+}
+
+std::string Localization::Translate(std::string_view key) {
+  if (!loaded_) {
+    // A broken table must not take the screens down: every label then keeps its source text.
+    if (auto fault = Load()) log_.Write(*fault);
+  }
+  if (auto it = table_.find(key); it != table_.end()) return it->second;
+  log_.Write("Missing translation for:" + std::string(key));
+  return std::string(key);
+}
+
+}  // namespace isle

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace isle {
+
+class Log;
+class Resources;
+
+/// Maps source texts through a per-locale JSON table, the resource "Locales/<locale>": one object from
+/// source text to shown text. The table is read on the first lookup and kept for the run.
+class Localization {
+ public:
+  static constexpr std::string_view DEFAULT_LOCALE = "en-US";
+
+  Localization(Resources& resources, Log& log, std::string locale = std::string(DEFAULT_LOCALE));
+  virtual ~Localization() = default;
+
+  /// The table's text for `key`, unchanged. A missing key logs "Missing translation for:<key>" and gives
+  /// the key itself.
+  std::string Translate(std::string_view key);
+  const std::string& locale() const { return locale_; }
+  /// Reads and checks the table now; the reader's message when it cannot be used, nothing when it is fine.
+  std::optional<std::string> Load();
+  std::size_t entryCount() const { return table_.size(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+
+  Resources& resources_;
+  Log& log_;
+  std::string locale_;
+  bool loaded_ = false;
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> table_;
+};
+
+}  // namespace isle

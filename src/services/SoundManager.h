@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "core/TimedBehaviour.h"
+#include "platform/AudioClip.h"
+
+namespace isle {
+
+class AudioSource;
+
+/// Plays the game's five sound effects as one-shots on the services object's audio source. The sound
+/// setting works through the volume, so with sound off clips still start, silently.
+class SoundManager : public TimedBehaviour {
+ public:
+  std::shared_ptr<const AudioClip> waterSplashClip;  ///< an object falls into the water
+  std::shared_ptr<const AudioClip> hitClip;          ///< a dropped object first touches something
+  std::shared_ptr<const AudioClip> successClip;      ///< a stage is completed
+  std::shared_ptr<const AudioClip> buttonClickClip;  ///< a button is pressed
+  std::shared_ptr<const AudioClip> giftOpenClip;     ///< the gift reward panel opens
+  AudioSource* audioSource = nullptr;                ///< on the same object, found at creation
+
+  void PlayWaterSplash();
+  void PlayHit();
+  void PlaySuccess();
+  void PlayButtonClick();
+  void PlayGiftOpen();
+  /// Volume 1 when true, 0 when false, for every sound including those still playing.
+  void SetEnabled(bool value);
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  void Play(const std::shared_ptr<const AudioClip>& clip);
+};
+
+}  // namespace isle
