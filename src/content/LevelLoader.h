@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "content/Area.h"
+#include "content/Constants.h"
+#include "platform/Component.h"
+
+namespace isle {
+
+/// Turns an area index into an Area: areas below N_AREA_FILES are read from "Areas/Area<n>", every later
+/// one is generated from its index. Sits beside the game-flow controller. Keeps no state and caches nothing:
+/// each call reads the file again or regenerates the area, and equal indices give equal areas.
+class LevelLoader : public Component {
+ public:
+  /// Areas 0..N_AREA_FILES-1 are authored files; from N_AREA_FILES on they are random.
+  static constexpr std::int32_t N_AREA_FILES = 25;
+
+  /// The area `areaIndex`. Throws ContentError for a missing or faulty area file (a negative index names a
+  /// file that does not exist). A random area reseeds the shared generator with its index, so later draws
+  /// anywhere in the game continue from there.
+  Area GetArea(std::int32_t areaIndex) const;
+
+  // Internal steps of GetArea, public for the tests and the content validator.
+
+  /// Reads and converts the area file at the resource `path` ("Areas/Area7"). Throws ContentError with the
+  /// message "<path> could not be loaded", "<path> does not contain 3 stages" or "<path> contains the
+  /// invalid object type <name>"; malformed JSON and a stage that is not an array also throw a ContentError
+  /// whose message starts with the path. Never returns a partial area.
+  Area LoadAreaFromJSON(std::string_view path) const;
+  /// Reseeds the shared generator with `seed` and draws a random area from it: rain, then the three stages
+  /// (4..9, 6..8 and 5..8 objects, the last ending with the gift); the environment is "day".
+  Area GenerateRandomArea(std::int32_t seed) const;
+  /// The kind for one of the 19 names an area file may use ("car", "bridge", ...), matched exactly and
+  /// case-sensitively; no value for any other text.
+  static std::optional<Constants::ObjectType> ParseObjectType(std::string_view name);
+  /// The resource path of an authored area: "Areas/Area" and the index in decimal.
+  static std::string AreaPath(std::int32_t areaIndex);
+};
+
+}  // namespace isle

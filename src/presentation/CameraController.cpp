@@ -1,0 +1,38 @@
+#include "presentation/CameraController.h"
+
+#include <algorithm>
+
+#include "platform/Runtime.h"
+
+namespace isle {
+
+glm::vec3 CameraController::GetCameraFitPosition(float highestPoint) {
+  // Product first, then the sum, each in single precision: for 7 this gives exactly GAME_POSITION.z.
+  const float product = highestPoint * -0.9f;
+  const float z = product + -13.5f;
+  return {0.0f, highestPoint + 1.0f, z};
+}
+
+void CameraController::MoveToMenu() { MoveTo(MENU_POSITION, 0.4f); }
+
+void CameraController::MoveToGame(float transitionDuration) { MoveTo(GAME_POSITION, transitionDuration); }
+
+void CameraController::MoveToFitGame(float highestPoint, bool preventCameraShrink) {
+  glm::vec3 target = GetCameraFitPosition(highestPoint);
+  if (preventCameraShrink) {
+    const glm::vec3 current = sceneObject().position();
+    target.y = std::max(target.y, current.y);
+    target.z = std::min(target.z, current.z);
+  }
+  MoveTo(target, 0.4f);
+}
+
+void CameraController::Reset() { sceneObject().SetPosition(GAME_POSITION); }
+
+void CameraController::MoveTo(const glm::vec3& target, float duration) {
+  SceneObject& camera = sceneObject();
+  runtime().tweener().Animate(camera, camera.position(), target, duration, Ease::SINE_IN_OUT,
+                              [&camera](const glm::vec3& p) { camera.SetPosition(p); });
+}
+
+}  // namespace isle

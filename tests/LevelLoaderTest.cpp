@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestRuntime.h"
+#include "content/Area.h"
+#include "content/ContentError.h"
+#include "content/LevelLoader.h"
+#include "content/Levels.h"
+#include "platform/Random.h"
+
+namespace isle {
+namespace {
+
+using ObjectType = Constants::ObjectType;
+
+/// A runtime whose only asset root is a fresh directory that each test fills with its own area files.
+class LevelLoaderTest : public ::testing::Test {
+ protected:
+  LevelLoaderTest()
+      : env(assets.path()), loader(env.runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>()) {}
+
+  /// Writes `text` as the resource `path` ("Areas/Area3" → <assets>/Areas/Area3.json).
+  void Write(std::string_view path, std::string_view text) {
+    const std::filesystem::path file = assets.path() / (std::string(path) + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  /// The message of the ContentError that loading `path` throws, or "" when it loads.
+  std::string LoadError(std::string_view path) {
+    try {
+      loader.LoadAreaFromJSON(path);
+    } catch (const ContentError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  test::TempDir assets;
+  test::TestRuntime env;
+  LevelLoader& loader;
+};
+
+/// A valid area file with `extra` spliced in after the stages (", \"rain\": true").
+std::string WithStages(std::string_view extra) {
+  return R"({"stages": [["car"], ["wood", "crate"], ["gift"]])" + std::string(extra) + "}";
+}
+
+TEST_F(LevelLoaderTest, LoadsEveryNameAndTheEnvironmentAndIgnoresOtherKeys) {
+  Write("Areas/Full", R"({
+    "title": "not read",
+    "stages": [
+      ["car", "wood", "greek_roof", "greek_column", "crate", "bench", "rock"],
+      ["chess_piece_white", "chess_piece_black", "car_black", "barrel", "statue", "ice_cream"],
+      ["hamburger", "lamppost", "greek_roof_support", "cow", "bridge", "gift"]
+    ],
+    "rain": true,
+    "environment": "toxic",
+    "version": 2
+  })");
+  const Area expected{
+      {{ObjectType::CAR, ObjectType::WOOD, ObjectType::GREEK_ROOF, ObjectType::GREEK_COLUMN, ObjectType::CRATE,
+        ObjectType::BENCH, ObjectType::ROCK},
+       {ObjectType::CHESS_PIECE_WHITE, ObjectType::CHESS_PIECE_BLACK, ObjectType::CAR_BLACK, ObjectType::BARREL,
+        ObjectType::STATUE_APHRODITE, ObjectType::ICE_CREAM},
+       {ObjectType::HAMBURGER, ObjectType::LAMPPOST, ObjectType::GREEK_ROOF_SUPPORT, ObjectType::COW,
+        ObjectType::MEDIEVAL_BRIDGE, ObjectType::GIFT}},
+      true,
+      "toxic"};
+  EXPECT_EQ(loader.LoadAreaFromJSON("Areas/Full"), expected);
+}
+
+TEST(LevelLoaderParseTest, KnowsExactlyTheNineteenNames) {
+  struct Case {
+    std::string_view name;
+    std::optional<ObjectType> type;
+  };
+  const Case cases[] = {
+      {"car", ObjectType::CAR},
+      {"wood", ObjectType::WOOD},
+      {"greek_roof", ObjectType::GREEK_ROOF},
+      {"greek_column", ObjectType::GREEK_COLUMN},
+      {"crate", ObjectType::CRATE},
+      {"bench", ObjectType::BENCH},
+      {"rock", ObjectType::ROCK},
+      {"chess_piece_white", ObjectType::CHESS_PIECE_WHITE},
+      {"chess_piece_black", ObjectType::CHESS_PIECE_BLACK},
+      {"car_black", ObjectType::CAR_BLACK},
+      {"barrel", ObjectType::BARREL},
+      {"statue", ObjectType::STATUE_APHRODITE},
+      {"ice_cream", ObjectType::ICE_CREAM},
+      {"hamburger", ObjectType::HAMBURGER},
+      {"gift", ObjectType::GIFT},
+      {"lamppost", ObjectType::LAMPPOST},
+      {"greek_roof_support", ObjectType::GREEK_ROOF_SUPPORT},
+      {"cow", ObjectType::COW},
+      {"bridge", ObjectType::MEDIEVAL_BRIDGE},
+      // The kinds without a template have no name, and names are neither trimmed nor case-folded.
+      {"elephant", std::nullopt},
+      {"shark", std::nullopt},
+      {"medieval_rooftop", std::nullopt},
+      {"Car", std::nullopt},
+      {"CAR", std::nullopt},
+      {" car", std::nullopt},
+      {"car ", std::nullopt},
+      {"statue_aphrodite", std::nullopt},
+      {"medieval_bridge", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LevelLoader::ParseObjectType(c.name), c.type) << '"' << c.name << '"';
+  }
+}
+
+TEST_F(LevelLoaderTest, RainFlag) {
+  struct Case {
+    std::string_view entry;
+    bool raining;
+  };
+  const Case cases[] = {
+      {"", false},  // absent
+      {R"(, "rain": null)", false},
+      {R"(, "rain": true)", true},
+      {R"(, "rain": false)", false},
+      {R"(, "rain": "true")", true},
+      {R"(, "rain": "false")", false},
+      {R"(, "rain": "TRUE")", true},
+      {R"(, "rain": "False")", false},
+      {R"(, "rain": "\"TRUE\"")", true},
+      {R"(, "rain": "\"false\"")", false},
+      {R"(, "rain": "\"FaLsE\"")", false},
+      {R"(, "rain": "")", false},
+      // Anything else that is present means rain.
+      {R"(, "rain": 0)", true},
+      {R"(, "rain": 0.0)", true},
+      {R"(, "rain": 1)", true},
+      {R"(, "rain": "0")", true},
+      {R"(, "rain": "no")", true},
+      {R"(, "rain": "falsey")", true},
+      {R"(, "rain": " false")", true},
+      {R"(, "rain": "\"false")", true},
+      {R"(, "rain": "\"\"")", true},
+      {R"(, "rain": [])", true},
+      {R"(, "rain": {"on": false})", true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = "Areas/Rain" + std::to_string(index++);
+    Write(path, WithStages(c.entry));
+    EXPECT_EQ(loader.LoadAreaFromJSON(path).environmentRaining, c.raining) << c.entry;
+  }
+}
+
+TEST_F(LevelLoaderTest, EnvironmentIsTakenOnlyFromAString) {
+  struct Case {
+    std::string_view entry;
+    std::optional<std::string> color;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {R"(, "environment": "night")", "night"},
+      {R"(, "environment": "day")", "day"},
+      {R"(, "environment": "")", ""},
+      {R"(, "environment": null)", std::nullopt},
+      {R"(, "environment": 5)", std::nullopt},
+      {R"(, "environment": true)", std::nullopt},
+      {R"(, "environment": ["night"])", std::nullopt},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = "Areas/Environment" + std::to_string(index++);
+    Write(path, WithStages(c.entry));
+    EXPECT_EQ(loader.LoadAreaFromJSON(path).environmentColor, c.color) << c.entry;
+  }
+}
+
+TEST_F(LevelLoaderTest, AnythingButThreeStagesFailsTheCount) {
+  const std::string_view files[] = {
+      R"({"stages": [["car"], ["gift"]]})",
+      R"({"stages": [["car"], ["car"], ["car"], ["gift"]]})",
+      R"({"stages": []})",
+      R"({"rain": true})",
+      R"({"stages": "car"})",
+      R"({"stages": {"0": ["car"], "1": ["car"], "2": ["gift"]}})",
+      R"([["car"], ["car"], ["gift"]])",  // not an object, so it has no "stages"
+  };
+  for (std::string_view text : files) {
+    Write("Areas/Count", text);
+    EXPECT_EQ(LoadError("Areas/Count"), "Areas/Count does not contain 3 stages") << text;
+  }
+}
+
+TEST_F(LevelLoaderTest, AnUnknownNameInAnyStageFailsWithThatName) {
+  struct Case {
+    std::string_view element;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {R"("elephant")", "elephant"},
+      {R"("Car")", "Car"},
+      {R"(" car")", " car"},
+      {R"("shark")", "shark"},
+      {R"("medieval_rooftop")", "medieval_rooftop"},
+      {R"("")", ""},
+      // Elements that are not strings are shown as JSON.
+      {"5", "5"},
+      {"null", "null"},
+      {R"(["car"])", R"(["car"])"},
+  };
+  for (const Case& c : cases) {
+    Write("Areas/Names", R"({"stages": [["car"], ["wood"], ["crate", )" + std::string(c.element) + R"(, "gift"]]})");
+    EXPECT_EQ(LoadError("Areas/Names"), "Areas/Names contains the invalid object type " + std::string(c.shown))
+        << c.element;
+  }
+}
+
+TEST_F(LevelLoaderTest, AStageThatIsNotAnArrayFailsNamingTheFile) {
+  for (std::string_view middle : {R"("car")", "null", "7", R"({"a": "car"})"}) {
+    Write("Areas/Shape", R"({"stages": [["car"], )" + std::string(middle) + R"(, ["gift"]]})");
+    const std::string error = LoadError("Areas/Shape");
+    EXPECT_EQ(error.rfind("Areas/Shape ", 0), 0u) << middle << ": " << error;
+  }
+}
+
+TEST_F(LevelLoaderTest, MalformedJsonFailsNamingTheFile) {
+  for (std::string_view text : {R"({"stages": [)", "", R"({"rain": tru})", "{} extra", "{'stages': []}"}) {
+    Write("Areas/Broken", text);
+    const std::string error = LoadError("Areas/Broken");
+    EXPECT_EQ(error.rfind("Areas/Broken ", 0), 0u) << text << ": " << error;
+    EXPECT_EQ(error.find("does not contain"), std::string::npos) << error;
+  }
+}
+
+TEST_F(LevelLoaderTest, AMissingFileCannotBeLoaded) {
+  EXPECT_EQ(LoadError("Areas/Nowhere"), "Areas/Nowhere could not be loaded");
+  // Every index below 25 names a file, a negative one too; this fixture holds none of them.
+  for (std::int32_t index : {24, 0, -1}) {
+    try {
+      loader.GetArea(index);
+      ADD_FAILURE() << "area " << index << " loaded";
+    } catch (const ContentError& error) {
+      EXPECT_EQ(std::string(error.what()), "Areas/Area" + std::to_string(index) + " could not be loaded");
+    }
+  }
+}
+
+TEST_F(LevelLoaderTest, FileAreasEndAtTwentyFour) {
+  Write("Areas/Area24", R"({"stages": [["rock"], ["cow"], ["bench", "gift"]], "environment": "night"})");
+  // A stray file for 25 must not be read: from 25 on areas are random.
+  Write("Areas/Area25", R"({"stages": [["rock"], ["cow"], ["gift"]]})");
+  const Area expected{{{ObjectType::ROCK}, {ObjectType::COW}, {ObjectType::BENCH, ObjectType::GIFT}}, false, "night"};
+  EXPECT_EQ(loader.GetArea(24), expected);
+  const Area random = loader.GetArea(25);
+  EXPECT_EQ(random, loader.GenerateRandomArea(25));
+  EXPECT_EQ(random.environmentColor, "day");
+}
+
+TEST_F(LevelLoaderTest, EachCallReadsTheFileAgain) {
+  Write("Areas/Area3", WithStages(R"(, "environment": "night")"));
+  EXPECT_EQ(loader.GetArea(3).environmentColor, "night");
+  Write("Areas/Area3", WithStages(R"(, "environment": "toxic")"));
+  EXPECT_EQ(loader.GetArea(3).environmentColor, "toxic");
+}
+
+// A stored stage index must keep pointing at the same random stage from one version to the next.
+TEST_F(LevelLoaderTest, RandomAreasArePinned) {
+  const Area area25{{{ObjectType::MEDIEVAL_BRIDGE, ObjectType::ROCK, ObjectType::LAMPPOST, ObjectType::ICE_CREAM,
+                      ObjectType::WOOD, ObjectType::GREEK_ROOF_SUPPORT},
+                     {ObjectType::ICE_CREAM, ObjectType::ICE_CREAM, ObjectType::WOOD, ObjectType::CHESS_PIECE_WHITE,
+                      ObjectType::STATUE_APHRODITE, ObjectType::BENCH},
+                     {ObjectType::ICE_CREAM, ObjectType::GREEK_COLUMN, ObjectType::GREEK_COLUMN, ObjectType::CRATE,
+                      ObjectType::GIFT}},
+                    true,
+                    "day"};
+  const Area area1000{
+      {{ObjectType::BARREL, ObjectType::MEDIEVAL_BRIDGE, ObjectType::CAR_BLACK, ObjectType::LAMPPOST,
+        ObjectType::LAMPPOST, ObjectType::CRATE, ObjectType::CHESS_PIECE_BLACK, ObjectType::LAMPPOST,
+        ObjectType::GREEK_COLUMN},
+       {ObjectType::MEDIEVAL_BRIDGE, ObjectType::CRATE, ObjectType::WOOD, ObjectType::ICE_CREAM,
+        ObjectType::MEDIEVAL_BRIDGE, ObjectType::CAR_BLACK, ObjectType::COW, ObjectType::MEDIEVAL_BRIDGE},
+       {ObjectType::ROCK, ObjectType::CHESS_PIECE_BLACK, ObjectType::GREEK_COLUMN, ObjectType::LAMPPOST,
+        ObjectType::CRATE, ObjectType::ICE_CREAM, ObjectType::COW, ObjectType::GIFT}},
+      false,
+      "day"};
+  EXPECT_EQ(loader.GetArea(25), area25);
+  EXPECT_EQ(loader.GetArea(1000), area1000);
+}
+
+TEST_F(LevelLoaderTest, RandomAreaDrawsInOrderFromTheSharedGenerator) {
+  Random replay(25);
+  Area expected;
+  expected.environmentRaining = replay.Value() >= 0.5f;
+  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 4, 10, false));
+  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 6, 9, false));
+  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 5, 9, true));
+  expected.environmentColor = "day";
+
+  env.runtime.random().Seed(1234);
+  EXPECT_EQ(loader.GetArea(25), expected);
+  // The area leaves the game's generator where its own draws ended.
+  EXPECT_EQ(env.runtime.random().NextUInt(), replay.NextUInt());
+}
+
+TEST_F(LevelLoaderTest, ARandomAreaDependsOnlyOnItsIndex) {
+  const Area first = loader.GetArea(25);
+  Random& random = env.runtime.random();
+  random.Seed(77);
+  for (int i = 0; i < 10; ++i) random.Value();
+  EXPECT_NE(loader.GetArea(1000), first);
+  random.Range(0, 22);
+  EXPECT_EQ(loader.GetArea(25), first);
+}
+
+TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
+  int nRaining = 0;
+  const std::int32_t nAreas = 1000;
+  for (std::int32_t index = 25; index < 25 + nAreas; ++index) {
+    const Area area = loader.GetArea(index);
+    SCOPED_TRACE("area " + std::to_string(index));
+    ASSERT_EQ(area.stages.size(), 3u);
+    EXPECT_GE(area.stages[0].size(), 4u);
+    EXPECT_LE(area.stages[0].size(), 9u);
+    EXPECT_GE(area.stages[1].size(), 6u);
+    EXPECT_LE(area.stages[1].size(), 8u);
+    EXPECT_GE(area.stages[2].size(), 5u);
+    EXPECT_LE(area.stages[2].size(), 8u);
+    EXPECT_EQ(area.stages[2].back(), ObjectType::GIFT);
+    for (std::size_t s = 0; s < 3; ++s) {
+      for (std::size_t i = 0; i < area.stages[s].size(); ++i) {
+        if (s == 2 && i + 1 == area.stages[s].size()) continue;
+        EXPECT_NE(area.stages[s][i], ObjectType::GIFT) << "stage " << s << " position " << i;
+      }
+    }
+    EXPECT_EQ(area.environmentColor, "day");
+    if (area.environmentRaining) ++nRaining;
+  }
+  // Rain is a coin toss; a stuck flag would show up as 0 or nAreas.
+  EXPECT_GT(nRaining, nAreas / 3);
+  EXPECT_LT(nRaining, 2 * nAreas / 3);
+}
+
+TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {
+  test::TestRuntime env(ISLE_SOURCE_ASSETS);
+  std::vector<std::int32_t> missing;
+  for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {
+    if (!env.runtime.resources().Locate(LevelLoader::AreaPath(index))) missing.push_back(index);
+  }
+  if (missing.size() == static_cast<std::size_t>(LevelLoader::N_AREA_FILES)) {
+    GTEST_SKIP() << "no area files under " << ISLE_SOURCE_ASSETS << " yet";
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " area files are missing, the first is Area" << missing[0];
+
+  LevelLoader& loader = env.runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>();
+  for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {
+    SCOPED_TRACE("area " + std::to_string(index));
+    Area area;
+    try {
+      area = loader.GetArea(index);
+    } catch (const ContentError& error) {
+      ADD_FAILURE() << error.what();
+      continue;
+    }
+    ASSERT_EQ(area.stages.size(), 3u);
+    for (const Stage& stage : area.stages) EXPECT_FALSE(stage.empty());
+    if (!area.stages[2].empty()) {
+      EXPECT_EQ(area.stages[2].back(), ObjectType::GIFT);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace isle
