@@ -1,0 +1,329 @@
+#include "platform/PrefStore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "platform/Log.h"
+
+namespace isle {
+
+namespace {
+
+// Another copy of the game may hold the write lock for the few milliseconds of its own commit.
+constexpr int BUSY_TIMEOUT_MS = 2000;
+
+constexpr const char* CREATE_SCHEMA_SQL =
+    "CREATE TABLE prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind TEXT NOT NULL CHECK (kind IN ('int', 'float')),"
+    // No declared type, so an int stays an INTEGER and a float a REAL; SQLite turns a NaN into NULL.
+    " value"
+    ") WITHOUT ROWID;"
+    "PRAGMA user_version = 1;";
+static_assert(PrefStore::SCHEMA_VERSION == 1, "CREATE_SCHEMA_SQL writes the schema version");
+
+constexpr const char* SELECT_SQL = "SELECT key, kind, value FROM prefs";
+// One row per write, never the whole table: a second copy of the game writing other keys loses nothing.
+constexpr const char* UPSERT_SQL =
+    "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+
+constexpr std::string_view KIND_INT = "int";
+constexpr std::string_view KIND_FLOAT = "float";
+
+// SQLite keeps the database's own companions beside it under these suffixes; a store moved aside takes them
+// along, so that the moved copy opens as it was and the fresh file does not pick up a stale journal.
+constexpr std::array<std::string_view, 3> SIDE_FILE_SUFFIXES = {"-wal", "-shm", "-journal"};
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // A null pointer would bind NULL rather than an empty text.
+  return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                           SQLITE_STATIC);
+}
+
+// Runs a query whose first row's first column is an integer.
+int QueryInt(sqlite3* db, const char* sql, std::int64_t& result) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      result = sqlite3_column_int64(statement, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(statement);
+  return rc;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = sqlite3_column_text(statement, column);
+  const int nBytes = sqlite3_column_bytes(statement, column);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(nBytes)};
+}
+
+// Every SQLite database starts with these 16 bytes. Checked before SQLite opens the file, because SQLite
+// would treat side files beside a file that is not a database as its own and rewrite or remove them.
+bool LooksLikeDatabase(const std::filesystem::path& path) {
+  constexpr std::string_view MAGIC{"SQLite format 3\0", 16};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::array<char, MAGIC.size()> header{};
+  in.read(header.data(), static_cast<std::streamsize>(header.size()));
+  const auto nRead = static_cast<std::size_t>(in.gcount());
+  // An empty file is what a store looks like before its first write.
+  return nRead == 0 || std::string_view(header.data(), nRead) == MAGIC;
+}
+
+bool AnyExists(const std::string& storePath) {
+  std::error_code error;
+  if (std::filesystem::exists(storePath, error)) return true;
+  for (const auto suffix : SIDE_FILE_SUFFIXES) {
+    if (std::filesystem::exists(storePath + std::string(suffix), error)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(path)), log(target) {
+  const std::string shownPath = _path.string();
+  std::error_code error;
+  const auto status = std::filesystem::status(_path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    // Something else sits where the file belongs; it is not ours to move or delete.
+    log.Write(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    return;
+  }
+  if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
+
+  int code = SQLITE_OK;
+  const bool fileExisted = std::filesystem::is_regular_file(status);
+  OpenResult result = fileExisted && !LooksLikeDatabase(_path) ? OpenResult::DAMAGED : Open(fileExisted, code);
+  if (result == OpenResult::DAMAGED) {
+    const std::filesystem::path movedTo = MoveAside();
+    if (movedTo.empty()) {
+      log.Write(fmt::format(
+          "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
+          shownPath));
+      return;
+    }
+    log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+                          movedTo.string()));
+    result = Open(false, code);
+    if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
+      log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+                            shownPath, sqlite3_errstr(code)));
+      return;
+    }
+  }
+  if (result == OpenResult::READ_ONLY) {
+    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+  } else if (result != OpenResult::OPENED) {
+    log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+                          shownPath, sqlite3_errstr(code)));
+  }
+}
+
+PrefStore::~PrefStore() { Close(); }
+
+std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  const auto it = values.find(key);
+  if (it == values.end()) return defaultValue;
+  const auto* value = std::get_if<std::int32_t>(&it->second);
+  return value != nullptr ? *value : defaultValue;
+}
+
+float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
+  const auto it = values.find(key);
+  if (it == values.end()) return defaultValue;
+  const auto* value = std::get_if<float>(&it->second);
+  return value != nullptr ? *value : defaultValue;
+}
+
+bool PrefStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+
+void PrefStore::SetInt(std::string_view key, std::int32_t value) { Store(key, Value(value)); }
+
+void PrefStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
+
+void PrefStore::Store(std::string_view key, const Value& value) {
+  // Memory first: a failed commit keeps the value for this run, as a read-only store does.
+  if (const auto it = values.find(key); it != values.end()) {
+    it->second = value;
+  } else {
+    values.emplace(std::string(key), value);
+  }
+  if (upsert == nullptr) return;
+
+  int rc = BindText(upsert, 1, key);
+  if (const auto* intValue = std::get_if<std::int32_t>(&value)) {
+    if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_INT);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 3, *intValue);
+  } else {
+    const float floatValue = std::get<float>(value);
+    if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_FLOAT);
+    // A NaN is bound as NULL by SQLite itself, and read back as NaN.
+    if (rc == SQLITE_OK) rc = sqlite3_bind_double(upsert, 3, static_cast<double>(floatValue));
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+  if (rc != SQLITE_DONE) {
+    log.Write(fmt::format("Preference {} could not be saved to {}: {}", key, _path.string(), sqlite3_errmsg(db)));
+  }
+  sqlite3_reset(upsert);
+  // The key was bound without a copy; it must not outlive this call.
+  sqlite3_clear_bindings(upsert);
+}
+
+PrefStore::OpenResult PrefStore::Open(bool fileExisted, int& code) {
+  const auto classify = [fileExisted](int rc) {
+    switch (rc & 0xff) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+      case SQLITE_FORMAT:
+      case SQLITE_ERROR:  // our statements do not fit the tables in the file
+        return OpenResult::DAMAGED;
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+      case SQLITE_IOERR:
+        // A file that is there but cannot be read counts as damaged; a file that cannot be made does not.
+        return fileExisted ? OpenResult::DAMAGED : OpenResult::UNAVAILABLE;
+      default:  // busy, locked, full, out of memory: nothing wrong with the file itself
+        return OpenResult::UNAVAILABLE;
+    }
+  };
+  const auto fail = [&](int rc) {
+    code = rc;
+    Close();
+    const OpenResult result = classify(rc);
+    // Values already read from a sound file still hold for this run; a damaged file's do not.
+    if (result == OpenResult::DAMAGED) values.clear();
+    return result;
+  };
+
+  int rc = sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+  // Until the file has proven to be ours, closing must not fold its WAL into it and delete the WAL.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Write-protected files are opened for reading only; their values still count.
+  const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+
+  // Nothing is written before the file has proven to be ours, so a foreign or damaged file is moved aside
+  // exactly as it was found.
+  std::int64_t version = 0;
+  std::int64_t nObjects = 0;
+  if ((rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+  if ((rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", nObjects)) != SQLITE_OK) return fail(rc);
+  if (version == 0 && nObjects == 0) {
+    if (readOnly) {
+      Close();
+      return OpenResult::READ_ONLY;
+    }
+    if ((rc = CreateSchema()) != SQLITE_OK) return fail(rc);
+    if ((rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+  }
+  if (version != SCHEMA_VERSION) {
+    Close();
+    return OpenResult::DAMAGED;
+  }
+  if ((rc = LoadValues()) != SQLITE_OK) return fail(rc);
+  if (readOnly) {
+    Close();
+    return OpenResult::READ_ONLY;
+  }
+
+  rc = sqlite3_prepare_v3(db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  // WAL lets a second copy of the game read while this one commits; FULL syncs the WAL on every commit, so a
+  // write survives a power cut as soon as Set returns.
+  std::int64_t ignored = 0;
+  if ((rc = QueryInt(db, "PRAGMA journal_mode = WAL", ignored)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return OpenResult::OPENED;
+}
+
+int PrefStore::CreateSchema() {
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Another copy of the game may have created the table while this one waited for the lock.
+  std::int64_t version = 0;
+  std::int64_t nObjects = 0;
+  rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", nObjects);
+  if (rc == SQLITE_OK && version == 0 && nObjects == 0) {
+    rc = sqlite3_exec(db, CREATE_SCHEMA_SQL, nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+int PrefStore::LoadValues() {
+  sqlite3_stmt* select = nullptr;
+  int rc = sqlite3_prepare_v2(db, SELECT_SQL, -1, &select, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+    rc = SQLITE_OK;
+    std::string key = ColumnText(select, 0);
+    const std::string kind = ColumnText(select, 1);
+    const int type = sqlite3_column_type(select, 2);
+    if (kind == KIND_INT && type == SQLITE_INTEGER) {
+      const std::int64_t value = sqlite3_column_int64(select, 2);
+      if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
+        values.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(value)));
+        continue;
+      }
+    } else if (kind == KIND_FLOAT && type == SQLITE_FLOAT) {
+      values.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(select, 2))));
+      continue;
+    } else if (kind == KIND_FLOAT && type == SQLITE_NULL) {
+      values.insert_or_assign(std::move(key), Value(std::numeric_limits<float>::quiet_NaN()));
+      continue;
+    }
+    // Only a hand-edited file gets here; the rest of the store is still good.
+    log.Write(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+  }
+  sqlite3_finalize(select);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void PrefStore::Close() {
+  sqlite3_finalize(upsert);
+  upsert = nullptr;
+  sqlite3_close_v2(db);
+  db = nullptr;
+}
+
+std::filesystem::path PrefStore::MoveAside() const {
+  const std::string original = _path.string();
+  const std::string base =
+      fmt::format("{}.damaged-{:%Y%m%d-%H%M%S}", original, fmt::localtime(std::time(nullptr)));
+  std::string target = base;
+  for (int n = 1; AnyExists(target); ++n) target = fmt::format("{}-{}", base, n);
+
+  std::error_code error;
+  // Side files first: should the store itself then fail to move, nothing of it is lost, and a fresh file
+  // is never made beside a stale journal.
+  for (const auto suffix : SIDE_FILE_SUFFIXES) {
+    const std::string side = original + std::string(suffix);
+    if (!std::filesystem::exists(side, error)) continue;
+    std::filesystem::rename(side, target + std::string(suffix), error);
+    if (error) return {};
+  }
+  std::filesystem::rename(_path, target, error);
+  if (error) return {};
+  return target;
+}
+
+}  // namespace isle

@@ -1,0 +1,472 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestRuntime.h"
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+
+namespace isle {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file the way another program would, outside the store.
+void ExecSql(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::string QueryText(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+class PrefStoreTest : public testing::Test {
+ protected:
+  PrefStoreTest() { log.SetStderrEnabled(false); }
+
+  std::unique_ptr<PrefStore> OpenStore() { return std::make_unique<PrefStore>(path, log); }
+
+  /// The moved-aside store files in the directory (without their side files), sorted.
+  std::vector<fs::path> DamagedFiles() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (IsDamagedName(entry.path().filename().string())) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  /// "prefs.sqlite.damaged-YYYYMMDD-HHMMSS", perhaps followed by "-<counter>".
+  static bool IsDamagedName(std::string_view name) {
+    const std::string_view prefix = "prefs.sqlite.damaged-";
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    const auto digits = [&](std::size_t n) {
+      if (name.size() < n) return false;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+      }
+      name.remove_prefix(n);
+      return true;
+    };
+    const auto dash = [&] {
+      if (!name.starts_with('-')) return false;
+      name.remove_prefix(1);
+      return true;
+    };
+    if (!digits(8) || !dash() || !digits(6)) return false;
+    if (name.empty()) return true;
+    return dash() && !name.empty() && digits(name.size());
+  }
+
+  test::TempDir dir;
+  fs::path path = dir.path() / "prefs.sqlite";
+  Log log;
+};
+
+TEST_F(PrefStoreTest, FreshStoreGivesTheCallersDefaults) {
+  auto store = OpenStore();
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("coins", 0), 0);
+  EXPECT_EQ(store->GetInt("soundEnabled", 1), 1);
+  EXPECT_EQ(store->GetFloat("baseColor_r", 1.0f), 1.0f);
+  EXPECT_FALSE(store->HasKey("coins"));
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(QueryText(path, "PRAGMA user_version"), std::to_string(PrefStore::SCHEMA_VERSION));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(PrefStoreTest, IntsAndFloatsAreSeparateKinds) {
+  {
+    auto store = OpenStore();
+    store->SetInt("asInt", 7);
+    store->SetFloat("asFloat", 0.25f);
+    store->SetInt("changesKind", 3);
+    store->SetFloat("changesKind", 4.5f);
+
+    EXPECT_EQ(store->GetFloat("asInt", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetInt("asFloat", -1), -1);
+    EXPECT_TRUE(store->HasKey("asInt"));
+    EXPECT_TRUE(store->HasKey("asFloat"));
+    EXPECT_EQ(store->GetInt("changesKind", -1), -1);
+    EXPECT_EQ(store->GetFloat("changesKind", -1.0f), 4.5f);
+  }
+  // The kind is stored with the value, not guessed from it when the file is read again.
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("asInt", -1), 7);
+  EXPECT_EQ(reopened->GetFloat("asInt", -1.0f), -1.0f);
+  EXPECT_EQ(reopened->GetFloat("asFloat", -1.0f), 0.25f);
+  EXPECT_EQ(reopened->GetInt("asFloat", -1), -1);
+  EXPECT_EQ(reopened->GetInt("changesKind", -1), -1);
+  EXPECT_EQ(reopened->GetFloat("changesKind", -1.0f), 4.5f);
+}
+
+TEST_F(PrefStoreTest, KeysAreCaseSensitiveAndTakenAsTheyAre) {
+  const std::vector<std::pair<std::string, int32_t>> keys = {
+      {"coins", 1}, {"Coins", 2}, {"COINS", 3}, {"", 4}, {"key with spaces", 5}, {"ünïcode", 6}};
+  {
+    auto store = OpenStore();
+    for (const auto& [key, value] : keys) store->SetInt(key, value);
+  }
+  auto reopened = OpenStore();
+  for (const auto& [key, value] : keys) EXPECT_EQ(reopened->GetInt(key, 0), value) << '"' << key << '"';
+  EXPECT_FALSE(reopened->HasKey("coins "));
+}
+
+TEST_F(PrefStoreTest, ValuesSurviveReopeningBitForBit) {
+  const std::vector<int32_t> ints = {0, 1, -1, 2, std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max()};
+  const std::vector<float> floats = {0.0f,
+                                     -0.0f,
+                                     0.1f,
+                                     1.0f,  // integral floats must come back as floats, not ints
+                                     -123456.75f,
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::quiet_NaN()};
+  {
+    auto store = OpenStore();
+    for (std::size_t i = 0; i < ints.size(); ++i) store->SetInt("int" + std::to_string(i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store->SetFloat("float" + std::to_string(i), floats[i]);
+  }
+  auto reopened = OpenStore();
+  for (std::size_t i = 0; i < ints.size(); ++i) {
+    EXPECT_EQ(reopened->GetInt("int" + std::to_string(i), 42), ints[i]);
+  }
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    const float read = reopened->GetFloat("float" + std::to_string(i), 42.0f);
+    if (std::isnan(floats[i])) {
+      EXPECT_TRUE(std::isnan(read)) << i;
+    } else {
+      EXPECT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(floats[i])) << floats[i];
+    }
+  }
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(PrefStoreTest, AWriteIsInTheFileBeforeTheWriterCloses) {
+  auto writer = OpenStore();
+  writer->SetInt("coins", 250);
+  writer->SetFloat("baseColor_g", 0.5f);
+  writer->SetInt("coins", 300);
+
+  auto reader = OpenStore();
+  EXPECT_EQ(reader->GetInt("coins", 0), 300);
+  EXPECT_EQ(reader->GetFloat("baseColor_g", 1.0f), 0.5f);
+}
+
+TEST_F(PrefStoreTest, TwoCopiesOnOneFileKeepEachOthersKeys) {
+  {
+    auto first = OpenStore();
+    auto second = OpenStore();
+    first->SetInt("currentArea", 3);
+    second->SetInt("coins", 120);
+    // `first` never saw "coins"; its next write must not take the key away again.
+    first->SetInt("currentStage", 2);
+    second->SetFloat("baseColor_r", 0.75f);
+    first->SetInt("currentArea", 4);
+  }
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("currentArea", 0), 4);
+  EXPECT_EQ(reopened->GetInt("currentStage", 0), 2);
+  EXPECT_EQ(reopened->GetInt("coins", 0), 120);
+  EXPECT_EQ(reopened->GetFloat("baseColor_r", 1.0f), 0.75f);
+}
+
+// Files that are not a store of ours, each as another program or a broken disk could leave it.
+struct DamagedCase {
+  const char* name;
+  std::string (*make)(const fs::path& path);  // writes the file, returns the bytes expected in the moved copy
+};
+
+void PrintTo(const DamagedCase& damage, std::ostream* out) { *out << damage.name; }
+
+std::string RandomBytes(const fs::path& path) {
+  std::mt19937 generator(1234);
+  std::string bytes(8192, '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xff);
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+std::string TextFile(const fs::path& path) {
+  const std::string text = "coins=100\ncurrentArea=3\n";
+  WriteBytes(path, text);
+  return text;
+}
+
+std::string ForeignDatabase(const fs::path& path) {
+  ExecSql(path, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
+  return ReadBytes(path);
+}
+
+std::string WrongColumns(const fs::path& path) {
+  // Our version number, but not our table: a half-finished migration or a hand-made file.
+  ExecSql(path, "CREATE TABLE prefs (key TEXT, value); PRAGMA user_version = 1;");
+  return ReadBytes(path);
+}
+
+std::string NewerVersion(const fs::path& path) {
+  {
+    Log quiet;
+    quiet.SetStderrEnabled(false);
+    PrefStore store(path, quiet);
+    store.SetInt("coins", 99);
+  }
+  ExecSql(path, "PRAGMA user_version = 2;");
+  return ReadBytes(path);
+}
+
+std::string CorruptTablePage(const fs::path& path) {
+  {
+    Log quiet;
+    quiet.SetStderrEnabled(false);
+    PrefStore store(path, quiet);
+    store.SetInt("coins", 99);
+  }
+  std::string bytes = ReadBytes(path);
+  const std::size_t pageSize = 4096;
+  EXPECT_GE(bytes.size(), 2 * pageSize);
+  std::fill(bytes.begin() + pageSize, bytes.begin() + 2 * pageSize, '\xff');
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+class DamagedPrefStoreTest : public PrefStoreTest, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedPrefStoreTest, IsMovedAsideAndTheStoreStartsFromDefaults) {
+  const std::string original = GetParam().make(path);
+
+  auto store = OpenStore();
+  const auto moved = DamagedFiles();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadBytes(moved[0]), original);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() + " was damaged and moved to " +
+                                                  moved[0].string() + "; starting from defaults"});
+
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("coins", 0), 0);
+  EXPECT_FALSE(store->HasKey("coins"));
+  store->SetInt("coins", 5);
+  store.reset();
+
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("coins", 0), 5);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(ReadBytes(moved[0]), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPrefStoreTest,
+                         testing::Values(DamagedCase{"RandomBytes", RandomBytes}, DamagedCase{"TextFile", TextFile},
+                                         DamagedCase{"ForeignDatabase", ForeignDatabase},
+                                         DamagedCase{"WrongColumns", WrongColumns},
+                                         DamagedCase{"NewerVersion", NewerVersion},
+                                         DamagedCase{"CorruptTablePage", CorruptTablePage}),
+                         [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PrefStoreTest, SideFilesOfADamagedStoreMoveAlong) {
+  WriteBytes(path, "not a database at all");
+  WriteBytes(path.string() + "-wal", "stale wal");
+  WriteBytes(path.string() + "-shm", "stale shm");
+
+  auto store = OpenStore();
+  const auto moved = DamagedFiles();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadBytes(moved[0]), "not a database at all");
+  EXPECT_EQ(ReadBytes(moved[0].string() + "-wal"), "stale wal");
+  EXPECT_EQ(ReadBytes(moved[0].string() + "-shm"), "stale shm");
+
+  store->SetInt("coins", 8);
+  store.reset();
+  EXPECT_EQ(OpenStore()->GetInt("coins", 0), 8);
+}
+
+TEST_F(PrefStoreTest, AForeignDatabaseIsMovedWithItsWalUnmerged) {
+  // Another program's WAL database, copied while it was open: its last rows exist only in the WAL. Closing
+  // it the ordinary way would fold the WAL into the file and delete it.
+  const fs::path source = dir.path() / "source.db";
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(source.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA journal_mode = WAL; CREATE TABLE scores (points INTEGER);"
+                         "INSERT INTO scores VALUES (1), (2), (3);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  fs::copy_file(source, path);
+  fs::copy_file(source.string() + "-wal", path.string() + "-wal");
+  sqlite3_close(writer);
+  const std::string mainBytes = ReadBytes(path);
+  const std::string walBytes = ReadBytes(path.string() + "-wal");
+  ASSERT_FALSE(walBytes.empty());
+
+  auto store = OpenStore();
+  ASSERT_EQ(log.lines().size(), 1u);
+  const auto moved = DamagedFiles();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadBytes(moved[0]), mainBytes);
+  EXPECT_EQ(ReadBytes(moved[0].string() + "-wal"), walBytes);
+  EXPECT_EQ(QueryText(moved[0], "SELECT sum(points) FROM scores"), "6");
+}
+
+TEST_F(PrefStoreTest, ASecondDamageNeverOverwritesTheFirstMovedCopy) {
+  // Both in the same second, most likely, so the second copy needs another name.
+  WriteBytes(path, "first damage");
+  OpenStore().reset();
+  fs::remove(path);
+  fs::remove(path.string() + "-wal");
+  fs::remove(path.string() + "-shm");
+  WriteBytes(path, "second damage");
+  OpenStore().reset();
+
+  std::vector<std::string> contents;
+  for (const auto& moved : DamagedFiles()) contents.push_back(ReadBytes(moved));
+  EXPECT_THAT(contents, testing::UnorderedElementsAre("first damage", "second damage"));
+  EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST_F(PrefStoreTest, AnEmptyFileIsAFreshStore) {
+  WriteBytes(path, "");
+  auto store = OpenStore();
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(DamagedFiles().empty());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// Where no file can be used at all, the game still runs, with its settings for this run only.
+void ExpectWorksInMemory(PrefStore& store) {
+  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_EQ(store.GetInt("coins", 3), 3);
+  store.SetInt("coins", 10);
+  store.SetFloat("baseColor_b", 0.5f);
+  EXPECT_EQ(store.GetInt("coins", 3), 10);
+  EXPECT_EQ(store.GetFloat("baseColor_b", 1.0f), 0.5f);
+}
+
+TEST_F(PrefStoreTest, ADirectoryWhereTheFileBelongsIsLeftAlone) {
+  fs::create_directory(path);
+  WriteBytes(path / "keep.txt", "mine");
+
+  auto store = OpenStore();
+  ExpectWorksInMemory(*store);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() +
+                                                  " is not a file; keeping preferences in memory only"});
+  EXPECT_EQ(ReadBytes(path / "keep.txt"), "mine");
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
+TEST_F(PrefStoreTest, AFileThatCannotBeCreatedLeavesTheStoreInMemory) {
+  // A regular file where the data directory should be stops even root from creating the store.
+  WriteBytes(dir.path() / "notADirectory", "x");
+  PrefStore store(dir.path() / "notADirectory" / "prefs.sqlite", log);
+  ExpectWorksInMemory(store);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference store " +
+                                                  (dir.path() / "notADirectory" / "prefs.sqlite").string() +
+                                                  " could not be opened ("));
+  EXPECT_THAT(log.lines()[0], testing::EndsWith("); keeping preferences in memory only"));
+}
+
+TEST_F(PrefStoreTest, AReadOnlyDirectoryLeavesTheStoreInMemory) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  const fs::path locked = dir.path() / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    PrefStore store(locked / "prefs.sqlite", log);
+    ExpectWorksInMemory(store);
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(PrefStoreTest, AWriteProtectedStoreIsReadAndChangesStayInMemory) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into write-protected files";
+  OpenStore()->SetInt("coins", 42);
+  fs::permissions(path, fs::perms::owner_read);
+  const std::string bytes = ReadBytes(path);
+
+  auto store = OpenStore();
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("coins", 0), 42);
+  store->SetInt("coins", 7);
+  EXPECT_EQ(store->GetInt("coins", 0), 7);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() +
+                                                  " is read-only; changes are kept in memory only"});
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
+TEST_F(PrefStoreTest, AnUnreadableFileIsMovedAside) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  WriteBytes(path, "private");
+  fs::permissions(path, fs::perms::none);
+
+  auto store = OpenStore();
+  EXPECT_TRUE(store->IsPersistent());
+  const auto moved = DamagedFiles();
+  ASSERT_EQ(moved.size(), 1u);
+  fs::permissions(moved[0], fs::perms::owner_read);
+  EXPECT_EQ(ReadBytes(moved[0]), "private");
+}
+
+TEST_F(PrefStoreTest, AFailedWriteIsLoggedAndKeptForThisRun) {
+  auto store = OpenStore();
+  store->SetInt("coins", 1);
+  // Another program breaks the file under the running game.
+  ExecSql(path, "DROP TABLE prefs;");
+
+  store->SetInt("coins", 2);
+  EXPECT_EQ(store->GetInt("coins", 0), 2);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference coins could not be saved to " + path.string() + ": "));
+}
+
+}  // namespace
+}  // namespace isle
