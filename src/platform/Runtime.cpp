@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/Log.h"
+#include "platform/PhysicsScene.h"
 #include "platform/PrefStore.h"
 
 namespace isle {
@@ -27,6 +28,7 @@ Runtime::Runtime(RuntimeConfig config)
       log_(std::make_unique<Log>(dataDir_)) {
   log_->SetStderrEnabled(config.logToStderr);
   prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.sqlite", *log_);
+  physics_ = std::make_unique<PhysicsScene>();
   scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -39,10 +41,16 @@ Runtime::~Runtime() {
 void Runtime::Step(float realSeconds) {
   clock_.Advance(realSeconds);
   scene_->RunStarts();
+  for (std::size_t i = 0; i < frameStartHooks_.size(); ++i) {
+    auto hook = frameStartHooks_[i];  // a copy: a hook may add hooks while it runs
+    hook();
+  }
+  physics_->Step(clock_.deltaTime());
   scene_->RunUpdates();
   scheduler_.Tick(clock_);
   tweener_.Tick(clock_.deltaTime());
   scene_->FlushDestroyed();
+  input_.EndFrame();
 }
 
 void Runtime::LoadScene(const std::function<void(Scene&)>& build) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -17,6 +18,7 @@
 namespace isle {
 
 class Log;
+class PhysicsScene;
 class PrefStore;
 
 /// Settings of one run of the runtime.
@@ -31,7 +33,7 @@ struct RuntimeConfig {
 
 /// Our small game runtime: the clock, the scene, delayed calls, value animations, the shared random
 /// generator, resources, the log and the preference store, stepped one frame at a time.
-/// The frame: created components → start steps → per-frame steps → delayed calls → value animations →
+/// The frame: created components → start steps → physics and its events → per-frame steps → delayed calls → value animations →
 /// destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
@@ -42,9 +44,13 @@ class Runtime {
 
   /// Runs one frame that lasted `realSeconds` of real time.
   void Step(float realSeconds);
+  /// Adds a step run in every frame after the start steps and before physics (the UI's input), in the order
+  /// added. Kept until the runtime ends.
+  void AddFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
   /// Destroys every object that is not persistent and builds a new scene with `build`.
   void LoadScene(const std::function<void(Scene&)>& build);
 
+  Input& input() { return input_; }
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
   Scene& scene() { return *scene_; }
@@ -54,6 +60,7 @@ class Runtime {
   Resources& resources() { return resources_; }
   Log& log() { return *log_; }
   PrefStore& prefs() { return *prefs_; }
+  PhysicsScene& physics() { return *physics_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   /// The one T of this run, made on first use as T(*this) and kept until the runtime ends. For the game's
@@ -71,14 +78,17 @@ class Runtime {
  private:
   std::filesystem::path dataDir_;
   Clock clock_;
+  Input input_;
   Random random_;
   Resources resources_;
   std::unique_ptr<Log> log_;
   std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<PhysicsScene> physics_;
   Scheduler scheduler_;
   Tweener tweener_;
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::vector<std::function<void()>> frameStartHooks_;
 };
 
 }  // namespace isle

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+
+#include "platform/Color.h"
+#include "platform/render/Material.h"
+
+namespace isle {
+
+class Runtime;
+
+/// The look of the whole scene that belongs to no object: fog, sky, ambient light and the quality level.
+/// Reach it through runtime().Shared<RenderSettings>(); the one instance lives as long as the runtime, so
+/// what a theme writes stays until something writes it again.
+class RenderSettings {
+ public:
+  static constexpr int LOW_QUALITY = 0;
+  static constexpr int HIGH_QUALITY = 1;
+
+  /// What a quality level switches.
+  struct Quality {
+    bool shadows = false;    ///< the light's shadow map is drawn at all
+    int shadowMapSize = 0;   ///< texels along one side of the shadow map; 0 when there is none
+    int msaaSamples = 0;     ///< multisampling of the window's framebuffer; 0 is off
+  };
+
+  explicit RenderSettings(Runtime&) {}
+
+  bool fogEnabled = true;
+  Color fogColor{0.72f, 0.86f, 0.96f, 1.0f};  ///< what distant things fade into, the horizon's colour
+  float fogStart = 25.0f;                     ///< distance from the camera where fog begins, world units
+  float fogEnd = 120.0f;                      ///< distance where everything is fog colour, world units
+  Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};  ///< light that reaches every surface, shadowed or not
+  /// The gradient sky; its "_TintColor" is the colour the sky shows. Shared, so a theme may swap it.
+  std::shared_ptr<Material> skyMaterial = DefaultSky();
+
+  /// 0 (low) or 1 (high).
+  int qualityLevel() const { return _qualityLevel; }
+  /// Takes effect from the next frame drawn, expensive parts (shadow map, multisampling) included.
+  void SetQualityLevel(int level) {
+    assert((level == LOW_QUALITY || level == HIGH_QUALITY) && "quality levels are 0 and 1");
+    _qualityLevel = std::clamp(level, LOW_QUALITY, HIGH_QUALITY);
+  }
+  /// The settings of the current level.
+  Quality quality() const { return QualityOf(_qualityLevel); }
+  /// Level 0: no shadow map, no multisampling. Level 1: a 2048 shadow map and 4x multisampling.
+  static Quality QualityOf(int level) {
+    if (level >= HIGH_QUALITY) return {true, 2048, 4};
+    return {false, 0, 0};
+  }
+
+ private:
+  static std::shared_ptr<Material> DefaultSky() {
+    auto sky = std::make_shared<Material>(Color::White(), "Sky");
+    sky->SetColor("_TintColor", Color{0.47f, 0.71f, 0.96f, 1.0f});
+    return sky;
+  }
+
+  int _qualityLevel = HIGH_QUALITY;
+};
+
+}  // namespace isle

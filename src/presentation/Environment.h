@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Color.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+
+/// The look of an area: water, fog and sky colours, the main light, rain and toxic gas. It keeps no state:
+/// each theme writes straight into the materials, the render settings, the light and the effects.
+class Environment : public TimedBehaviour {
+ public:
+  std::vector<Handle<MeshRenderer>> waterRenderers;  ///< the water's surfaces, each with its own material
+  Handle<Light> light;
+  Handle<ParticleSystem> rainPS;
+  Handle<ParticleSystem> toxicGasPS;
+
+  void ChangeToRandom(std::int32_t seed, float transitionDuration);
+  void ChangeColorToToxic();
+  void ChangeColorToNight();
+  void SetRainEnabled(bool value);
+  void SetToxicGasEnabled(bool value);
+
+  /// "_BaseColor" of the first water material; written to every one, always with alpha 0.71.
+  Color waterBaseColor() const;
+  void SetWaterBaseColor(const Color& value);
+  /// "_SpecularColor" of the first water material; written to every one unchanged.
+  Color waterSpecularColor() const;
+  void SetWaterSpecularColor(const Color& value);
+
+ private:
+  void SetEffectEnabled(const Handle<ParticleSystem>& effect, bool value);
+  void SetFogColor(const Color& value);
+  void SetSkyTint(const Color& value);
+};
+
+}  // namespace isle

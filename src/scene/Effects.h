@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/render/ParticleSystem.h"
+
+namespace isle {
+
+/// The authored particle effects of the scene.
+class Effects {
+ public:
+  Effects() = delete;
+  /// Fine slanted streaks falling over the island, looping.
+  static ParticleSystem::Settings Rain();
+  /// Slow green puffs drifting over the water, looping.
+  static ParticleSystem::Settings ToxicGas();
+  /// A ring of white drops thrown up where an object enters the water, once.
+  static ParticleSystem::Settings Splash();
+  /// Golden confetti bursting up from the island when a stage is won, once.
+  static ParticleSystem::Settings Win();
+  /// Coloured sparks around the opened gift, once.
+  static ParticleSystem::Settings GiftBurst(const Color& color, std::int32_t seed);
+};
+
+}  // namespace isle
