@@ -1,0 +1,273 @@
+#include "core/GameRenderer.h"
+
+#include <algorithm>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "content/Constants.h"
+#include "core/GameLogic.h"
+#include "core/ObjectController.h"
+#include "core/Utilities.h"
+#include "platform/RigidBody.h"
+#include "platform/Runtime.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/AnimationController.h"
+#include "presentation/BaseController.h"
+#include "presentation/CameraController.h"
+#include "services/GameStorage.h"
+#include "services/Singleton.h"
+
+namespace isle {
+
+namespace {
+constexpr float kSweepSpeed = 5.0f;
+constexpr float kSweepBound = 5.0f;
+constexpr float kRestSpeed = 0.2f;
+constexpr float kRestAngularSpeed = 0.15f;
+constexpr float kStableAfter = 0.15f;
+constexpr float kCarHeight = 3.0f;
+constexpr BodyConstraints kDropPlane =
+    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
+
+/// Euler angles in degrees applied about z first, then x, then y.
+glm::quat EulerZxy(float x, float y, float z) {
+  return glm::angleAxis(glm::radians(y), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(x), glm::vec3(1, 0, 0)) *
+         glm::angleAxis(glm::radians(z), glm::vec3(0, 0, 1));
+}
+}  // namespace
+
+void GameRenderer::OnStart() {
+  SetRealTimeShadowsEnabled(true);
+  gs = Singleton::Get<GameStorage>();
+  UpdateUpgradesVisbility();
+}
+
+void GameRenderer::OnUpdate() {
+  UpdateCurrentObject();
+  UpdateStability();
+  if (SceneObject* spinning = gift.Get()) {
+    spinning->Rotate(glm::vec3(0, 1, 0), glm::radians(runtime().clock().deltaTime() * 25.0f));
+  }
+}
+
+bool GameRenderer::isStable() const {
+  return timeStable >= 0.0f && runtime().clock().time() - timeStable > kStableAfter;
+}
+
+void GameRenderer::UpdateCurrentObject() {
+  ObjectController* object = currentObject.Get();
+  if (object == nullptr || !canDropObject) return;
+  SceneObject& o = object->sceneObject();
+  glm::vec3 position = o.position();
+  const float x = position.x + currentObjectDx * (runtime().clock().deltaTime() * kSweepSpeed);
+  if ((currentObjectDx > 0.0f && x >= kSweepBound) || (currentObjectDx < 0.0f && x <= -kSweepBound)) {
+    currentObjectDx = -currentObjectDx;
+  }
+  position.x = x;
+  o.SetPosition(position);
+}
+
+void GameRenderer::UpdateStability() {
+  bool atRest = true;
+  for (const auto& handle : spawnedObjects) {
+    const ObjectController* object = handle.Get();
+    if (object == nullptr || object->rb == nullptr) continue;
+    if (glm::length(object->rb->velocity()) > kRestSpeed ||
+        glm::length(object->rb->angularVelocity()) > kRestAngularSpeed) {
+      atRest = false;
+      break;
+    }
+  }
+  if (!atRest) {
+    timeStable = -1.0f;
+  } else if (timeStable < 0.0f) {
+    timeStable = runtime().clock().time();
+  }
+}
+
+float GameRenderer::GetHighestPoint() const {
+  float h = 0.0f;
+  for (const auto& handle : spawnedObjects) {
+    ObjectController* object = handle.Get();
+    if (object == nullptr || object->firstCollision) continue;
+    Utilities::ForEachActiveMeshPart(object->sceneObject(),
+                                     [&h](MeshRenderer& mesh) { h = std::max(h, mesh.WorldBounds().max.y); });
+  }
+  return h;
+}
+
+void GameRenderer::PickObject(ObjectController& templateObject, bool preventCameraShrink) {
+  if (ObjectController* previous = currentObject.Get()) scene().Destroy(previous->sceneObject());
+  currentObject.Reset();
+  // Every offered object grows in before it may be dropped; a permission left over from an object that was
+  // never dropped (a miss, a restart, a new start from the menu) must not carry over to this one.
+  canDropObject = false;
+  const float a = templateObject.objectType == Constants::ObjectType::CAR
+                      ? kCarHeight
+                      : Utilities::GetObjectHeight(templateObject.sceneObject());
+  const float highest = GetHighestPoint();
+  const float y = std::max(7.0f, a * 0.6f + (highest + 1.0f));
+  SceneObject& copy =
+      scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  auto* controller = copy.GetComponent<ObjectController>();
+  currentObject = controller->handle<ObjectController>();
+  controller->gameLogic = GetComponent<GameLogic>()->handle<GameLogic>();
+  if (auto* body = copy.GetComponent<RigidBody>()) body->SetKinematic(true);
+  controller->SetTrailEnabled(false);
+  controller->SetBlobShadowEnabled(!_realTimeShadowsEnabled);
+  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+
+  const glm::vec3 fullScale = copy.localScale;
+  copy.localScale = glm::vec3(0.0f);
+  Handle<SceneObject> grown = copy.handle();
+  Handle<ObjectController> offered = currentObject;
+  runtime().tweener().Animate(
+      sceneObject(), glm::vec3(0.0f), fullScale, 0.32f, Ease::SINE_IN_OUT,
+      [grown](const glm::vec3& scale) {
+        if (SceneObject* o = grown.Get()) o->localScale = scale;
+      },
+      [this, offered] {
+        if (offered && offered == currentObject) canDropObject = true;
+      },
+      TweenKey::Of(this));
+  if (auto* animator = copy.GetComponentInChildren<AnimationController>()) animator->SetEnabled(false);
+  camera->MoveToFitGame(std::max(7.0f, a * 0.5f + highest), preventCameraShrink);
+}
+
+void GameRenderer::DropObject() {
+  ObjectController* object = currentObject.Get();
+  if (object == nullptr) return;
+  canDropObject = false;
+  SceneObject& o = object->sceneObject();
+  objectX = o.position().x;
+  o.SetParent(&baseController->sceneObject(), true);
+  if (object->rb != nullptr) {
+    object->rb->SetConstraints(kDropPlane);
+    object->rb->SetKinematic(false);
+  }
+  object->SetTrailEnabled(true);
+  object->SetBlobShadowEnabled(false);
+  object->dropped = true;
+  spawnedObjects.push_back(currentObject);
+  currentObject.Reset();
+}
+
+ObjectController* GameRenderer::GetLastObjectDropped() const {
+  return spawnedObjects.empty() ? nullptr : spawnedObjects.back().Get();
+}
+
+void GameRenderer::RemoveLastObject() {
+  if (!spawnedObjects.empty()) spawnedObjects.pop_back();
+}
+
+void GameRenderer::ResetCurrentObject() {
+  if (ObjectController* object = currentObject.Get()) scene().Destroy(object->sceneObject());
+  currentObject.Reset();
+}
+
+void GameRenderer::Reset() {
+  for (const auto& handle : spawnedObjects) {
+    if (ObjectController* object = handle.Get()) scene().Destroy(object->sceneObject());
+  }
+  ResetCurrentObject();
+  if (ParticleSystem* effect = winPS.Get()) effect->Stop(true, true);
+  spawnedObjects.clear();
+  SetTimeout(
+      [this] {
+        if (gs != nullptr && baseController) baseController->SetColor(gs->baseColor());
+      },
+      0.01f);
+}
+
+void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
+  ParticleSystem* effect = splashPS.Get();
+  if (effect == nullptr) return;
+  const glm::vec3 p = obj.sceneObject().position();
+  effect->sceneObject().SetPosition({p.x, 0.0f, p.z});
+  effect->Play();
+}
+
+void GameRenderer::PlayWinAnimations() {
+  for (const auto& handle : spawnedObjects) {
+    ObjectController* object = handle.Get();
+    if (object != nullptr && object->rb != nullptr) object->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
+  }
+  if (ParticleSystem* effect = winPS.Get()) effect->Play();
+  baseController->PlayWinAnimation();
+}
+
+void GameRenderer::TransitionToNextLevel(del callback) {
+  baseController->TransitionToNextLevel();
+  SetTimeout(std::move(callback), 0.4f);
+}
+
+ObjectController* GameRenderer::FindGift() const {
+  for (const auto& handle : spawnedObjects) {
+    ObjectController* object = handle.Get();
+    if (object != nullptr && object->objectType == Constants::ObjectType::GIFT) return object;
+  }
+  return nullptr;
+}
+
+void GameRenderer::MoveGiftToCenter() {
+  ObjectController* found = FindGift();
+  if (found == nullptr) return;
+  SceneObject& g = found->sceneObject();
+  Handle<SceneObject> giftHandle = g.handle();
+  SetTimeout(
+      [this, giftHandle] {
+        gift = giftHandle;
+        if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Appear");
+      },
+      0.6f);
+  SceneObject* world = worldObject.Get();
+  g.SetParent(world, true);
+  if (found->rb != nullptr) found->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
+  const glm::vec3 target =
+      glm::vec3(0.0f, 10.0f, -8.0f) + (camera->sceneObject().position() - glm::vec3(0.0f, 12.0f, -17.0f));
+  Tweener& tweener = runtime().tweener();
+  tweener.Animate(g, g.localPosition, target, 0.4f, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
+    if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
+  });
+  tweener.Animate(g, g.rotation(), EulerZxy(-10.0f, 45.0f, -10.0f), 0.4f, Ease::SINE_IN,
+                  [giftHandle](const glm::quat& q) {
+                    if (SceneObject* o = giftHandle.Get()) o->SetRotation(q);
+                  });
+}
+
+void GameRenderer::OpenGift() {
+  ObjectController* found = FindGift();
+  if (found == nullptr) return;
+  if (auto* animator = found->sceneObject().GetComponentInChildren<AnimationController>()) {
+    animator->SetEnabled(true);
+    animator->PlayState("Open");
+  }
+  SetTimeout(
+      [this] {
+        if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Hidden");
+      },
+      1.0f);
+  gift.Reset();
+}
+
+void GameRenderer::UpdateUpgradesVisbility() {
+  const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
+  for (std::size_t i = 0; i < upgrades.size(); ++i) {
+    if (SceneObject* decoration = upgrades[i].Get()) {
+      decoration->localScale = static_cast<std::int32_t>(i) < owned ? glm::vec3(1.0f) : glm::vec3(0.0f);
+    }
+  }
+}
+
+void GameRenderer::SetRealTimeShadowsEnabled(bool value) {
+  _realTimeShadowsEnabled = value;
+  if (Light* main = light.Get()) main->shadows = value ? LightShadows::HARD : LightShadows::NONE;
+  if (ObjectController* object = currentObject.Get()) {
+    object->SetRealtimeShadowEnabled(value);
+    object->SetBlobShadowEnabled(!value);
+  }
+}
+
+}  // namespace isle

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <vector>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class BaseController;
+class CameraController;
+class GameStorage;
+class Light;
+class ObjectController;
+class ParticleSystem;
+
+/// The physical scene of a stage: creates the offered object and lets it grow in, sweeps it, drops it into
+/// physics, keeps the dropped objects, measures the stack's rest and height, presents and opens the gift,
+/// shows the island upgrades and switches real-time shadows. It takes no decisions about play.
+/// The game is played in the plane z = 0.
+class GameRenderer : public TimedBehaviour {
+ public:
+  // Set in the scene.
+  Handle<CameraController> camera;
+  Handle<SceneObject> worldObject;  ///< the world root, at the origin without rotation or scale
+  Handle<ParticleSystem> winPS;
+  Handle<ParticleSystem> splashPS;
+  Handle<AnimationController> giftHaloAnimator;  ///< states "Appear" and "Hidden"
+  Handle<BaseController> baseController;         ///< dropped objects become children of its object
+  Handle<Light> light;
+  std::vector<Handle<SceneObject>> upgrades;     ///< island decorations in buying order
+
+  Handle<ObjectController> currentObject;        ///< the offered object, not yet dropped
+  std::vector<Handle<ObjectController>> spawnedObjects;  ///< the stage's dropped objects, in drop order
+  float currentObjectDx = 1.0f;  ///< direction of the sweep, carried over between objects and stages
+  float objectX = 0.0f;          ///< where the last object was dropped; the next one appears there
+  Handle<SceneObject> gift;      ///< the gift being spun
+  bool canDropObject = false;    ///< the offered object's appear animation is over
+  float timeStable = -1.0f;      ///< game time when the stack was first seen at rest; -1 while it moves
+  GameStorage* gs = nullptr;
+
+  /// The stack has rested for more than 0.15 s of game time.
+  bool isStable() const;
+  bool realTimeShadowsEnabled() const { return _realTimeShadowsEnabled; }
+  void SetRealTimeShadowsEnabled(bool value);
+
+  void PickObject(ObjectController& templateObject, bool preventCameraShrink);
+  void DropObject();
+  ObjectController* GetLastObjectDropped() const;
+  void RemoveLastObject();
+  void ResetCurrentObject();
+  void Reset();
+  void PlaySplashAnimation(ObjectController& obj);
+  void PlayWinAnimations();
+  /// The base's hand-over slide; `callback` runs 0.4 s of game time later.
+  void TransitionToNextLevel(del callback);
+  void MoveGiftToCenter();
+  void OpenGift();
+  ObjectController* FindGift() const;
+  void UpdateUpgradesVisbility();
+
+  // Steps of the frame, public for tests.
+  void UpdateCurrentObject();
+  void UpdateStability();
+  float GetHighestPoint() const;
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  bool _realTimeShadowsEnabled = false;
+};
+
+}  // namespace isle

@@ -1,0 +1,70 @@
+#include "core/ObjectController.h"
+
+#include "core/GameLogic.h"
+#include "core/Utilities.h"
+#include "platform/Layers.h"
+#include "platform/RigidBody.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
+
+namespace isle {
+
+void ObjectController::OnCreate() {
+  // Found at creation as well as at start: the stack scene switches the body of a fresh copy at once.
+  rb = GetComponent<RigidBody>();
+}
+
+void ObjectController::OnStart() {
+  rb = GetComponent<RigidBody>();
+  firstCollision = true;
+}
+
+void ObjectController::OnCollisionBegin(const CollisionEvent&) {
+  if (!dropped || !firstCollision) return;
+  if (GameLogic* logic = gameLogic.Get()) logic->OnObjectFirstCollide(*this);
+  firstCollision = false;
+  if (rb != nullptr) rb->SetMass(rb->mass() + rb->mass());
+}
+
+void ObjectController::OnTriggerEnter(SceneObject& volume) {
+  if (volume.CompareTag("Water") && !_inWater) {
+    SetInWater(true);
+    if (GameLogic* logic = gameLogic.Get()) logic->OnObjectEnterWater(*this);
+  }
+  if (volume.CompareTag("RIP") && !died) {
+    died = true;
+    if (GameLogic* logic = gameLogic.Get()) logic->OnObjectFall(*this);
+  }
+}
+
+void ObjectController::SetInWater(bool value) {
+  _inWater = value;
+  SetTrailEnabled(!value);
+  if (value && rb != nullptr) {
+    rb->SetVelocity(rb->velocity() * 0.2f);
+    rb->SetAngularVelocity(rb->angularVelocity() * 0.2f);
+    rb->SetDrag(3.0f);
+  }
+}
+
+void ObjectController::SetTrailEnabled(bool value) {
+  for (const auto& trail : trails) {
+    if (TrailRenderer* t = trail.Get()) t->emitting = value;
+  }
+}
+
+void ObjectController::SetBlobShadowEnabled(bool value) {
+  if (BlobShadow* shadow = blobShadow.Get()) shadow->SetEnabled(value);
+  const int layer = Layers::NameToLayer(value ? "IgnoreShadow" : "Default");
+  Utilities::ForEachActiveMeshPart(sceneObject(), [layer](MeshRenderer& mesh) { mesh.sceneObject().SetLayer(layer); });
+}
+
+void ObjectController::SetRealtimeShadowEnabled(bool value) {
+  Utilities::ForEachActiveMeshPart(sceneObject(), [value](MeshRenderer& mesh) {
+    mesh.castShadows = value;
+    mesh.receiveShadows = value;
+  });
+}
+
+}  // namespace isle

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "content/Constants.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class BlobShadow;
+class GameLogic;
+class RigidBody;
+class TrailRenderer;
+
+/// The component of every stackable object: knows its kind, switches its trails and shadows, and turns its
+/// physics events into the game flow's events: the first touch after the drop, the entry into the water
+/// ("Water") and into the lethal volume ("RIP"), each reported at most once in the object's life.
+class ObjectController : public Component {
+ public:
+  Constants::ObjectType objectType = Constants::ObjectType::CRATE;  ///< set in the template
+  std::vector<Handle<TrailRenderer>> trails;  ///< drawn while the object falls; may be empty
+  Handle<BlobShadow> blobShadow;              ///< the simple shadow under an offered object
+  Handle<GameLogic> gameLogic;                ///< receives the events; set when the copy is made
+  bool firstCollision = true;                 ///< no first touch reported yet
+  bool dropped = false;                       ///< the player has dropped the object
+  bool died = false;                          ///< the object has entered the lethal volume
+  RigidBody* rb = nullptr;                    ///< the object's own rigid body
+
+  bool inWater() const { return _inWater; }
+  /// Entering the water turns the trails off, cuts the speeds to a fifth and sets the drag to 3.
+  void SetInWater(bool value);
+  void SetTrailEnabled(bool value);
+  /// The blob shadow, and the mesh parts' layer: "IgnoreShadow" while the blob shows, "Default" otherwise.
+  void SetBlobShadowEnabled(bool value);
+  /// Shadow casting and receiving of every active mesh part.
+  void SetRealtimeShadowEnabled(bool value);
+
+  void OnCollisionBegin(const CollisionEvent& collision) override;
+  void OnTriggerEnter(SceneObject& volume) override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  bool _inWater = false;
+};
+
+}  // namespace isle
