@@ -1,0 +1,140 @@
+#include "scene/WidgetClips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "platform/SceneObject.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
+
+namespace isle {
+
+namespace {
+constexpr float kShowSeconds = 0.25f;
+constexpr float kHideSeconds = 0.12f;
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+/// What a clip remembers from the moment its state was entered.
+struct Start {
+  float value = 0.0f;
+};
+}  // namespace
+
+float WidgetClips::PopCurve(float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  // Back easing: rises a little above 1 before it settles, the pop of a panel coming in.
+  const float s = 1.70158f;
+  const float u = t - 1.0f;
+  return 1.0f + u * u * ((s + 1.0f) * u + s);
+}
+
+void WidgetClips::PopInOut(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
+                           float shownScale) {
+  PopWithPulse(animator, target, std::move(shown), {}, 1.0f);
+  if (shownScale == 1.0f) return;
+  auto step = animator.animateState;
+  Handle<SceneObject> handle = target.handle();
+  animator.animateState = [step, handle, shownScale](const std::string& state, float t) {
+    step(state, t);
+    if (SceneObject* o = handle.Get()) o->localScale *= shownScale;
+  };
+}
+
+void WidgetClips::PopWithPulse(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
+                               std::vector<std::string> pulse, float pulseScale) {
+  Handle<SceneObject> handle = target.handle();
+  auto start = std::make_shared<Start>();
+  animator.animateState = [handle, shown = std::move(shown), pulse = std::move(pulse), pulseScale, start](
+                              const std::string& state, float t) {
+    SceneObject* o = handle.Get();
+    if (o == nullptr) return;
+    if (t == 0.0f) start->value = o->localScale.x;
+    float s;
+    if (Contains(pulse, state)) {
+      const float beat = std::sin(std::min(t / 0.5f, 1.0f) * 2.0f * std::numbers::pi_v<float>);
+      s = 1.0f + (pulseScale - 1.0f) * std::abs(beat);
+    } else if (Contains(shown, state)) {
+      const float k = std::min(t / kShowSeconds, 1.0f);
+      s = start->value + (1.0f - start->value) * PopCurve(k);
+    } else {
+      const float k = std::min(t / kHideSeconds, 1.0f);
+      s = start->value * (1.0f - k);
+    }
+    o->localScale = glm::vec3(s);
+  };
+}
+
+void WidgetClips::Fade(AnimationController& animator, Image& image, std::vector<std::string> shown,
+                       float shownAlpha) {
+  Handle<Image> handle = image.handle<Image>();
+  auto start = std::make_shared<Start>();
+  animator.animateState = [handle, shown = std::move(shown), shownAlpha, start](const std::string& state, float t) {
+    Image* i = handle.Get();
+    if (i == nullptr) return;
+    if (t == 0.0f) start->value = i->color.a;
+    const bool on = Contains(shown, state);
+    const float k = std::min(t / (on ? kShowSeconds : kHideSeconds), 1.0f);
+    i->color.a = start->value + ((on ? shownAlpha : 0.0f) - start->value) * k;
+  };
+}
+
+void WidgetClips::Banner(AnimationController& animator, SceneObject& target, std::vector<Label*> labels,
+                         std::string shown, float seconds, float rise) {
+  Handle<SceneObject> handle = target.handle();
+  std::vector<Handle<Label>> texts;
+  std::vector<float> alphas;
+  for (Label* label : labels) {
+    texts.push_back(label->handle<Label>());
+    alphas.push_back(label->color.a);
+  }
+  auto* rect = target.GetComponent<RectTransform>();
+  const glm::vec2 home = rect != nullptr ? rect->anchoredPosition : glm::vec2(0.0f);
+  auto homeY = std::make_shared<Start>();
+  homeY->value = home.y;
+  animator.animateState = [handle, texts, alphas, shown, seconds, rise, homeY](const std::string& state, float t) {
+    SceneObject* o = handle.Get();
+    if (o == nullptr) return;
+    auto* rt = o->GetComponent<RectTransform>();
+    if (state != shown) {
+      o->localScale = glm::vec3(0.0f);
+      return;
+    }
+    if (t == 0.0f && rt != nullptr) homeY->value = rt->anchoredPosition.y;
+    const float k = std::clamp(t / seconds, 0.0f, 1.0f);
+    o->localScale = glm::vec3(PopCurve(std::min(t / kShowSeconds, 1.0f)));
+    if (rt != nullptr) rt->anchoredPosition.y = homeY->value + rise * k;
+    // Full for the first two thirds, then fading out.
+    const float fade = k < 0.66f ? 1.0f : 1.0f - (k - 0.66f) / 0.34f;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (Label* l = texts[i].Get()) l->color.a = alphas[i] * fade;
+    }
+  };
+}
+
+void WidgetClips::ProgressBar(AnimationController& animator, std::vector<SceneObject*> segmentFills) {
+  std::vector<Handle<SceneObject>> fills;
+  for (SceneObject* fill : segmentFills) fills.push_back(fill->handle());
+  animator.animateState = [fills](const std::string& state, float t) {
+    // "Part<n>" or "Part<n>-loop".
+    if (state.rfind("Part", 0) != 0) return;
+    const bool loop = state.size() > 5 && state.ends_with("-loop");
+    const int n = std::atoi(state.c_str() + 4);
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+      SceneObject* fill = fills[i].Get();
+      if (fill == nullptr) continue;
+      const int segment = static_cast<int>(i) + 1;
+      float f = segment < n || (segment == n && loop) ? 1.0f : 0.0f;
+      if (segment == n && !loop) f = std::min(t / 0.5f, 1.0f);
+      fill->localScale = glm::vec3(f, 1.0f, 1.0f);
+    }
+  };
+}
+
+}  // namespace isle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/AdPresenter.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class Label;
+
+/// The local ad provider's full-screen ad: a panel with a countdown and a close button. The countdown runs on
+/// real frame time, so a slowed game does not stretch it. Closing before the countdown ends earns nothing.
+class AdPanel : public Component, public AdPresenter {
+ public:
+  Handle<Label> countdownText;  ///< "Reward in 3" while counting, "Reward earned" after a rewarded ad
+  Handle<Label> titleText;      ///< what kind of ad is showing
+
+  void Present(AdPresentation presentation) override;
+  /// The close button.
+  void Close();
+  bool showing() const { return current.has_value(); }
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowText();
+
+  std::optional<AdPresentation> current;
+  float secondsLeft = 0.0f;
+  bool countdownDone = false;
+};
+
+}  // namespace isle
