@@ -1,0 +1,115 @@
+#include "outside/Business.h"
+
+#include "content/Constants.h"
+#include "outside/Advertising.h"
+#include "platform/LocalAnalyticsSink.h"
+#include "platform/Runtime.h"
+#include "services/GameStorage.h"
+
+namespace isle {
+
+void Business::OnCreate() {
+  advertising = GetComponent<Advertising>();
+  gs = GetComponent<GameStorage>();
+  if (analytics == nullptr) analytics = &runtime().Shared<LocalAnalyticsSink>();
+  if (analytics->IsInitialized()) {
+    // Someone else initialised the service; this component never learns of a completion, so the events
+    // that wait for one stay dropped.
+    analytics->ActivateApp();
+    return;
+  }
+  analytics->Initialize([self = handle<Business>()] {
+    Business* business = self.Get();
+    if (business == nullptr) return;
+    business->analytics->ActivateApp();
+    business->fbInitialized = true;
+  });
+}
+
+void Business::OnStart() {
+  if (advertising == nullptr) return;
+  advertising->RequestInterstitial();
+  advertising->RequestRewardedAd();
+}
+
+void Business::OnUpdate() { analytics->Pump(); }
+
+std::int32_t Business::Level(std::int32_t area, std::int32_t stage) {
+  return stage + area * Constants::STAGES_PER_AREA;
+}
+
+void Business::OnLevelStart(std::int32_t area, std::int32_t stage) {
+  AnalyticsParameters params{
+      {"Level", Level(area, stage)},
+      {"Area", area},
+      {"Stage", stage},
+      {"Sound Enabled", gs->soundEnabled()},
+      {"Vibration Enabled", gs->vibrationEnabled()},
+      {"Show Banner ad", false},
+      {"High Quality", gs->highQuality()},
+  };
+  if (fbInitialized) analytics->LogEvent("Start Level", params);
+}
+
+void Business::OnLevelComplete(std::int32_t area, std::int32_t stage, bool wasSkipped, std::int32_t nDrops,
+                               std::int32_t nRestarts, float fps) {
+  Random& random = runtime().random();
+  random.Seed(static_cast<std::int32_t>(runtime().clock().frameCount()));
+  random.Value();
+
+  AnalyticsParameters params{
+      {"Level", Level(area, stage)},
+      {"Area", area},
+      {"Stage", stage},
+      {"nRestarts", nRestarts},
+      {"nDrops", nDrops},
+      {"Sound Enabled", gs->soundEnabled()},
+      {"Vibration Enabled", gs->vibrationEnabled()},
+      {"Show Interstitial Ad", false},
+      {"Show Banner ad", false},
+      {"Skipped Level", wasSkipped},
+      {"FPS", fps},
+      {"High Quality", gs->highQuality()},
+  };
+  if (fbInitialized) analytics->LogEvent("Complete Level", params);
+
+  if (stage >= 2 && !gs->wasGameRated() && random.Value() > Constants::SHOW_RATE_US_DIALOG_PROBABILITY) {
+    showRateUsDialog = true;
+  }
+}
+
+void Business::OnShowMenu() {
+  AnalyticsParameters params{
+      {"Sound Enabled", gs->soundEnabled()},
+      {"Vibration Enabled", gs->vibrationEnabled()},
+  };
+  if (fbInitialized) analytics->LogEvent("Show Menu", params);
+}
+
+void Business::OnShowShop(bool mainButtonClick) {
+  analytics->LogEvent("Show Shop", {{"MainButtonClick", mainButtonClick}, {"Cash", gs->coins()}});
+}
+
+void Business::OnBuyShopItem(const std::string& item, std::int32_t cost) {
+  if (!fbInitialized) return;
+  analytics->LogEvent("Buy Shop Item", {{"Item", item}, {"Cost", cost}});
+}
+
+void Business::OnMultiplyGiftReward() {
+  if (fbInitialized) analytics->LogEvent("Multiply gift reward");
+}
+
+void Business::OnGameRated() {
+  gs->SetWasGameRated(true);
+  analytics->LogEvent("Game rated");
+}
+
+void Business::OnReviewDialogOpen() { analytics->LogEvent("Open Review Dialog"); }
+
+bool Business::ShouldShowRateUsDialog() {
+  const bool show = showRateUsDialog;
+  showRateUsDialog = false;
+  return show;
+}
+
+}  // namespace isle

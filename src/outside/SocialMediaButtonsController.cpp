@@ -1,0 +1,15 @@
+#include "outside/SocialMediaButtonsController.h"
+
+#include "platform/Device.h"
+#include "platform/Runtime.h"
+
+namespace isle {
+
+void SocialMediaButtonsController::OpenTwitter() { Open(twitterURL); }
+void SocialMediaButtonsController::OpenFacebook() { Open(facebookURL); }
+void SocialMediaButtonsController::OpenInstagram() { Open(instagramURL); }
+void SocialMediaButtonsController::OpenYoutube() { Open(youtubeURL); }
+
+void SocialMediaButtonsController::Open(const std::string& url) { runtime().Shared<Device>().OpenURL(url); }
+
+}  // namespace isle

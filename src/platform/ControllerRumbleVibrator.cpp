@@ -1,0 +1,45 @@
+#include "platform/ControllerRumbleVibrator.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+namespace isle {
+
+namespace {
+constexpr Uint16 FULL_STRENGTH = 0xFFFF;
+}  // namespace
+
+ControllerRumbleVibrator::~ControllerRumbleVibrator() {
+  if (controller != nullptr) SDL_GameControllerClose(controller);
+  if (subsystemStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void ControllerRumbleVibrator::Vibrate(std::int64_t ms) {
+  if (ms <= 0) return;
+  SDL_GameController* target = Controller();
+  if (target == nullptr) return;
+  const auto duration = static_cast<Uint32>(std::min<std::int64_t>(ms, SDL_MAX_UINT32));
+  // The result is ignored: a controller without motors just stays still.
+  SDL_GameControllerRumble(target, FULL_STRENGTH, FULL_STRENGTH, duration);
+}
+
+SDL_GameController* ControllerRumbleVibrator::Controller() {
+  if (!triedInit) {
+    triedInit = true;
+    subsystemStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
+  if (!subsystemStarted) return nullptr;
+  if (controller != nullptr && SDL_GameControllerGetAttached(controller) == SDL_TRUE) return controller;
+  if (controller != nullptr) {
+    SDL_GameControllerClose(controller);
+    controller = nullptr;
+  }
+  const int nJoysticks = SDL_NumJoysticks();
+  for (int i = 0; i < nJoysticks && controller == nullptr; ++i) {
+    if (SDL_IsGameController(i) == SDL_TRUE) controller = SDL_GameControllerOpen(i);
+  }
+  return controller;
+}
+
+}  // namespace isle

@@ -1,0 +1,129 @@
+#include "platform/LocalAnalyticsSink.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Runtime.h"
+#include "platform/ServiceThread.h"
+
+namespace isle {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// A float as JSON shows it: the shortest text that reads back as the same float (0.1f is 0.1, not the
+/// 0.100000001490116 that a plain widening to double would print).
+Json FloatJson(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  if (result.ec != std::errc()) return static_cast<double>(value);
+  *result.ptr = '\0';
+  return std::strtod(text, nullptr);
+}
+
+Json ParameterJson(const AnalyticsParameter& parameter) {
+  Json json;
+  json["name"] = parameter.name;
+  std::visit(
+      [&json](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+          json["type"] = "int";
+          json["value"] = value;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          json["type"] = "bool";
+          json["value"] = value;
+        } else if constexpr (std::is_same_v<T, float>) {
+          json["type"] = "float";
+          json["value"] = FloatJson(value);
+        } else {
+          json["type"] = "string";
+          json["value"] = value;
+        }
+      },
+      parameter.value);
+  return json;
+}
+
+}  // namespace
+
+LocalAnalyticsSink::LocalAnalyticsSink(Runtime& runtime_)
+    : runtime(runtime_),
+      _filePath(runtime_.dataDir() / FILE_NAME),
+      thread(std::make_unique<ServiceThread>()) {}
+
+LocalAnalyticsSink::~LocalAnalyticsSink() {
+  thread.reset();  // no job may run while the members below go
+}
+
+void LocalAnalyticsSink::Initialize(std::function<void()> completion) {
+  ServiceThread& worker = *thread;
+  thread->Post(initializeSeconds, [&worker, this, completion = std::move(completion)] {
+    // The sink outlives the worker, so the notification may name it.
+    worker.PostToMain([this, completion] {
+      initialized = true;
+      if (completion) completion();
+    });
+  });
+}
+
+void LocalAnalyticsSink::ActivateApp() {
+  ++_nActivations;
+  Json json;
+  json["time"] = FloatJson(static_cast<float>(Now()));
+  json["activateApp"] = true;
+  WriteLine(json.dump());
+}
+
+void LocalAnalyticsSink::LogEvent(std::string_view name, const AnalyticsParameters& params) {
+  const double time = Now();
+  WriteLine(FormatEvent(time, name, params));
+  if (_events.size() >= MAX_KEPT) {
+    _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(MAX_KEPT / 2));
+  }
+  _events.push_back({time, std::string(name), params});
+}
+
+void LocalAnalyticsSink::Pump() { thread->Pump(); }
+
+std::string LocalAnalyticsSink::FormatEvent(double time, std::string_view name,
+                                            const AnalyticsParameters& params) {
+  Json json;
+  json["time"] = FloatJson(static_cast<float>(time));
+  json["name"] = std::string(name);
+  json["params"] = Json::array();
+  for (const auto& parameter : params) json["params"].push_back(ParameterJson(parameter));
+  return json.dump();
+}
+
+bool LocalAnalyticsSink::WaitUntilIdle(std::chrono::milliseconds timeout) {
+  return thread->WaitUntilIdle(timeout);
+}
+
+std::thread::id LocalAnalyticsSink::workerThreadId() const { return thread->workerId(); }
+
+double LocalAnalyticsSink::Now() const {
+  return static_cast<double>(runtime.clock().realtimeSinceStartup());
+}
+
+void LocalAnalyticsSink::WriteLine(const std::string& line) {
+  if (!file && !fileFailed) {
+    std::error_code ignored;
+    std::filesystem::create_directories(_filePath.parent_path(), ignored);
+    file.reset(std::fopen(_filePath.c_str(), "a"));
+    // An outside service fails silently; the events stay in memory.
+    fileFailed = !file;
+  }
+  if (!file) return;
+  std::fputs(line.c_str(), file.get());
+  std::fputc('\n', file.get());
+  std::fflush(file.get());
+}
+
+}  // namespace isle

@@ -1,0 +1,80 @@
+#include "platform/ServiceThread.h"
+
+#include <utility>
+
+namespace isle {
+
+ServiceThread::ServiceThread() : worker([this] { Run(); }) {}
+
+ServiceThread::~ServiceThread() {
+  {
+    const std::lock_guard lock(jobsMutex);
+    stopping = true;
+  }
+  wake.notify_all();
+  worker.join();
+}
+
+void ServiceThread::Post(float seconds, Job job) {
+  const auto delay = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds > 0.0f ? static_cast<double>(seconds) : 0.0));
+  {
+    const std::lock_guard lock(jobsMutex);
+    jobs.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
+  }
+  wake.notify_all();
+}
+
+void ServiceThread::PostToMain(Job notification) {
+  const std::lock_guard lock(outboxMutex);
+  outbox.push_back(std::move(notification));
+}
+
+void ServiceThread::Pump() {
+  std::vector<Job> due;
+  {
+    const std::lock_guard lock(outboxMutex);
+    due.swap(outbox);
+  }
+  for (auto& notification : due) notification();
+}
+
+bool ServiceThread::WaitUntilIdle(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(jobsMutex);
+  return idle.wait_until(lock, deadline, [this, deadline] {
+    return !running && (jobs.empty() || jobs.begin()->first > deadline);
+  });
+}
+
+std::size_t ServiceThread::pendingNotifications() const {
+  const std::lock_guard lock(outboxMutex);
+  return outbox.size();
+}
+
+void ServiceThread::Run() {
+  std::unique_lock lock(jobsMutex);
+  while (!stopping) {
+    if (jobs.empty()) {
+      wake.wait(lock);
+      continue;
+    }
+    const auto next = jobs.begin();
+    const auto due = next->first;
+    if (std::chrono::steady_clock::now() < due) {
+      wake.wait_until(lock, due);
+      continue;
+    }
+    Job job = std::move(next->second);
+    jobs.erase(next);
+    running = true;
+    lock.unlock();
+    job();
+    job = nullptr;  // the job's captures go on the worker, before the worker reports itself idle
+    lock.lock();
+    running = false;
+    idle.notify_all();
+  }
+}
+
+}  // namespace isle

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace isle {
+
+/// The thread of a local stand-in for an outside service, and the queue that brings what the service
+/// reports back onto the main loop. Outside services answer on threads of their own, while the game's code
+/// runs on the main loop only: so a job runs on the worker and posts its notification, and the notification
+/// runs in Pump(), which the component owning the service calls once per frame.
+class ServiceThread {
+ public:
+  using Job = std::function<void()>;
+
+  /// Starts the worker.
+  ServiceThread();
+  ServiceThread(const ServiceThread&) = delete;
+  ServiceThread& operator=(const ServiceThread&) = delete;
+  /// Stops and joins the worker. Jobs not yet run and notifications not yet pumped are dropped.
+  ~ServiceThread();
+
+  /// Runs `job` on the worker after `seconds` of real time (at once when 0 or less). Jobs due at the same
+  /// moment run in the order posted. Any thread.
+  void Post(float seconds, Job job);
+  /// Queues `notification` for the next Pump. Any thread; this is how a job reports.
+  void PostToMain(Job notification);
+  /// Runs the queued notifications in the order queued. Main loop only. Notifications queued while it
+  /// runs (a handler that starts a new request, say) wait for the next Pump.
+  void Pump();
+
+  /// Blocks until the worker has run every job that falls due within `timeout`; false when one is still
+  /// waiting or running when it has passed. Jobs due later are not waited for. Headless runs and tests step
+  /// frames far faster than real time and use this to let the worker catch up.
+  bool WaitUntilIdle(std::chrono::milliseconds timeout);
+  /// Notifications waiting for Pump.
+  std::size_t pendingNotifications() const;
+  /// The worker's id, so tests can tell which thread ran a handler.
+  std::thread::id workerId() const { return worker.get_id(); }
+
+ private:
+  void Run();
+
+  mutable std::mutex jobsMutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::multimap<std::chrono::steady_clock::time_point, Job> jobs;  ///< by due time; ties keep post order
+  bool running = false;
+  bool stopping = false;
+
+  mutable std::mutex outboxMutex;
+  std::vector<Job> outbox;
+
+  std::thread worker;  ///< last, so it starts after the state above exists
+};
+
+}  // namespace isle

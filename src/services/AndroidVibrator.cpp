@@ -1,0 +1,25 @@
+#include "services/AndroidVibrator.h"
+
+#include "platform/Device.h"
+#include "platform/SystemVibrator.h"
+
+namespace isle {
+
+std::weak_ptr<SystemVibrator> AndroidVibrator::VibratorService;
+std::uint64_t AndroidVibrator::serviceGeneration = 0;
+
+void AndroidVibrator::Vibrate(std::int64_t ms) {
+  if (!SetUp()) return;
+  if (auto service = VibratorService.lock()) service->Vibrate(ms);
+}
+
+bool AndroidVibrator::SetUp() {
+  Device* activity = Device::Current();
+  if (activity == nullptr) return false;
+  if (serviceGeneration == activity->generation() && !VibratorService.expired()) return true;
+  VibratorService = activity->GetSystemService("vibrator");
+  serviceGeneration = activity->generation();
+  return !VibratorService.expired();
+}
+
+}  // namespace isle
