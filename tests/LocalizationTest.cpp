@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "TestRuntime.h"
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 #include "platform/Log.h"
 #include "services/I18n.h"
 #include "services/LabelTranslator.h"

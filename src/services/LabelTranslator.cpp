@@ -1,6 +1,6 @@
 #include "services/LabelTranslator.h"
 
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 #include "services/I18n.h"
 
 namespace isle {

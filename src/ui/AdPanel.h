@@ -21,6 +21,7 @@ class AdPanel : public Component, public AdPresenter {
   /// The close button.
   void Close();
   bool showing() const { return current.has_value(); }
+  bool countdownFinished() const { return current.has_value() && countdownDone; }
 
  protected:
   void OnStart() override;

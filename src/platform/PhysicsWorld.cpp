@@ -1,0 +1,805 @@
+#include "platform/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletDynamics/ConstraintSolver/btNNCGConstraintSolver.h>
+
+namespace isle {
+
+namespace {
+
+btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+bool IsFinite(float v) { return std::isfinite(v); }
+bool IsFinite(glm::vec3 v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
+bool IsFinite(glm::quat q) { return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w); }
+
+// A pair uses the geometric mean of the two frictions, so 0.8 on 0.8 stays 0.8 (Bullet multiplies them,
+// which would make every crate-on-crate contact 0.64 and let tall towers creep).
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::sqrt(a->getFriction() * b->getFriction());
+}
+
+// The bouncier of the two wins: a rubber ball bounces off a wooden crate.
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
+
+float PartVolume(const ColliderPart& part) {
+  constexpr float PI = 3.14159265358979f;
+  const float r = part.radius;
+  switch (part.shape) {
+    case ColliderShape::BOX: return 8.0f * part.halfExtents.x * part.halfExtents.y * part.halfExtents.z;
+    case ColliderShape::SPHERE: return 4.0f / 3.0f * PI * r * r * r;
+    case ColliderShape::CYLINDER: return PI * r * r * part.height;
+    case ColliderShape::CAPSULE: return PI * r * r * (part.height - 2.0f * r) + 4.0f / 3.0f * PI * r * r * r;
+    case ColliderShape::CONE: return PI * r * r * part.height / 3.0f;
+  }
+  return 0.0f;
+}
+
+bool IsValidPart(const ColliderPart& part) {
+  if (!IsFinite(part.offset) || !IsFinite(part.rotation) || glm::length(part.rotation) < 1e-6f) return false;
+  switch (part.shape) {
+    case ColliderShape::BOX:
+      return IsFinite(part.halfExtents) && part.halfExtents.x > 0.0f && part.halfExtents.y > 0.0f &&
+             part.halfExtents.z > 0.0f;
+    case ColliderShape::SPHERE: return IsFinite(part.radius) && part.radius > 0.0f;
+    case ColliderShape::CYLINDER:
+    case ColliderShape::CONE:
+      return IsFinite(part.radius) && IsFinite(part.height) && part.radius > 0.0f && part.height > 0.0f;
+    case ColliderShape::CAPSULE:
+      return IsFinite(part.radius) && IsFinite(part.height) && part.radius > 0.0f &&
+             part.height >= 2.0f * part.radius;
+  }
+  return false;
+}
+
+bool IsValidDef(const BodyDef& def) {
+  if (def.parts.empty()) return false;
+  if (!std::all_of(def.parts.begin(), def.parts.end(), IsValidPart)) return false;
+  if (!IsFinite(def.position) || !IsFinite(def.rotation) || glm::length(def.rotation) < 1e-6f) return false;
+  return IsFinite(def.mass) && def.mass >= 0.0f && IsFinite(def.friction) && def.friction >= 0.0f &&
+         IsFinite(def.restitution) && def.restitution >= 0.0f && IsFinite(def.linearDrag) &&
+         def.linearDrag >= 0.0f && IsFinite(def.angularDrag) && def.angularDrag >= 0.0f;
+}
+
+// Bullet's margin is a rounding shell. Boxes and cylinders keep it inside the size they are given; it must
+// stay well under their thinnest half size or thin planks turn into pills.
+btScalar MarginFor(btScalar wanted, btScalar thinnestHalfSize) {
+  return std::min(wanted, 0.25f * thinnestHalfSize);
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderPart& part, float margin) {
+  switch (part.shape) {
+    case ColliderShape::BOX: {
+      auto box = std::make_unique<btBoxShape>(ToBt(part.halfExtents));
+      const float thinnest = std::min({part.halfExtents.x, part.halfExtents.y, part.halfExtents.z});
+      box->setMargin(MarginFor(margin, thinnest));  // btBoxShape keeps its outer size when the margin changes
+      return box;
+    }
+    case ColliderShape::SPHERE: return std::make_unique<btSphereShape>(part.radius);
+    case ColliderShape::CYLINDER: {
+      const float halfHeight = 0.5f * part.height;
+      auto cylinder = std::make_unique<btCylinderShape>(btVector3(part.radius, halfHeight, part.radius));
+      cylinder->setMargin(MarginFor(margin, std::min(part.radius, halfHeight)));
+      return cylinder;
+    }
+    case ColliderShape::CAPSULE:
+      // Bullet measures a capsule between the centres of its caps.
+      return std::make_unique<btCapsuleShape>(part.radius, part.height - 2.0f * part.radius);
+    case ColliderShape::CONE: {
+      // A cone's margin is added outside its size, so shrink it by the margin to keep its outline close
+      // to the requested one (exact at the tip and the base rim's height, a hair rounder elsewhere).
+      const float m = MarginFor(margin, std::min(part.radius, 0.5f * part.height));
+      auto cone = std::make_unique<btConeShape>(part.radius - m, part.height - 2.0f * m);
+      cone->setMargin(m);
+      return cone;
+    }
+  }
+  return nullptr;
+}
+
+// How Bullet's damping (v *= (1 - d)^dt) must be set to give the game's drag (v *= 1 / (1 + drag * dt))
+// exactly at the fixed step.
+btScalar DampingForDrag(float drag, float fixedStep) {
+  if (drag <= 0.0f) return 0.0f;
+  const double dt = static_cast<double>(fixedStep);
+  const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * dt);
+  return static_cast<btScalar>(1.0 - std::pow(perStep, 1.0 / dt));
+}
+
+btVector3 LinearFactor(BodyConstraints c) {
+  return {HasAll(c, BodyConstraints::FREEZE_POSITION_X) ? 0.0f : 1.0f,
+          HasAll(c, BodyConstraints::FREEZE_POSITION_Y) ? 0.0f : 1.0f,
+          HasAll(c, BodyConstraints::FREEZE_POSITION_Z) ? 0.0f : 1.0f};
+}
+
+btVector3 AngularFactor(BodyConstraints c) {
+  return {HasAll(c, BodyConstraints::FREEZE_ROTATION_X) ? 0.0f : 1.0f,
+          HasAll(c, BodyConstraints::FREEZE_ROTATION_Y) ? 0.0f : 1.0f,
+          HasAll(c, BodyConstraints::FREEZE_ROTATION_Z) ? 0.0f : 1.0f};
+}
+
+enum class Motion { STATIC, KINEMATIC, DYNAMIC };
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct Body {
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCollisionShape> shape;                  // the compound, or the single part itself
+    std::vector<std::unique_ptr<btCollisionShape>> children;  // parts of the compound
+    btTransform centreOfMass = btTransform::getIdentity();    // principal frame in the body's local frame
+    btVector3 unitInertia{0, 0, 0};                           // principal inertia for a mass of 1
+    float mass = 0.0f;
+    float linearDrag = 0.0f;
+    float angularDrag = 0.0f;
+    BodyConstraints constraints = BodyConstraints::NONE;
+    bool kinematic = false;
+    bool trigger = false;
+    std::uint64_t userValue = 0;
+    // A kinematic move waiting for the next Step: carried from `moveFrom` to `moveTo` (centre-of-mass
+    // frames).
+    bool moving = false;
+    btTransform moveFrom = btTransform::getIdentity();
+    btTransform moveTo = btTransform::getIdentity();
+    std::uint32_t generation = 1;
+    bool alive = false;
+  };
+
+  Settings settings;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<Body> bodies;
+  std::vector<std::uint32_t> freeSlots;
+  std::size_t nLive = 0;
+  std::vector<std::uint32_t> movingKinematics;
+
+  double accumulator = 0.0;
+  std::uint64_t nSteps = 0;
+  // Pairs in contact (or overlapping a trigger), with the step that last saw them. A pair gets its begin
+  // event when it enters the map and leaves it once Bullet has no contact point left between the two.
+  std::unordered_map<std::uint64_t, std::uint64_t> touchingPairs;
+  std::vector<PhysicsEvent> events;
+
+  explicit Impl(const Settings& s) : settings(s) {
+    gCalculateCombinedFrictionCallback = &CombineFriction;
+    gCalculateCombinedRestitutionCallback = &CombineRestitution;
+    // Process-wide in Bullet: the last world created sets it.
+    gDeactivationTime = settings.sleepTime;
+    if (settings.nMultipointIterations > 0) {
+      configuration.setConvexConvexMultipointIterations(settings.nMultipointIterations, 3);
+      configuration.setPlaneConvexMultipointIterations(settings.nMultipointIterations, 3);
+    }
+    if (settings.nncg) solver = std::make_unique<btNNCGConstraintSolver>(); else solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &configuration);
+    world->setGravity(ToBt(settings.gravity));
+    // Static and sleeping bodies only get new bounds when we move them (Teleport does it).
+    world->setForceUpdateAllAabbs(false);
+    btContactSolverInfo& info = world->getSolverInfo();
+    info.m_numIterations = settings.nSolverIterations;
+    info.m_splitImpulse = settings.splitImpulse ? 1 : 0;
+    info.m_splitImpulsePenetrationThreshold = settings.splitImpulseThreshold;
+    info.m_erp2 = settings.contactErp;
+    if (settings.randomOrder) info.m_solverMode |= SOLVER_RANDMIZE_ORDER;
+    if (settings.interleave) info.m_solverMode |= SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS;
+    if (settings.twoFriction) info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    info.m_warmstartingFactor = settings.warmStartFactor;
+  }
+
+  ~Impl() {
+    for (Body& body : bodies) {
+      if (body.alive) world->removeRigidBody(body.rigid.get());
+    }
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // --- lookup -------------------------------------------------------------------------------------------
+
+  Body* Find(BodyId id) {
+    if (id.index >= bodies.size()) return nullptr;
+    Body& body = bodies[id.index];
+    return body.alive && body.generation == id.generation ? &body : nullptr;
+  }
+
+  Body* Get(BodyId id) {
+    Body* body = Find(id);
+    assert(body != nullptr && "stale or null BodyId");
+    return body;
+  }
+
+  static Motion MotionOf(const Body& body) {
+    if (body.kinematic) return Motion::KINEMATIC;
+    return body.mass > 0.0f ? Motion::DYNAMIC : Motion::STATIC;
+  }
+
+  // --- transforms ---------------------------------------------------------------------------------------
+
+  // Bullet keeps the centre-of-mass frame; the game sees the frame its parts were placed in.
+  btTransform OriginFrame(const Body& body, const btTransform& centreFrame) const {
+    return centreFrame * body.centreOfMass.inverse();
+  }
+
+  btTransform CurrentOriginFrame(const Body& body) const {
+    return OriginFrame(body, body.moving ? body.moveTo : body.rigid->getWorldTransform());
+  }
+
+  // Wakes every body that touches this one, so nothing stays asleep in mid-air once its support is moved or
+  // gone.
+  void WakeTouching(const btCollisionObject* object) {
+    const int nManifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < nManifolds; ++i) {
+      btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      if (a == object) b->activate(true);
+      if (b == object) a->activate(true);
+    }
+  }
+
+  void Teleport(Body& body, const btTransform& centreFrame) {
+    btRigidBody& rigid = *body.rigid;
+    rigid.setWorldTransform(centreFrame);
+    rigid.setInterpolationWorldTransform(centreFrame);
+    world->updateSingleAabb(&rigid);
+    WakeTouching(&rigid);
+    if (MotionOf(body) != Motion::STATIC) rigid.activate(true);
+  }
+
+  // --- motion type --------------------------------------------------------------------------------------
+
+  void ApplyMassProperties(Body& body) {
+    btRigidBody& rigid = *body.rigid;
+    const Motion motion = MotionOf(body);
+    if (motion == Motion::DYNAMIC) {
+      rigid.setMassProps(body.mass, body.unitInertia * body.mass);
+    } else {
+      rigid.setMassProps(0.0f, btVector3(0, 0, 0));
+    }
+    rigid.updateInertiaTensor();
+    int flags = rigid.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    // A kinematic body must not carry the static flag that setMassProps(0) sets: Bullet would then leave it
+    // out of its moving bodies and it could never fall asleep or wake again.
+    if (motion == Motion::STATIC) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (motion == Motion::KINEMATIC) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rigid.setCollisionFlags(flags);
+  }
+
+  void AddToWorld(Body& body) {
+    btRigidBody& rigid = *body.rigid;
+    world->addRigidBody(&rigid);
+    if (MotionOf(body) == Motion::STATIC) {
+      rigid.forceActivationState(ISLAND_SLEEPING);
+    } else {
+      rigid.forceActivationState(ACTIVE_TAG);
+      rigid.activate(true);
+    }
+  }
+
+  // Changes mass, kind or both. Bullet files static, kinematic and dynamic bodies in different broadphase
+  // groups, so a change of kind takes the body out of the world and puts it back.
+  void ChangeMotion(Body& body, float mass, bool kinematic) {
+    const Motion before = MotionOf(body);
+    body.mass = mass;
+    body.kinematic = kinematic;
+    const Motion after = MotionOf(body);
+    btRigidBody& rigid = *body.rigid;
+    if (before != after) {
+      if (body.moving) {
+        // Whatever was still to be carried becomes a jump: only kinematic bodies are carried.
+        body.moving = false;
+        std::erase(movingKinematics, static_cast<std::uint32_t>(&body - bodies.data()));
+        rigid.setWorldTransform(body.moveTo);
+      }
+      WakeTouching(&rigid);
+      world->removeRigidBody(&rigid);
+      ApplyMassProperties(body);
+      rigid.setLinearVelocity(btVector3(0, 0, 0));
+      rigid.setAngularVelocity(btVector3(0, 0, 0));
+      rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
+      rigid.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+      rigid.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+      rigid.clearForces();
+      AddToWorld(body);
+    } else {
+      ApplyMassProperties(body);
+      if (after != Motion::STATIC) rigid.activate(true);
+    }
+  }
+
+  void ApplyConstraints(Body& body) {
+    btRigidBody& rigid = *body.rigid;
+    const btVector3 linear = LinearFactor(body.constraints);
+    const btVector3 angular = AngularFactor(body.constraints);
+    rigid.setLinearFactor(linear);
+    rigid.setAngularFactor(angular);
+    // Bullet's implicit gyroscopic term is not masked by the angular factor, so a body turning about z with
+    // tilted principal axes would slowly gain spin about the frozen x and y. Frozen bodies go without it.
+    int flags = rigid.getFlags();
+    if (angular == btVector3(1, 1, 1)) {
+      flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    } else {
+      flags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    }
+    rigid.setFlags(flags);
+    rigid.setLinearVelocity(rigid.getLinearVelocity() * linear);
+    rigid.setAngularVelocity(rigid.getAngularVelocity() * angular);
+    if (MotionOf(body) == Motion::DYNAMIC) {
+      // setMassProps folds the linear factor into the inverse mass the solver uses.
+      rigid.setMassProps(body.mass, body.unitInertia * body.mass);
+      rigid.updateInertiaTensor();
+      rigid.activate(true);
+    }
+  }
+
+  void ApplyDrag(Body& body) {
+    body.rigid->setDamping(DampingForDrag(body.linearDrag, settings.fixedStep),
+                           DampingForDrag(body.angularDrag, settings.fixedStep));
+  }
+
+  // --- creation -----------------------------------------------------------------------------------------
+
+  void BuildCollider(Body& body, const BodyDef& def) {
+    const float margin = settings.collisionMargin;
+    if (def.parts.size() == 1) {
+      // A single part needs no compound: its own frame is its principal frame.
+      const ColliderPart& part = def.parts.front();
+      body.shape = MakeShape(part, margin);
+      body.centreOfMass = btTransform(ToBt(glm::normalize(part.rotation)), ToBt(part.offset));
+      body.shape->calculateLocalInertia(1.0f, body.unitInertia);
+      return;
+    }
+    // Several parts: spread a mass of 1 by volume, find the principal frame of the whole, and place the parts
+    // in that frame so that Bullet's body frame is the centre of mass.
+    float totalVolume = 0.0f;
+    for (const ColliderPart& part : def.parts) totalVolume += PartVolume(part);
+    auto placed = std::make_unique<btCompoundShape>(false, static_cast<int>(def.parts.size()));
+    std::vector<btScalar> masses;
+    for (const ColliderPart& part : def.parts) {
+      body.children.push_back(MakeShape(part, margin));
+      placed->addChildShape(btTransform(ToBt(glm::normalize(part.rotation)), ToBt(part.offset)),
+                            body.children.back().get());
+      masses.push_back(PartVolume(part) / totalVolume);
+    }
+    btTransform principal;
+    btVector3 inertia;
+    placed->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    const btTransform toPrincipal = principal.inverse();
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(def.parts.size()));
+    for (int i = 0; i < placed->getNumChildShapes(); ++i) {
+      compound->addChildShape(toPrincipal * placed->getChildTransform(i), placed->getChildShape(i));
+    }
+    body.centreOfMass = principal;
+    body.unitInertia = inertia;
+    body.shape = std::move(compound);
+  }
+
+  BodyId Create(const BodyDef& def) {
+    const bool valid = IsValidDef(def);
+    assert(valid && "bad BodyDef: needs parts with positive sizes, mass >= 0, finite values");
+    if (!valid) return {};
+
+    std::uint32_t index = 0;
+    if (!freeSlots.empty()) {
+      index = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(bodies.size());
+      bodies.emplace_back();
+    }
+    Body& body = bodies[index];
+    body.children.clear();
+    BuildCollider(body, def);
+    body.mass = def.mass;
+    body.kinematic = def.kinematic;
+    body.trigger = def.trigger;
+    body.linearDrag = def.linearDrag;
+    body.angularDrag = def.angularDrag;
+    body.constraints = def.constraints;
+    body.userValue = def.userValue;
+    body.moving = false;
+    body.alive = true;
+
+    const btTransform origin(ToBt(glm::normalize(def.rotation)), ToBt(def.position));
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body.shape.get());
+    info.m_startWorldTransform = origin * body.centreOfMass;
+    info.m_friction = def.friction;
+    info.m_restitution = def.restitution;
+    info.m_linearSleepingThreshold = settings.linearSleepSpeed;
+    info.m_angularSleepingThreshold = settings.angularSleepSpeed;
+    body.rigid = std::make_unique<btRigidBody>(info);
+    btRigidBody& rigid = *body.rigid;
+    rigid.setUserIndex(static_cast<int>(index));
+    rigid.setContactProcessingThreshold(settings.contactProcessingThreshold);
+    int flags = rigid.getCollisionFlags();
+    if (def.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (settings.frictionAnchors) flags |= btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+    rigid.setCollisionFlags(flags);
+    ApplyMassProperties(body);
+    ApplyConstraints(body);
+    ApplyDrag(body);
+    AddToWorld(body);
+    ++nLive;
+    return {index, body.generation};
+  }
+
+  void Destroy(BodyId id) {
+    Body* body = Get(id);
+    if (body == nullptr) return;
+    btRigidBody* rigid = body->rigid.get();
+    WakeTouching(rigid);
+    world->removeRigidBody(rigid);
+    if (body->moving) std::erase(movingKinematics, id.index);
+    for (auto it = touchingPairs.begin(); it != touchingPairs.end();) {
+      const auto a = static_cast<std::uint32_t>(it->first >> 32);
+      const auto b = static_cast<std::uint32_t>(it->first & 0xffffffffu);
+      it = (a == id.index || b == id.index) ? touchingPairs.erase(it) : std::next(it);
+    }
+    body->rigid.reset();
+    body->shape.reset();
+    body->children.clear();
+    body->alive = false;
+    body->moving = false;
+    // Skip 0 on wrap-around: generation 0 is the null id.
+    body->generation = body->generation == UINT32_MAX ? 1u : body->generation + 1u;
+    freeSlots.push_back(id.index);
+    --nLive;
+  }
+
+  // --- stepping -----------------------------------------------------------------------------------------
+
+  void CarryKinematics(int step, int nStepsThisCall) {
+    const btScalar t = static_cast<btScalar>(step + 1) / static_cast<btScalar>(nStepsThisCall);
+    for (std::uint32_t index : movingKinematics) {
+      Body& body = bodies[index];
+      btTransform frame;
+      frame.setOrigin(body.moveFrom.getOrigin().lerp(body.moveTo.getOrigin(), t));
+      frame.setRotation(body.moveFrom.getRotation().slerp(body.moveTo.getRotation(), t));
+      body.rigid->setWorldTransform(frame);
+      body.rigid->activate(true);
+    }
+  }
+
+  void FinishKinematics() {
+    for (std::uint32_t index : movingKinematics) {
+      Body& body = bodies[index];
+      body.rigid->setWorldTransform(body.moveTo);
+      body.moving = false;
+    }
+    movingKinematics.clear();
+  }
+
+  void GatherEvents() {
+    const int nManifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < nManifolds; ++i) {
+      const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+      const int nContacts = manifold->getNumContacts();
+      if (nContacts == 0) continue;
+      const auto indexA = static_cast<std::uint32_t>(manifold->getBody0()->getUserIndex());
+      const auto indexB = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
+      const Body& a = bodies[indexA];
+      const Body& b = bodies[indexB];
+      if (a.trigger && b.trigger) continue;
+      const std::uint64_t key = PairKey(indexA, indexB);
+      // A compound pair has one manifold per pair of parts; the first one seen this step decides.
+      if (auto it = touchingPairs.find(key); it != touchingPairs.end()) {
+        it->second = nSteps;
+        continue;
+      }
+      btScalar closest = BT_LARGE_FLOAT;
+      for (int c = 0; c < nContacts; ++c)
+        closest = std::min(closest, manifold->getContactPoint(c).getDistance());
+      // Bullet keeps points up to a couple of hundredths apart; only a real touch begins a contact.
+      if (closest > settings.touchDistance) continue;
+      touchingPairs.emplace(key, nSteps);
+
+      PhysicsEvent event;
+      std::uint32_t first = std::min(indexA, indexB);
+      std::uint32_t second = std::max(indexA, indexB);
+      if (a.trigger || b.trigger) {
+        event.type = PhysicsEventType::TRIGGER_ENTER;
+        first = a.trigger ? indexB : indexA;
+        second = a.trigger ? indexA : indexB;
+      }
+      event.body = {first, bodies[first].generation};
+      event.other = {second, bodies[second].generation};
+      event.bodyUser = bodies[first].userValue;
+      event.otherUser = bodies[second].userValue;
+      events.push_back(event);
+    }
+    // Pairs Bullet no longer reports a point for have come apart; they may begin again later.
+    std::erase_if(touchingPairs, [this](const auto& pair) { return pair.second != nSteps; });
+  }
+
+  void Step(float gameDt) {
+    assert(IsFinite(gameDt) && gameDt >= 0.0f && "Step needs a finite, non-negative time");
+    if (!(gameDt > 0.0f) || !IsFinite(gameDt)) return;
+    const double fixedStep = static_cast<double>(settings.fixedStep);
+    accumulator += static_cast<double>(gameDt);
+    // A hair of tolerance so that a 1/60 s frame is always exactly four 1/240 s steps despite rounding.
+    int nStepsThisCall = static_cast<int>(std::floor((accumulator + 1e-7) / fixedStep));
+    if (nStepsThisCall > settings.nMaxSubSteps) {
+      nStepsThisCall = settings.nMaxSubSteps;
+      accumulator = 0.0;  // too far behind: drop the rest rather than spiral
+    } else {
+      accumulator = std::max(0.0, accumulator - nStepsThisCall * fixedStep);
+    }
+    if (nStepsThisCall == 0) return;
+    for (int step = 0; step < nStepsThisCall; ++step) {
+      CarryKinematics(step, nStepsThisCall);
+      // maxSubSteps 0: exactly one internal step of the given length, no interpolation of Bullet's own.
+      world->stepSimulation(settings.fixedStep, 0);
+      ++nSteps;
+      GatherEvents();
+    }
+    FinishKinematics();
+  }
+};
+
+// --- PhysicsWorld
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
+
+PhysicsWorld::PhysicsWorld(const Settings& settings) : impl(std::make_unique<Impl>(settings)) {
+  assert(settings.fixedStep > 0.0f && settings.nMaxSubSteps > 0 && settings.nSolverIterations > 0);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
+PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
+
+const PhysicsWorld::Settings& PhysicsWorld::GetSettings() const { return impl->settings; }
+
+BodyId PhysicsWorld::CreateBody(const BodyDef& def) { return impl->Create(def); }
+
+void PhysicsWorld::DestroyBody(BodyId id) { impl->Destroy(id); }
+
+bool PhysicsWorld::IsValid(BodyId id) const { return impl->Find(id) != nullptr; }
+
+std::size_t PhysicsWorld::GetBodyCount() const { return impl->nLive; }
+
+void PhysicsWorld::Step(float gameDt) { impl->Step(gameDt); }
+
+std::vector<PhysicsEvent> PhysicsWorld::TakeEvents() { return std::exchange(impl->events, {}); }
+
+std::uint64_t PhysicsWorld::GetStepCount() const { return impl->nSteps; }
+
+glm::vec3 PhysicsWorld::GetPosition(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return glm::vec3(0.0f);
+  return ToGlm(impl->CurrentOriginFrame(*body).getOrigin());
+}
+
+glm::quat PhysicsWorld::GetRotation(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return {1.0f, 0.0f, 0.0f, 0.0f};
+  return ToGlm(impl->CurrentOriginFrame(*body).getRotation());
+}
+
+void PhysicsWorld::SetTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(position) && IsFinite(rotation) && glm::length(rotation) > 1e-6f);
+  if (!IsFinite(position) || !IsFinite(rotation) || !(glm::length(rotation) > 1e-6f)) return;
+  const btTransform centreFrame =
+      btTransform(ToBt(glm::normalize(rotation)), ToBt(position)) * body->centreOfMass;
+  if (Impl::MotionOf(*body) == Motion::KINEMATIC) {
+    if (!body->moving) {
+      body->moving = true;
+      body->moveFrom = body->rigid->getWorldTransform();
+      impl->movingKinematics.push_back(id.index);
+    }
+    body->moveTo = centreFrame;
+    body->rigid->activate(true);
+    return;
+  }
+  // Setting the transform a body already has is common (a binding that writes back every frame) and must not
+  // keep waking its neighbours.
+  const btTransform& current = body->rigid->getWorldTransform();
+  if (current.getOrigin() == centreFrame.getOrigin() && current.getBasis() == centreFrame.getBasis()) return;
+  impl->Teleport(*body, centreFrame);
+}
+
+void PhysicsWorld::SetPosition(BodyId id, glm::vec3 position) {
+  if (!impl->Get(id)) return;
+  SetTransform(id, position, GetRotation(id));
+}
+
+void PhysicsWorld::SetRotation(BodyId id, glm::quat rotation) {
+  if (!impl->Get(id)) return;
+  SetTransform(id, GetPosition(id), rotation);
+}
+
+glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr || body->rigid->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
+  return ToGlm(body->rigid->getLinearVelocity());
+}
+
+void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(velocity));
+  if (Impl::MotionOf(*body) != Motion::DYNAMIC || !IsFinite(velocity)) return;
+  body->rigid->setLinearVelocity(ToBt(velocity) * body->rigid->getLinearFactor());
+  body->rigid->activate(true);
+}
+
+glm::vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr || body->rigid->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
+  return ToGlm(body->rigid->getAngularVelocity());
+}
+
+void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(angularVelocity));
+  if (Impl::MotionOf(*body) != Motion::DYNAMIC || !IsFinite(angularVelocity)) return;
+  body->rigid->setAngularVelocity(ToBt(angularVelocity) * body->rigid->getAngularFactor());
+  body->rigid->activate(true);
+}
+
+float PhysicsWorld::GetMass(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body == nullptr ? BodyDef{}.mass : body->mass;
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(mass) && mass >= 0.0f && "mass must be finite and >= 0");
+  if (!IsFinite(mass) || mass < 0.0f) return;
+  const float before = body->mass;
+  const bool wasDynamic = Impl::MotionOf(*body) == Motion::DYNAMIC;
+  impl->ChangeMotion(*body, mass, body->kinematic);
+  if (wasDynamic && Impl::MotionOf(*body) == Motion::DYNAMIC && before > 0.0f) {
+    const float f = mass / before;
+    if (impl->settings.keepMomentum) {
+      body->rigid->setLinearVelocity(body->rigid->getLinearVelocity() / f);
+      body->rigid->setAngularVelocity(body->rigid->getAngularVelocity() / f);
+    }
+    if (impl->settings.scaleImpulses) {
+      const int n = impl->dispatcher.getNumManifolds();
+      for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = impl->dispatcher.getManifoldByIndexInternal(i);
+        if (m->getBody0() != body->rigid.get() && m->getBody1() != body->rigid.get()) continue;
+        for (int c = 0; c < m->getNumContacts(); ++c) {
+          btManifoldPoint& p = m->getContactPoint(c);
+          p.m_appliedImpulse *= f;
+          p.m_appliedImpulseLateral1 *= f;
+          p.m_appliedImpulseLateral2 *= f;
+        }
+      }
+    }
+  }
+}
+
+glm::vec3 PhysicsWorld::GetInertia(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr || Impl::MotionOf(*body) != Motion::DYNAMIC) return glm::vec3(0.0f);
+  return ToGlm(body->unitInertia * body->mass);
+}
+
+float PhysicsWorld::GetLinearDrag(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body == nullptr ? BodyDef{}.linearDrag : body->linearDrag;
+}
+
+void PhysicsWorld::SetLinearDrag(BodyId id, float drag) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(drag) && drag >= 0.0f);
+  if (!IsFinite(drag) || drag < 0.0f) return;
+  body->linearDrag = drag;
+  impl->ApplyDrag(*body);
+  if (Impl::MotionOf(*body) == Motion::DYNAMIC) body->rigid->activate(true);
+}
+
+float PhysicsWorld::GetAngularDrag(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body == nullptr ? BodyDef{}.angularDrag : body->angularDrag;
+}
+
+void PhysicsWorld::SetAngularDrag(BodyId id, float drag) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  assert(IsFinite(drag) && drag >= 0.0f);
+  if (!IsFinite(drag) || drag < 0.0f) return;
+  body->angularDrag = drag;
+  impl->ApplyDrag(*body);
+  if (Impl::MotionOf(*body) == Motion::DYNAMIC) body->rigid->activate(true);
+}
+
+BodyConstraints PhysicsWorld::GetConstraints(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body == nullptr ? BodyConstraints::NONE : body->constraints;
+}
+
+void PhysicsWorld::SetConstraints(BodyId id, BodyConstraints constraints) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return;
+  body->constraints = constraints & BodyConstraints::FREEZE_ALL;
+  impl->ApplyConstraints(*body);
+}
+
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body != nullptr && body->kinematic;
+}
+
+void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr || body->kinematic == kinematic) return;
+  impl->ChangeMotion(*body, body->mass, kinematic);
+}
+
+bool PhysicsWorld::IsTrigger(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body != nullptr && body->trigger;
+}
+
+std::uint64_t PhysicsWorld::GetUserValue(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body == nullptr ? 0 : body->userValue;
+}
+
+bool PhysicsWorld::IsAwake(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  return body != nullptr && Impl::MotionOf(*body) != Motion::STATIC && body->rigid->isActive();
+}
+
+void PhysicsWorld::WakeUp(BodyId id) {
+  Impl::Body* body = impl->Get(id);
+  if (body == nullptr || Impl::MotionOf(*body) == Motion::STATIC) return;
+  body->rigid->activate(true);
+}
+
+PhysicsWorld::Bounds PhysicsWorld::GetBounds(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return {};
+  const btTransform frame = body->moving ? body->moveTo : body->rigid->getWorldTransform();
+  btVector3 lo;
+  btVector3 hi;
+  if (body->children.empty()) {
+    body->shape->getAabb(frame, lo, hi);
+  } else {
+    // Part by part: the compound's own box is the box of a box and grows loose once the body turns.
+    const auto& compound = static_cast<const btCompoundShape&>(*body->shape);
+    lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi = -lo;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      btVector3 partLo;
+      btVector3 partHi;
+      compound.getChildShape(i)->getAabb(frame * compound.getChildTransform(i), partLo, partHi);
+      lo.setMin(partLo);
+      hi.setMax(partHi);
+    }
+  }
+  return {ToGlm(lo), ToGlm(hi)};
+}
+
+}  // namespace isle

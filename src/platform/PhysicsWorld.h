@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/BodyDef.h"
+#include "platform/PhysicsEvents.h"
+
+namespace isle {
+
+/// The rigid-body simulation: bodies made of primitive parts, stepped at a fixed rate, reporting
+/// collision-begin and trigger-enter events. Main thread only; nothing here is thread-safe.
+///
+/// Every function that takes a BodyId asserts in debug builds that the id is live; in release builds a stale
+/// or null id makes setters do nothing and getters return the value of a default BodyDef at the origin.
+/// Use IsValid to ask without asserting.
+class PhysicsWorld {
+ public:
+  /// World-wide tuning. The defaults are the values that keep 40-crate towers standing under the game's rest
+  /// thresholds; docs/physics-tuning.md records what was tried and measured.
+  struct Settings {
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s^2
+    float fixedStep = 1.0f / 240.0f;        ///< s of game time per fixed step; 1/60 let towers fall at ~17
+    int nMaxSubSteps = 8;        ///< fixed steps per Step call at most; time beyond them is dropped
+    int nSolverIterations = 20;  ///< contact solver passes per fixed step; 10 left tall stacks jittering
+    bool splitImpulse = true;    ///< resolve penetration without adding velocity (no pop-up energy)
+    float splitImpulseThreshold =
+        -0.02f;                     ///< units; deeper penetrations are pushed out with velocity instead
+    float contactErp = 0.2f;        ///< fraction of penetration removed per fixed step
+    bool randomOrder = false;       ///< TEMP
+    bool nncg = false;              ///< TEMP
+    bool interleave = false;        ///< TEMP
+    bool twoFriction = false;       ///< TEMP
+    bool keepMomentum = true;       ///< TEMP
+    bool scaleImpulses = false;       ///< TEMP
+    float warmStartFactor = 0.85f;  ///< share of last step's impulses a contact starts from
+    float collisionMargin =
+        0.04f;  ///< units; rounding of boxes, cylinders and cones (kept inside their size)
+    float contactProcessingThreshold =
+        0.02f;                      ///< units; contact points farther apart than this are not solved
+    bool frictionAnchors = true;    ///< keep contact points where they were while static friction holds
+    int nMultipointIterations = 3;  ///< extra contact points per step between round and flat shapes (0 = off)
+    float linearSleepSpeed = 0.05f;   ///< units/s; a body slower than this (and angular) may fall asleep
+    float angularSleepSpeed = 0.05f;  ///< rad/s
+    float sleepTime = 0.5f;           ///< s a whole island must stay under the sleep speeds before it sleeps
+    float touchDistance = 0.005f;     ///< units; closest contact point that counts as a touch for events
+  };
+
+  /// Axis-aligned box in world space.
+  struct Bounds {
+    glm::vec3 min{0.0f};  ///< smallest corner (units)
+    glm::vec3 max{0.0f};  ///< largest corner (units)
+  };
+
+  PhysicsWorld();
+  explicit PhysicsWorld(const Settings& settings);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  PhysicsWorld(PhysicsWorld&&) noexcept;
+  PhysicsWorld& operator=(PhysicsWorld&&) noexcept;
+
+  /// The settings this world was built with.
+  const Settings& GetSettings() const;
+
+  // --- bodies -------------------------------------------------------------------------------------------
+
+  /// Creates a body. Asserts on a bad definition (no parts, non-positive sizes, negative mass, NaN); in
+  /// release such a definition returns a null id. Events of the new body start with the next Step.
+  BodyId CreateBody(const BodyDef& def);
+  /// Removes the body at once and wakes whatever rested on it. Its id and any id copied from it become stale.
+  void DestroyBody(BodyId id);
+  /// True if the id names a live body. Never asserts.
+  bool IsValid(BodyId id) const;
+  /// Number of live bodies.
+  std::size_t GetBodyCount() const;
+
+  // --- simulation ---------------------------------------------------------------------------------------
+
+  /// Advances the simulation by gameDt seconds of game time in whole fixed steps; the remainder is carried to
+  /// the next call. At most nMaxSubSteps are taken. A gameDt of 0 steps nothing.
+  void Step(float gameDt);
+  /// Hands over the events gathered since the last call, in the order they happened, and forgets them.
+  /// Call after Step, on the main thread, and deliver them from there.
+  std::vector<PhysicsEvent> TakeEvents();
+  /// Fixed steps taken since the world was created.
+  std::uint64_t GetStepCount() const;
+
+  // --- transform ----------------------------------------------------------------------------------------
+
+  /// World position of the body's origin (the frame its parts are placed in), in units.
+  glm::vec3 GetPosition(BodyId id) const;
+  /// World rotation of the body.
+  glm::quat GetRotation(BodyId id) const;
+  /// Dynamic and static bodies teleport (velocity kept, bodies resting on them woken). A kinematic body is
+  /// carried there over the fixed steps of the next Step, with the velocity that implies, pushing dynamic
+  /// bodies in its way; until then the getters already read the new transform.
+  void SetTransform(BodyId id, glm::vec3 position, glm::quat rotation);
+  /// SetTransform with the current rotation.
+  void SetPosition(BodyId id, glm::vec3 position);
+  /// SetTransform with the current position.
+  void SetRotation(BodyId id, glm::quat rotation);
+
+  // --- motion -------------------------------------------------------------------------------------------
+
+  /// Linear velocity of the centre of mass, units/s. Reads zero while the body sleeps.
+  glm::vec3 GetVelocity(BodyId id) const;
+  /// Sets the linear velocity (frozen axes stay zero) and wakes the body. Ignored for static and kinematic
+  /// bodies.
+  void SetVelocity(BodyId id, glm::vec3 velocity);
+  /// Angular velocity, rad/s about world axes. Reads zero while the body sleeps.
+  glm::vec3 GetAngularVelocity(BodyId id) const;
+  /// Sets the angular velocity (frozen axes stay zero) and wakes the body. Ignored for static and kinematic
+  /// bodies.
+  void SetAngularVelocity(BodyId id, glm::vec3 angularVelocity);
+
+  // --- mass and drag ------------------------------------------------------------------------------------
+
+  /// Mass in kg as last set (kept while the body is kinematic); 0 for a static body.
+  float GetMass(BodyId id) const;
+  /// Sets the mass; the inertia is scaled from the collider with it and the body is woken. Mass 0 makes the
+  /// body static, a positive mass makes a static body dynamic. Asserts on a negative or NaN mass.
+  void SetMass(BodyId id, float mass);
+  /// Principal moments of inertia for the current mass, kg*units^2 (zero while static or kinematic).
+  glm::vec3 GetInertia(BodyId id) const;
+  /// Linear drag, 1/s: every fixed step the velocity is multiplied by 1 / (1 + drag * fixedStep).
+  float GetLinearDrag(BodyId id) const;
+  /// Sets the linear drag (>= 0) and wakes the body.
+  void SetLinearDrag(BodyId id, float drag);
+  /// Angular drag, 1/s, the same rule applied to the angular velocity.
+  float GetAngularDrag(BodyId id) const;
+  /// Sets the angular drag (>= 0) and wakes the body.
+  void SetAngularDrag(BodyId id, float drag);
+
+  // --- constraints and kinds ----------------------------------------------------------------------------
+
+  /// Frozen axes.
+  BodyConstraints GetConstraints(BodyId id) const;
+  /// Freezes exactly the given axes, zeroes the velocity along them and wakes the body.
+  void SetConstraints(BodyId id, BodyConstraints constraints);
+  /// True while the body is moved only by its transform.
+  bool IsKinematic(BodyId id) const;
+  /// Switches between kinematic and dynamic (or static, for mass 0). Either way the body starts at rest and
+  /// awake: the speed a kinematic body was carried with is not handed to physics.
+  void SetKinematic(BodyId id, bool kinematic);
+  /// True for a trigger volume (fixed at creation).
+  bool IsTrigger(BodyId id) const;
+  /// The owner's value from the definition.
+  std::uint64_t GetUserValue(BodyId id) const;
+
+  // --- queries ------------------------------------------------------------------------------------------
+
+  /// True while the body is simulated; false for a sleeping body and for static bodies.
+  bool IsAwake(BodyId id) const;
+  /// Wakes the body (and, through contacts, the stack it belongs to).
+  void WakeUp(BodyId id);
+  /// World bounds of the body's collider.
+  Bounds GetBounds(BodyId id) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace isle

@@ -1,0 +1,24 @@
+#include "platform/ui/Button.h"
+
+#include "platform/Runtime.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace isle {
+
+void Button::OnCreate() {
+  // A scene with a button needs the pointer turned into clicks.
+  runtime().Shared<UiSystem>();
+}
+
+bool Button::IsVisible() const { return RectTransform::IsShown(sceneObject()); }
+
+bool Button::CanClick() const { return interactable && isActiveAndEnabled() && IsVisible(); }
+
+bool Button::Press() {
+  if (!CanClick()) return false;
+  onClick.Invoke();
+  return true;
+}
+
+}  // namespace isle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/ui/UiEvent.h"
+
+namespace isle {
+
+/// A clickable rectangle (its object's RectTransform). UiSystem turns the pointer into presses.
+class Button : public Component {
+ public:
+  UiEvent<> onClick;          ///< raised by each click
+  bool interactable = true;   ///< a non-interactable button takes no clicks; presses go to what lies under it
+  bool clickOnPress = false;  ///< false: a click fires on release over the button; true: at once on press
+
+  /// What a player's click does: raises onClick when the button can be clicked (CanClick). Returns whether
+  /// it fired.
+  bool Press();
+  /// Active in the hierarchy and no zero scale on the way up.
+  bool IsVisible() const;
+  /// Visible, interactable, enabled and not being destroyed.
+  bool CanClick() const;
+
+ protected:
+  void OnCreate() override;
+};
+
+}  // namespace isle

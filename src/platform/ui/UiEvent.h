@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace isle {
+
+/// A list of listeners called in the order they were added. Safe to change from inside a listener:
+/// a listener added during Invoke runs from the next Invoke; one removed during Invoke does not run
+/// afterwards (not even later in the same Invoke).
+template <class... Args>
+class UiEvent {
+ public:
+  using Listener = std::function<void(Args...)>;
+  using ListenerId = std::uint64_t;
+
+  /// Returns an id for RemoveListener; ids are never reused by this event.
+  ListenerId AddListener(Listener listener) {
+    const ListenerId id = nextId_++;
+    entries_.push_back({id, std::make_shared<Listener>(std::move(listener))});
+    return id;
+  }
+  /// Removing an unknown or already removed id does nothing.
+  void RemoveListener(ListenerId id) {
+    for (auto& entry : entries_) {
+      if (entry.id == id) entry.fn.reset();
+    }
+    Compact();
+  }
+  void RemoveAllListeners() {
+    for (auto& entry : entries_) entry.fn.reset();
+    Compact();
+  }
+  void Invoke(Args... args) {
+    const std::size_t count = entries_.size();
+    ++invoking_;
+    for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
+      // A copy of the pointer keeps the listener alive even if it removes itself or others while it runs.
+      std::shared_ptr<Listener> fn = entries_[i].fn;
+      if (fn) (*fn)(args...);
+    }
+    --invoking_;
+    Compact();
+  }
+  /// Listeners still registered.
+  std::size_t listenerCount() const {
+    std::size_t n = 0;
+    for (const auto& entry : entries_) n += entry.fn ? 1u : 0u;
+    return n;
+  }
+
+ private:
+  struct Entry {
+    ListenerId id;
+    std::shared_ptr<Listener> fn;  ///< empty once removed
+  };
+  void Compact() {
+    // Indices must stay put while an Invoke walks them; removed entries are dropped once it is over.
+    if (invoking_ == 0) std::erase_if(entries_, [](const Entry& e) { return !e.fn; });
+  }
+
+  std::vector<Entry> entries_;
+  ListenerId nextId_ = 1;
+  int invoking_ = 0;
+};
+
+}  // namespace isle

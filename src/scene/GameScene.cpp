@@ -1,0 +1,260 @@
+#include "scene/GameScene.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "content/LevelLoader.h"
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "core/ObjectController.h"
+#include "outside/Advertising.h"
+#include "outside/Business.h"
+#include "platform/AudioSource.h"
+#include "platform/LocalAdProvider.h"
+#include "platform/Log.h"
+#include "platform/RigidBody.h"
+#include "platform/Runtime.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/AnimationController.h"
+#include "presentation/BaseController.h"
+#include "presentation/CameraController.h"
+#include "presentation/Environment.h"
+#include "scene/Effects.h"
+#include "scene/IslandDef.h"
+#include "scene/ObjectCatalog.h"
+#include "scene/ObjectFactory.h"
+#include "scene/SoundClips.h"
+#include "scene/UiBuilder.h"
+#include "services/GameStorage.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
+#include "services/SoundManager.h"
+#include "services/Vibrator.h"
+#include "ui/GameUI.h"
+
+namespace isle {
+
+namespace {
+
+// Build settings of the advertising component. The local provider serves every unit; these are the
+// identifiers the game is registered with.
+constexpr const char* kAndroidAppId = "islestack-android-app";
+constexpr const char* kAndroidInterstitial = "islestack-interstitial";
+constexpr const char* kAndroidRewarded = "islestack-rewarded";
+constexpr const char* kTestInterstitial = "test-interstitial";
+constexpr const char* kTestRewarded = "test-rewarded";
+constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
+
+SceneObject& BuildServices(Scene& scene, const GameSceneSettings& settings) {
+  Runtime& runtime = scene.runtime();
+  auto& ads = runtime.Shared<LocalAdProvider>();
+  ads.loadsSucceed = settings.adsLoad;
+  ads.loadSeconds = settings.adLoadSeconds;
+
+  SceneObject& services = scene.CreateObject("Services");
+  // Singleton first: a second services object must destroy itself before its other parts are created.
+  services.AddComponent<Singleton>();
+  services.AddComponent<AudioSource>();
+  auto& sound = services.AddComponent<SoundManager>();
+  sound.waterSplashClip = SoundClips::WaterSplash();
+  sound.hitClip = SoundClips::Hit();
+  sound.successClip = SoundClips::Success();
+  sound.buttonClickClip = SoundClips::ButtonClick();
+  sound.giftOpenClip = SoundClips::GiftOpen();
+  services.AddComponent<GameStorage>();
+  services.AddComponent<QualityManager>();
+  services.AddComponent<Vibrator>();
+  auto& advertising = services.AddComponent<Advertising>();
+  advertising.androidAppId = kAndroidAppId;
+  advertising.androidInterstitial = kAndroidInterstitial;
+  advertising.androidRewarded = kAndroidRewarded;
+  advertising.testInterstitialUnit = kTestInterstitial;
+  advertising.testRewardedUnit = kTestRewarded;
+  advertising.testDeviceId = kTestDevice;
+  services.AddComponent<Business>();
+  return services;
+}
+
+SceneObject& BuildCamera(Scene& scene) {
+  SceneObject& object = scene.CreateObject("Main Camera");
+  object.SetTag("MainCamera");
+  object.localPosition = CameraController::MENU_POSITION;
+  // The camera looks along +z, slightly down at the island.
+  object.localRotation = glm::angleAxis(glm::radians(14.0f), glm::vec3(1, 0, 0));
+  auto& camera = object.AddComponent<Camera>();
+  camera.backgroundColor = {0.53f, 0.78f, 0.95f, 1.0f};
+  object.AddComponent<CameraController>();
+  return object;
+}
+
+SceneObject& BuildLight(Scene& scene, SceneObject& world) {
+  SceneObject& object = scene.CreateObject("Directional Light", &world);
+  object.localRotation = glm::angleAxis(glm::radians(-35.0f), glm::vec3(0, 1, 0)) *
+                         glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0));
+  auto& light = object.AddComponent<Light>();
+  light.color = {1.0f, 0.97f, 0.9f, 1.0f};
+  light.intensity = 1.0f;
+  light.shadowStrength = 0.8f;
+  light.shadows = LightShadows::HARD;
+  return object;
+}
+
+SceneObject& BuildBase(Scene& scene, SceneObject& world, const IslandDef& island, std::vector<Handle<SceneObject>>& upgrades) {
+  SceneObject& base = scene.CreateObject("Base", &world);
+  const auto parts = ObjectFactory::AddParts(scene, base, island.baseParts);
+  auto& body = base.AddComponent<RigidBody>();
+  body.def.kinematic = true;
+  body.def.mass = 0.0f;
+  ObjectFactory::AddColliders({island.baseCollider}, glm::vec3(0.0f), body.def);
+  base.AddComponent<AnimationController>().AddState("Idle");
+  // The part that takes the bought colour is a child, so that its size does not scale what stands on the base.
+  base.AddComponent<BaseController>().material = parts[island.tintedPart]->GetComponent<MeshRenderer>()->material;
+
+  SceneObject& decorations = scene.CreateObject("Upgrades", &base);
+  for (const DecorationDef& def : island.decorations) {
+    SceneObject& decoration = scene.CreateObject(def.name, &decorations);
+    decoration.localPosition = def.position;
+    decoration.localRotation = glm::angleAxis(glm::radians(def.yawDegrees), glm::vec3(0, 1, 0));
+    decoration.localScale = glm::vec3(0.0f);
+    ObjectFactory::AddParts(scene, decoration, def.parts);
+    upgrades.push_back(decoration.handle());
+  }
+  return base;
+}
+
+SceneObject& BuildVolume(Scene& scene, SceneObject& world, const char* name, const char* tag, glm::vec3 centre,
+                         glm::vec3 size) {
+  SceneObject& volume = scene.CreateObject(name, &world);
+  volume.SetTag(tag);
+  volume.localPosition = centre;
+  auto& body = volume.AddComponent<RigidBody>();
+  body.def.trigger = true;
+  body.def.mass = 0.0f;
+  ColliderPart box;
+  box.halfExtents = size * 0.5f;
+  body.def.parts = {box};
+  return volume;
+}
+
+ParticleSystem& BuildEffect(Scene& scene, SceneObject& parent, const char* name, glm::vec3 position,
+                            ParticleSystem::Settings settings) {
+  SceneObject& object = scene.CreateObject(name, &parent);
+  object.localPosition = position;
+  return object.AddComponent<ParticleSystem>(std::move(settings));
+}
+
+/// Every kind a shipped area uses must have a template; say which do not, so the fault is found at start.
+void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>>& templates) {
+  std::set<Constants::ObjectType> have;
+  for (const auto& t : templates) {
+    if (t) have.insert(t->objectType);
+  }
+  for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
+    const auto name = Constants::ObjectTypeName(kind);
+    const bool usable = kind != Constants::ObjectType::ELEPHANT && kind != Constants::ObjectType::SHARK &&
+                        kind != Constants::ObjectType::MEDIEVAL_ROOFTOP;
+    if (usable && !have.contains(kind)) runtime.log().Write(fmt::format("No template for object type {}", name));
+  }
+}
+
+}  // namespace
+
+GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
+  Runtime& runtime = scene.runtime();
+  GameScene built;
+  const IslandDef& island = IslandDef::Get();
+
+  SceneObject& services = BuildServices(scene, settings);
+  built.services = services.handle();
+
+  SceneObject& world = scene.CreateObject("World");
+  built.world = world.handle();
+  SceneObject& cameraObject = BuildCamera(scene);
+  built.camera = cameraObject.GetComponent<CameraController>()->handle<CameraController>();
+  SceneObject& lightObject = BuildLight(scene, world);
+
+  std::vector<Handle<SceneObject>> upgrades;
+  SceneObject& base = BuildBase(scene, world, island, upgrades);
+  built.base = base.GetComponent<BaseController>()->handle<BaseController>();
+
+  SceneObject& water = scene.CreateObject("Water", &world);
+  water.SetTag("Water");
+  ObjectFactory::AddParts(scene, water, {island.water});
+  auto* waterMesh = water.children().front()->GetComponent<MeshRenderer>();
+  waterMesh->castShadows = false;
+  waterMesh->material->SetColor("_BaseColor", {0.3f, 0.72f, 0.86f, 0.71f});
+  waterMesh->material->SetColor("_SpecularColor", {0.8f, 0.9f, 1.0f, 1.0f});
+  // The water reacts to what enters it just below its surface; the lethal volume lies deeper, so a lost
+  // object splashes first and counts as fallen once it has sunk.
+  {
+    ColliderPart box;
+    box.halfExtents = {80.0f, 0.5f, 80.0f};
+    auto& body = water.AddComponent<RigidBody>();
+    body.def.trigger = true;
+    body.def.mass = 0.0f;
+    box.offset = {0.0f, island.waterLevel - 0.5f, 0.0f};
+    body.def.parts = {box};
+  }
+  built.water = water.handle();
+  SceneObject& rip = BuildVolume(scene, world, "RIP", "RIP", {0.0f, island.waterLevel - 4.0f, 0.0f}, {160.0f, 2.0f, 160.0f});
+  built.lethalVolume = rip.handle();
+
+  SceneObject& effects = scene.CreateObject("Effects", &world);
+  auto& winPS = BuildEffect(scene, effects, "WinPS", {0.0f, island.topHeight + 0.5f, 0.0f}, Effects::Win());
+  auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
+  auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
+  auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  SceneObject& halo = scene.CreateObject("GiftHalo", &world);
+  auto& haloAnimator = halo.AddComponent<AnimationController>();
+  haloAnimator.AddState("Hidden");
+  haloAnimator.AddState("Appear");
+  halo.localScale = glm::vec3(0.0f);
+
+  SceneObject& templates = scene.CreateObject("Templates");
+  templates.SetActive(false);
+  built.templates = templates.handle();
+  std::vector<Handle<ObjectController>> objectTemplates;
+  for (const ObjectDef& def : ObjectCatalog::All()) {
+    objectTemplates.push_back(ObjectFactory::BuildTemplate(scene, def, templates).handle<ObjectController>());
+  }
+  CheckTemplates(runtime, objectTemplates);
+
+  // The game-flow object. The stack scene is added before the game flow so that it starts first: its start
+  // turns shadows on, and the game flow's start then applies the stored quality setting.
+  SceneObject& game = scene.CreateObject("Game");
+  game.AddComponent<LevelLoader>();
+  auto& environment = game.AddComponent<Environment>();
+  auto& renderer = game.AddComponent<GameRenderer>();
+  auto& gameUI = game.AddComponent<GameUI>();
+  auto& logic = game.AddComponent<GameLogic>();
+  built.gameLogic = logic.handle<GameLogic>();
+  built.gameRenderer = renderer.handle<GameRenderer>();
+  built.gameUI = gameUI.handle<GameUI>();
+
+  environment.waterRenderers = {waterMesh->handle<MeshRenderer>()};
+  environment.light = lightObject.GetComponent<Light>()->handle<Light>();
+  environment.rainPS = rainPS.handle<ParticleSystem>();
+  environment.toxicGasPS = toxicPS.handle<ParticleSystem>();
+
+  renderer.camera = built.camera;
+  renderer.worldObject = built.world;
+  renderer.winPS = winPS.handle<ParticleSystem>();
+  renderer.splashPS = splashPS.handle<ParticleSystem>();
+  renderer.giftHaloAnimator = haloAnimator.handle<AnimationController>();
+  renderer.baseController = built.base;
+  renderer.light = environment.light;
+  renderer.upgrades = upgrades;
+
+  logic.camera = built.camera.Get();
+  logic.objectTemplates = objectTemplates;
+
+  UiBuilder::Build(scene, built);
+  return built;
+}
+
+}  // namespace isle

@@ -1,0 +1,114 @@
+#include "scene/HeadlessGame.h"
+
+#include <chrono>
+
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "platform/AudioSource.h"
+#include "platform/Device.h"
+#include "platform/HeadlessAdPresenter.h"
+#include "platform/LocalAdProvider.h"
+#include "platform/LocalAnalyticsSink.h"
+#include "platform/Log.h"
+#include "platform/RecordingVibrator.h"
+#include "platform/ui/UiSystem.h"
+#include "services/GameStorage.h"
+#include "services/Singleton.h"
+#include "ui/AdPanel.h"
+
+namespace isle {
+
+namespace {
+constexpr std::chrono::milliseconds kServiceWait{200};
+}
+
+HeadlessGame::HeadlessGame(Options options) : options_(std::move(options)) {
+  runtime_ = std::make_unique<Runtime>(RuntimeConfig{options_.dataDir, options_.assetRoots, options_.logToStderr});
+  if (options_.waitForServices) {
+    // Without a window nothing is gained by waiting for the services in real time: let them answer at once
+    // and wait for the answer after each frame, so that a run plays the same on any machine.
+    auto& ads = runtime_->Shared<LocalAdProvider>();
+    ads.initializeSeconds = 0.0f;
+    options_.scene.adLoadSeconds = 0.0f;
+  }
+  runtime_->Shared<UiSystem>();
+  scene_ = GameScene::Build(runtime_->scene(), options_.scene);
+  runtime_->scene().FlushCreated();
+}
+
+HeadlessGame::~HeadlessGame() = default;
+
+void HeadlessGame::Step() {
+  runtime_->Step(options_.frameSeconds);
+  if (options_.waitForServices) {
+    runtime_->Shared<LocalAdProvider>().WaitUntilIdle(kServiceWait);
+    runtime_->Shared<LocalAnalyticsSink>().WaitUntilIdle(kServiceWait);
+  }
+}
+
+void HeadlessGame::Frames(int n) {
+  for (int i = 0; i < n; ++i) Step();
+}
+
+void HeadlessGame::RunFor(float seconds) {
+  const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
+  Frames(frames);
+}
+
+bool HeadlessGame::RunUntil(const std::function<bool()>& done, float seconds) {
+  const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+void HeadlessGame::Tap() {
+  Input& input = runtime_->input();
+  const glm::vec2 middle = input.screenSize() * glm::vec2(0.5f, 0.55f);
+  input.PointerDown(middle);
+  Step();
+  input.PointerUp(middle);
+}
+
+bool HeadlessGame::Press(std::string_view control) { return runtime_->Shared<UiSystem>().Press(control); }
+
+void HeadlessGame::Back() { runtime_->input().PressBack(); }
+
+AdPanel* HeadlessGame::adPanel() const {
+  SceneObject* panel = runtime_->scene().Find("AdPanel");
+  return panel != nullptr ? panel->GetComponent<AdPanel>() : nullptr;
+}
+
+void HeadlessGame::FinishAd() {
+  const float countdown = static_cast<float>(runtime_->Shared<LocalAdProvider>().rewardedCountdownSeconds);
+  RunUntil([this] { return adPanel() == nullptr || !adPanel()->showing() || adCountdownDone(); }, countdown + 1.0f);
+}
+
+bool HeadlessGame::adCountdownDone() const { return adPanel() != nullptr && adPanel()->countdownFinished(); }
+
+void HeadlessGame::CloseAd() { Press("AdClose"); }
+
+bool HeadlessGame::adShowing() const { return adPanel() != nullptr && adPanel()->showing(); }
+
+GameLogic& HeadlessGame::logic() { return *scene_.gameLogic; }
+GameRenderer& HeadlessGame::renderer() { return *scene_.gameRenderer; }
+GameStorage& HeadlessGame::storage() { return *Singleton::Get<GameStorage>(); }
+LocalAnalyticsSink& HeadlessGame::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
+
+std::vector<std::string> HeadlessGame::logLines() const { return runtime_->log().lines(); }
+
+std::vector<std::string> HeadlessGame::sounds() const {
+  std::vector<std::string> names;
+  if (auto* source = Singleton::Get<AudioSource>()) {
+    for (const auto& played : source->played()) names.push_back(played.clip);
+  }
+  return names;
+}
+
+std::vector<std::int64_t> HeadlessGame::pulses() const {
+  return runtime_->Shared<Device>().recordingVibrator().pulses();
+}
+
+}  // namespace isle

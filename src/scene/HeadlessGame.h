@@ -1,0 +1,90 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Runtime.h"
+#include "scene/GameScene.h"
+
+namespace isle {
+
+class AdPanel;
+class GameLogic;
+class GameRenderer;
+class GameStorage;
+class HeadlessAdPresenter;
+class LocalAnalyticsSink;
+class ObjectController;
+
+/// The whole game without a window: the real scene on the real runtime (real physics, real storage in the
+/// data directory, the local ad provider and analytics sink), stepped at a fixed real frame time. Tests and
+/// the bot play it as a player would: taps on the play area, presses of named controls, the back key.
+class HeadlessGame {
+ public:
+  struct Options {
+    std::filesystem::path dataDir;                ///< where storage, log and analytics go (required)
+    std::vector<std::filesystem::path> assetRoots;  ///< empty: the game's own assets
+    GameSceneSettings scene;
+    float frameSeconds = 1.0f / 60.0f;            ///< real time of one frame
+    bool logToStderr = false;
+    /// Ad loads happen on a worker thread in real time; wait for them after each frame so that a run does
+    /// not depend on how fast the machine is.
+    bool waitForServices = true;
+
+    static Options In(std::filesystem::path dir) {
+      Options options;
+      options.dataDir = std::move(dir);
+      return options;
+    }
+  };
+
+  explicit HeadlessGame(Options options);
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+  ~HeadlessGame();
+
+  /// One frame, then the outside services' pending work.
+  void Step();
+  void Frames(int n);
+  /// Frames until `seconds` of real time have passed.
+  void RunFor(float seconds);
+  /// Frames until `done` holds or `seconds` of real time have passed; returns whether it held.
+  bool RunUntil(const std::function<bool()>& done, float seconds);
+
+  /// A tap on the middle of the play area, delivered with the next frame.
+  void Tap();
+  /// Presses a control by its name as a player would (only when it is visible and can be pressed).
+  bool Press(std::string_view control);
+  /// The device's back key, delivered with the next frame.
+  void Back();
+  /// The ad on screen: let its countdown run out (frames until it does), or press its close button.
+  void FinishAd();
+  void CloseAd();
+  bool adShowing() const;
+  bool adCountdownDone() const;
+  AdPanel* adPanel() const;
+
+  Runtime& runtime() { return *runtime_; }
+  GameScene& scene() { return scene_; }
+  GameLogic& logic();
+  GameRenderer& renderer();
+  GameStorage& storage();
+  LocalAnalyticsSink& analytics();
+  std::vector<std::string> logLines() const;
+  /// Names of the clips played, in order.
+  std::vector<std::string> sounds() const;
+  /// Durations in milliseconds of the vibration pulses, in order.
+  std::vector<std::int64_t> pulses() const;
+
+ private:
+  Options options_;
+  std::unique_ptr<Runtime> runtime_;
+  GameScene scene_;
+};
+
+}  // namespace isle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class GameLogic;
+
+/// The area-completed panel: a next-area button and a go-to-shop button, both handing over to the game
+/// flow. Hidden by scale from its start; the game screen shows it only when the scene asks for it.
+class AreaCompleted : public TimedBehaviour {
+ public:
+  // Set in the scene.
+  Handle<GameLogic> gameLogic;
+  Handle<AnimationController> nextAreaButtonAnimator;  ///< trigger "Show"
+  Handle<AnimationController> gotoShopButtonAnimator;  ///< trigger "Show"
+
+  AnimationController* animator = nullptr;  ///< on the same object, found at start; state "Show"
+
+  /// Scale 1, the panel's "Show" state, then both buttons' "Show" triggers.
+  void Show();
+  /// Scale 0.
+  void Hide();
+  void OnNextAreaButtonClick();
+  void OnGotoShopButtonClick();
+
+ protected:
+  void OnStart() override;
+};
+
+}  // namespace isle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class GameStorage;
+class Label;
+
+/// The coin counter. It watches the stored coins once per frame and shows every change, up or down: the
+/// first change at once, later ones with the "Increase" state and the new count 0.1 s later.
+class CoinsIndicator : public TimedBehaviour {
+ public:
+  static constexpr float UPDATE_DELAY = 0.1f;  ///< seconds of game time from "Increase" to the new count
+
+  Handle<Label> text;                       ///< the coin count
+  GameStorage* gs = nullptr;                ///< on the services object, found at start
+  AnimationController* animator = nullptr;  ///< own, taken at start; state "Increase"
+  std::int32_t previousCoins = 0;           ///< the count seen in the previous frame
+  bool firstIncrease = false;               ///< the next change is the first one seen; set at start
+
+  /// Grouped thousands with the game's number format (en-US: "1,500", "-2,000").
+  static std::string FormatCoins(std::int32_t value);
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  void SetValue(std::int32_t value);
+};
+
+}  // namespace isle

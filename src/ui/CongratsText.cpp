@@ -1,0 +1,33 @@
+#include "ui/CongratsText.h"
+
+#include <string>
+
+#include "content/Constants.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/Runtime.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Label.h"
+
+namespace isle {
+
+void CongratsText::OnCreate() {
+  animator = GetComponent<AnimationController>();
+  // Inactive labels too: a shadow switched off in the scene must not keep an older text when it comes back.
+  for (Label* label : sceneObject().GetComponentsInChildren<Label>(true)) texts.push_back(label->handle<Label>());
+  if (auto* effect = sceneObject().GetComponentInChildren<ParticleSystem>(true)) {
+    ps = effect->handle<ParticleSystem>();
+  }
+}
+
+void CongratsText::Show() {
+  const auto nTexts = static_cast<std::int32_t>(Constants::CongratsTexts.size());
+  const std::int32_t index = runtime().random().Range(0, nTexts);
+  const std::string chosen(Constants::CongratsTexts[static_cast<std::size_t>(index)]);
+  for (const Handle<Label>& label : texts) {
+    if (Label* target = label.Get()) target->text = chosen;
+  }
+  if (ParticleSystem* effect = ps.Get()) effect->Play();
+  animator->PlayState("Show");
+}
+
+}  // namespace isle

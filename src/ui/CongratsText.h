@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class Label;
+class ParticleSystem;
+
+/// The congratulation banner of a completed stage: one of the celebration texts, drawn anew at every
+/// showing, on the banner and all its shadows, with a particle burst.
+class CongratsText : public TimedBehaviour {
+ public:
+  std::vector<Handle<Label>> texts;  ///< every label under the object, found at creation
+  AnimationController* animator = nullptr;  ///< on the same object, found at creation; state "Show"
+  Handle<ParticleSystem> ps;  ///< the first particle effect under the object, found at creation
+
+  /// Draws a text from the shared generator, writes it in every label, plays the burst and "Show".
+  void Show();
+
+ protected:
+  void OnCreate() override;
+};
+
+}  // namespace isle

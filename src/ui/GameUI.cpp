@@ -1,0 +1,169 @@
+#include "ui/GameUI.h"
+
+#include <fmt/format.h>
+
+#include "core/GameLogic.h"
+#include "platform/Runtime.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Label.h"
+#include "services/GameStorage.h"
+#include "services/Singleton.h"
+#include "ui/AreaCompleted.h"
+#include "ui/BonusText.h"
+#include "ui/ButtonController.h"
+#include "ui/CongratsText.h"
+#include "ui/GiftContent.h"
+#include "ui/GoalBox.h"
+#include "ui/LevelProgressController.h"
+#include "ui/Menu.h"
+#include "ui/RateUsDialog.h"
+#include "ui/Shop.h"
+
+namespace isle {
+
+void GameUI::OnStart() {
+  SetNextButtonVisible(false);
+  gameLogic = GetComponent<GameLogic>();
+}
+
+void GameUI::OnUpdate() {
+  if (runtime().input().backPressed() && gameLogic != nullptr) gameLogic->OnBackButtonClick(true);
+}
+
+void GameUI::ShowGame() {
+  tutorialText->SetEnabled(true);
+  SetOverlayVisible(false);
+  SetBackButtonVisible(true);
+  SetGoalVisible(true);
+  SetCoinsVisible(true);
+  levelProgress->SetVisible(true);
+  shop->Hide();
+  menu->Hide();
+  areaCompleteLabelAnimator->PlayState("Hide");
+  SetAreaCompleteLabelVisible(false);
+  areaCompleted->Hide();
+}
+
+void GameUI::ShowFocusedGameUI() {
+  SetResetButtonVisible(true);
+  SetTutorialText("");
+}
+
+void GameUI::ShowMenu() {
+  tutorialText->SetEnabled(false);
+  SetNextButtonVisible(false);
+  SetGoalVisible(false);
+  SetSkipLevelButtonVisible(false);
+  SetResetButtonVisible(false);
+  HideGiftReward();
+  SetBackButtonVisible(false);
+  levelProgress->SetVisible(true);
+  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  shop->Hide();
+  menu->Show();
+  SetOverlayVisible(true);
+  SetAreaCompleteLabelVisible(false);
+  areaCompleted->Hide();
+}
+
+void GameUI::ShowShop() {
+  menu->Hide();
+  shop->Show();
+  levelProgress->SetVisible(false);
+  SetBackButtonVisible(true);
+  SetOverlayVisible(false);
+  areaCompleted->Hide();
+}
+
+void GameUI::ShowAreaComplete() {
+  SetOverlayVisible(true);
+  SetAreaCompleteLabelVisible(true);
+  areaCompleted->Show();
+}
+
+void GameUI::ShowGiftReward(std::int32_t reward) {
+  SetBackButtonVisible(false);
+  SetOverlayVisible(true);
+  giftContent->Show(reward, true);
+  for (const auto& effect : giftOpenPS) {
+    if (ParticleSystem* burst = effect.Get()) burst->Play();
+  }
+}
+
+void GameUI::HideGiftReward() {
+  SetBackButtonVisible(true);
+  SetAreaCompleteLabelVisible(false);
+  giftContent->Hide();
+}
+
+void GameUI::ShowRateUsDialog(del callback) {
+  SetOverlayVisible(true);
+  rateUsDialog->Show([this, callback = std::move(callback)] {
+    SetOverlayVisible(false);
+    if (callback) callback();
+  });
+}
+
+void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
+  SceneObject& templateObject = bonusTextTemplate->sceneObject();
+  SceneObject& copy = scene().Instantiate(templateObject, templateObject.position(), templateObject.rotation());
+  copy.SetParent(uiParent.Get(), true);
+  Handle<SceneObject> text = copy.handle();
+  SetTimeout(
+      [text, description, money] {
+        if (SceneObject* o = text.Get()) {
+          if (auto* bonus = o->GetComponent<BonusText>()) bonus->Show(description, money);
+        }
+      },
+      0.1f);
+  SetTimeout(
+      [this, text] {
+        if (SceneObject* o = text.Get()) scene().Destroy(*o);
+      },
+      4.0f);
+}
+
+void GameUI::ShowCongratsText() { congratsText->Show(); }
+
+void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
+  levelProgress->SetInitialLevel(area + 1);
+  if (transition) {
+    levelProgress->TransitionProgress(stage);
+  } else {
+    levelProgress->SetProgress(stage);
+  }
+  Log(fmt::format("Setting progress to {} / {}", area, stage));
+}
+
+void GameUI::SetNextButtonVisible(bool value) { nextButton->SetVisible(value); }
+
+void GameUI::SetNextButtonText(const std::string& value) { nextButton->SetText(value); }
+
+void GameUI::SetResetButtonVisible(bool value) { resetButtonAnimator->SetBool("Show", value); }
+
+void GameUI::BlinkResetButton() {
+  if (resetButtonAnimator->GetBool("Show")) resetButtonAnimator->PlayState("Blink");
+}
+
+void GameUI::SetSkipLevelButtonVisible(bool value) { skipLevelButtonAnimator->SetBool("Visible", value); }
+
+void GameUI::SetGoalVisible(bool value) { goalBox->SetVisible(value); }
+
+void GameUI::SetGoalStatus(std::int32_t current, std::int32_t goal) { goalBox->SetProgress(current, goal); }
+
+void GameUI::SetBackButtonVisible(bool value) {
+  if (SceneObject* button = backButton.Get()) button->localScale = glm::vec3(1.0f) * (value ? 0.8f : 0.0f);
+}
+
+void GameUI::SetTutorialText(const std::string& value) { tutorialText->text = value; }
+
+void GameUI::SetOverlayVisible(bool value) { overlayAnimator->PlayState(value ? "Show" : "Hidden"); }
+
+void GameUI::SetCoinsVisible(bool value) { coinAnimator->PlayState(value ? "Default" : "Hide"); }
+
+void GameUI::SetAreaCompleteLabelVisible(bool value) {
+  areaCompleteLabelAnimator->PlayState(value ? "Show" : "Hide");
+}
+
+}  // namespace isle

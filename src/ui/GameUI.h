@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class AreaCompleted;
+class BonusText;
+class ButtonController;
+class CongratsText;
+class GameLogic;
+class GiftContent;
+class GoalBox;
+class Label;
+class LevelProgressController;
+class Menu;
+class ParticleSystem;
+class RateUsDialog;
+class Shop;
+
+/// The one way the game flow changes the screen: compositions that put several widgets into a known state
+/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key.
+class GameUI : public TimedBehaviour {
+ public:
+  // Set in the scene.
+  Handle<LevelProgressController> levelProgress;
+  Handle<Label> tutorialText;
+  Handle<ButtonController> nextButton;
+  Handle<AnimationController> overlayAnimator;       ///< states "Show", "Hidden"
+  Handle<GiftContent> giftContent;
+  Handle<SceneObject> uiParent;                      ///< bonus texts are placed under it
+  Handle<CongratsText> congratsText;
+  std::vector<Handle<ParticleSystem>> giftOpenPS;    ///< bursts when a gift is opened
+  Handle<AnimationController> resetButtonAnimator;   ///< flag "Show", state "Blink"
+  Handle<SceneObject> backButton;                    ///< shown by scale
+  Handle<GoalBox> goalBox;
+  Handle<AnimationController> skipLevelButtonAnimator;  ///< flag "Visible"
+  Handle<AnimationController> coinAnimator;             ///< states "Default", "Hide"
+  Handle<Menu> menu;
+  Handle<Shop> shop;
+  Handle<AnimationController> areaCompleteLabelAnimator;  ///< states "Show", "Hide"
+  Handle<RateUsDialog> rateUsDialog;
+  Handle<AreaCompleted> areaCompleted;
+  Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
+  GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
+
+  // Screen compositions.
+  void ShowGame();
+  void ShowFocusedGameUI();
+  void ShowMenu();
+  void ShowShop();
+  void ShowAreaComplete();
+  void ShowGiftReward(std::int32_t reward);
+  void HideGiftReward();
+  /// `callback` runs once the dialog closes, after the overlay is hidden; never before.
+  void ShowRateUsDialog(del callback);
+  /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
+  void ShowBonusText(const std::string& description, std::int32_t money);
+  void ShowCongratsText();
+  void SetProgress(std::int32_t area, std::int32_t stage, bool transition);
+
+  // Single widgets.
+  void SetNextButtonVisible(bool value);
+  void SetNextButtonText(const std::string& value);
+  void SetResetButtonVisible(bool value);
+  void BlinkResetButton();
+  void SetSkipLevelButtonVisible(bool value);
+  void SetGoalVisible(bool value);
+  void SetGoalStatus(std::int32_t current, std::int32_t goal);
+  void SetBackButtonVisible(bool value);
+  void SetTutorialText(const std::string& value);
+  void SetOverlayVisible(bool value);
+  void SetCoinsVisible(bool value);
+  void SetAreaCompleteLabelVisible(bool value);
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+};
+
+}  // namespace isle

@@ -1,0 +1,101 @@
+#include "ui/GiftContent.h"
+
+#include <fmt/format.h>
+
+#include "core/GameLogic.h"
+#include "outside/Advertising.h"
+#include "outside/Business.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Label.h"
+#include "services/GameStorage.h"
+#include "services/Singleton.h"
+#include "services/SoundManager.h"
+#include "services/Vibrator.h"
+
+namespace isle {
+
+namespace {
+
+// Measured from the collect press, in game time: the coin counter ticks up three times, then the flow moves on.
+constexpr float FIRST_PART_SECONDS = 2.0f / 3.0f;
+constexpr float SECOND_PART_SECONDS = 5.0f / 6.0f;
+constexpr float LAST_PART_SECONDS = 1.0f;
+constexpr float NEXT_SECONDS = 1.2f;
+constexpr float MULTIPLY_BUTTON_DELAY_SECONDS = 0.2f;
+
+}  // namespace
+
+void GiftContent::OnCreate() { animator = GetComponent<AnimationController>(); }
+
+void GiftContent::OnStart() {
+  advertising = Singleton::Get<Advertising>();
+  soundManager = Singleton::Get<SoundManager>();
+  business = Singleton::Get<Business>();
+  vibrator = Singleton::Get<Vibrator>();
+}
+
+void GiftContent::Show(std::int32_t reward, bool canMultiply) {
+  amount = reward;
+  _collecting = false;
+  const std::string line = fmt::format("+ {0}  ", amount);
+  if (Label* label = text.Get()) label->text = line;
+  if (Label* label = textShadow.Get()) label->text = line;
+  animator->PlayState("Show");
+  if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Hide");
+  soundManager->PlayGiftOpen();
+  if (!canMultiply) {
+    SetSkipAdText("collect all");
+    return;
+  }
+  SetTimeout(
+      [this] {
+        if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Show");
+      },
+      MULTIPLY_BUTTON_DELAY_SECONDS);
+  SetSkipAdText("collect");
+}
+
+void GiftContent::Hide() {
+  animator->PlayState("Hide");
+  if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Hide");
+}
+
+void GiftContent::OnTripleButtonClick() {
+  // The reward arrives from the ad service some frames later, when the panel may be gone.
+  advertising->PlayRewardedAd([self = handle<GiftContent>()] {
+    GiftContent* panel = self.Get();
+    if (panel == nullptr) return;
+    panel->business->OnMultiplyGiftReward();
+    if (AnimationController* button = panel->multiplyButtonAnimator.Get()) button->PlayState("Hide");
+    panel->Show(panel->amount * AD_MULTIPLIER, false);
+  });
+}
+
+void GiftContent::OnSkipAdButtonClick() {
+  if (_collecting) return;
+  _collecting = true;
+  soundManager->PlayButtonClick();
+  animator->PlayState("Collect");
+  // Each part reads the amount when it is paid; the three always add up to it.
+  SetTimeout([this] { Pay(amount / 3); }, FIRST_PART_SECONDS);
+  SetTimeout([this] { Pay(amount / 3); }, SECOND_PART_SECONDS);
+  SetTimeout([this] { Pay(amount - amount / 3 - amount / 3); }, LAST_PART_SECONDS);
+  SetTimeout(
+      [this] {
+        if (GameLogic* logic = gameLogic.Get()) logic->OnNextButtonClick();
+      },
+      NEXT_SECONDS);
+}
+
+void GiftContent::SetSkipAdText(const std::string& caption) {
+  if (Label* label = skipAdText.Get()) label->text = caption;
+  if (Label* label = skipAdTextShadow.Get()) label->text = caption;
+}
+
+void GiftContent::Pay(std::int32_t part) {
+  vibrator->VibrateTap();
+  GameStorage* gs = Singleton::Get<GameStorage>();
+  if (gs != nullptr) gs->SetCoins(gs->coins() + part);
+}
+
+}  // namespace isle

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class Advertising;
+class AnimationController;
+class Business;
+class GameLogic;
+class Label;
+class SoundManager;
+class Vibrator;
+
+/// The gift reward panel of an area's end: shows the gift's coins, offers a rewarded ad that multiplies
+/// them by five, and pays them on collect in three instalments, each with a tap vibration, before handing
+/// over to the game flow. The multiply button is wired to OnTripleButtonClick, the collect button to
+/// OnSkipAdButtonClick. All timing is on game time.
+class GiftContent : public TimedBehaviour {
+ public:
+  /// How many times the gift the rewarded ad makes it.
+  static constexpr std::int32_t AD_MULTIPLIER = 5;
+
+  // Set in the scene.
+  Handle<AnimationController> multiplyButtonAnimator;  ///< states "Show", "Hide"
+  Handle<Label> text;                ///< the amount
+  Handle<Label> textShadow;          ///< always the same text as `text`
+  Handle<Label> skipAdText;          ///< the collect button's caption
+  Handle<Label> skipAdTextShadow;    ///< always the same text as `skipAdText`
+  Handle<GameLogic> gameLogic;
+
+  std::int32_t amount = 0;  ///< coins that collecting pays; read again at each instalment
+  AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
+  Advertising* advertising = nullptr;       ///< found at start through the services object
+  SoundManager* soundManager = nullptr;     ///< likewise
+  Business* business = nullptr;             ///< likewise
+  Vibrator* vibrator = nullptr;             ///< likewise
+
+  /// Opens the panel with `reward` coins; the multiply button follows 0.2 s later when `canMultiply`.
+  /// Showing again also makes the collect button answer again.
+  void Show(std::int32_t reward, bool canMultiply);
+  /// Hides the panel, then the multiply button.
+  void Hide();
+  /// The multiply button: plays a rewarded ad; once it has paid out, the gift shows five times its coins.
+  /// Without a loaded ad nothing happens.
+  void OnTripleButtonClick();
+  /// The collect button: pays the amount in three parts at 2/3, 5/6 and 1 s, then calls the game flow's
+  /// next step at 1.2 s. Further presses until the next Show are ignored, so the gift is paid only once.
+  void OnSkipAdButtonClick();
+  /// Writes the collect button's caption in both caption labels.
+  void SetSkipAdText(const std::string& caption);
+
+  /// A collect press is being paid out (from the press until the next Show).
+  bool collecting() const { return _collecting; }
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  void Pay(std::int32_t part);
+
+  bool _collecting = false;
+};
+
+}  // namespace isle

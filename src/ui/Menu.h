@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/TimedBehaviour.h"
+#include "platform/Handle.h"
+
+namespace isle {
+
+class AnimationController;
+class GameStorage;
+class Image;
+class Label;
+
+/// The main menu panel, shown and hidden by scale. Each showing writes the ranking line, replays the play
+/// button's entrance and lights the shop button's marker when something in the shop is affordable.
+class Menu : public TimedBehaviour {
+ public:
+  static constexpr std::int32_t TOP_TEXT_SEED = 48879;
+
+  Handle<AnimationController> playButtonAnimator;  ///< the play button; state "Show"
+  Handle<Label> topText;                           ///< the ranking line
+  Handle<Image> shopNotificationImage;             ///< marker on the shop button
+  GameStorage* gs = nullptr;                       ///< on the services object, found at start
+
+  /// Scale 1, the ranking line, the play button's "Show", then the shop marker.
+  void Show();
+  /// Scale 0.
+  void Hide();
+
+ protected:
+  void OnStart() override;
+
+ private:
+  /// Reseeds the game's shared generator, so every later draw of the game continues from that seed.
+  void UpdateTopText();
+  GameStorage& Storage();
+};
+
+}  // namespace isle

@@ -1,0 +1,120 @@
+#include "ui/Shop.h"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "content/Constants.h"
+#include "core/GameRenderer.h"
+#include "outside/Business.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "presentation/BaseController.h"
+#include "services/GameStorage.h"
+#include "services/Singleton.h"
+#include "services/SoundManager.h"
+#include "ui/ButtonController.h"
+
+namespace isle {
+
+namespace {
+
+constexpr auto N_UPGRADES = static_cast<std::int32_t>(Constants::COST_PER_UPGRADE.size());
+constexpr Color AFFORDABLE{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
+
+}  // namespace
+
+void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
+
+void Shop::OnStart() {
+  gs = Singleton::Get<GameStorage>();
+  sound = Singleton::Get<SoundManager>();
+  business = Singleton::Get<Business>();
+}
+
+std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
+
+std::optional<std::int32_t> Shop::costOfUpgrade() const {
+  const std::int32_t owned = nUpgradesOwned();
+  if (owned >= N_UPGRADES) return std::nullopt;
+  return Constants::COST_PER_UPGRADE[static_cast<std::size_t>(owned)];
+}
+
+void Shop::Show() {
+  sceneObject().localScale = glm::vec3(1.0f);
+  UpdateUpgradesText();
+}
+
+void Shop::Hide() {
+  animator->SetBool("ColorPickerVisible", false);
+  sceneObject().localScale = glm::vec3(0.0f);
+}
+
+void Shop::UpdateUpgradesText() {
+  const std::int32_t coins = gs->coins();
+  const std::optional<std::int32_t> cost = costOfUpgrade();
+  const std::string price = cost ? fmt::format("{}", *cost) : std::string(SOLD_OUT_TEXT);
+
+  if (Label* label = nUpgradesText.Get()) {
+    label->text = fmt::format("Upgrades: {0} / {1}", nUpgradesOwned(), N_UPGRADES);
+  }
+  Label* costLabel = upgradeCostText.Get();
+  if (costLabel != nullptr) costLabel->text = price;
+  Log(fmt::format("{} ~ {}", coins, price));
+
+  ButtonController* button = upgradeButton.Get();
+  if (!cost || coins < *cost) {
+    if (costLabel != nullptr) costLabel->color = OUT_OF_REACH;
+    if (button != nullptr) button->SetEnabled(false);
+    return;
+  }
+  if (costLabel != nullptr) costLabel->color = AFFORDABLE;
+  if (button != nullptr) {
+    button->SetEnabled(true);
+    button->SetVisible(true);  // fires the button's "Show" again, so each refresh bumps it
+  }
+}
+
+void Shop::OnUpgradeButtonClick() {
+  const std::optional<std::int32_t> cost = costOfUpgrade();
+  if (!cost || gs->coins() < *cost) return;
+  gs->SetCoins(gs->coins() - *cost);
+  business->OnBuyShopItem("Upgrade", *cost);
+  gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  UpdateUpgradesText();
+}
+
+void Shop::ShowColorPicker() {
+  sound->PlayButtonClick();
+  animator->SetBool("ColorPickerVisible", true);
+  // Strictly more: with exactly the price the player could buy, but the picker keeps its button off.
+  if (Button* buy = buyColorButton.Get()) buy->interactable = gs->coins() > Constants::CHANGE_COLOR_COST;
+  if (BaseController* base = baseController.Get()) base->SetColor(baseColor);
+}
+
+void Shop::OnColorSliderValueChanged(float value) {
+  baseColor = Color::FromHsv(value, 0.8f, 1.0f, 1.0f);
+  if (BaseController* base = baseController.Get()) base->SetColor(baseColor);
+}
+
+void Shop::OnBuyColorButtonClicked() {
+  // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
+  gs->SetBaseColor(baseColor);
+  gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
+                                      baseColor.b, baseColor.a),
+                          Constants::CHANGE_COLOR_COST);
+  HideColorPicker();
+}
+
+void Shop::HideColorPicker() {
+  animator->SetBool("ColorPickerVisible", false);
+  sound->PlayButtonClick();
+  if (BaseController* base = baseController.Get()) base->SetColor(gs->baseColor());
+}
+
+}  // namespace isle
