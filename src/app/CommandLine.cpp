@@ -16,7 +16,10 @@ const char* CommandLine::Usage() {
          "  --validate-content   load every area file and the translation table, report, and exit;\n"
          "                       the exit status is non-zero on the first fault\n"
          "  --headless           run without a window\n"
-         "  --frames N           stop after N frames\n";
+         "  --frames N           stop after N frames\n"
+         "  --autoplay           a bot plays from the stored position, one line per stage\n"
+         "  --stages N           stages the bot plays (default 3)\n"
+         "  --seed S             varies the bot's aim, for different runs\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -38,11 +41,21 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       line.headless = true;
     } else if (arg == "--data-dir") {
       if (auto dir = value()) line.dataDir = *dir;
-    } else if (arg == "--frames") {
+    } else if (arg == "--autoplay") {
+      line.autoplay = true;
+    } else if (arg == "--frames" || arg == "--stages" || arg == "--seed") {
       if (auto text = value()) {
-        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), line.frames);
-        if (ec != std::errc() || end != text->data() + text->size() || line.frames < 0) {
-          line.error = "--frames needs a whole number of frames, not " + *text;
+        std::int32_t number = 0;
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
+        const bool negativeAllowed = arg == "--seed";
+        if (ec != std::errc() || end != text->data() + text->size() || (!negativeAllowed && number < 0)) {
+          line.error = arg + " needs a whole number, not " + *text;
+        } else if (arg == "--frames") {
+          line.frames = number;
+        } else if (arg == "--stages") {
+          line.stages = number;
+        } else {
+          line.seed = number;
         }
       }
     } else {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace isle {
@@ -14,6 +15,9 @@ struct CommandLine {
   bool headless = false;
   std::filesystem::path dataDir;  ///< empty: the per-user preference path
   int frames = 0;                 ///< frames to run before quitting; 0: until the window closes
+  bool autoplay = false;          ///< the bot plays
+  int stages = 3;                 ///< stages the bot plays before it stops
+  std::optional<std::int32_t> seed;  ///< varies the bot's aim
   std::optional<std::string> error;
 
   static CommandLine Parse(const std::vector<std::string>& args);

@@ -1,10 +1,14 @@
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "content/ContentValidator.h"
 #include "platform/Runtime.h"
+#include "scene/AutoPlayer.h"
+#include "scene/HeadlessGame.h"
 
 namespace {
 
@@ -19,12 +23,47 @@ int ValidateContent(isle::Runtime& runtime) {
   return 0;
 }
 
-int RunHeadless(isle::Runtime& runtime, int frames) {
-  constexpr float kFrameSeconds = 1.0f / 60.0f;
-  for (int i = 0; i < frames; ++i) runtime.Step(kFrameSeconds);
-  std::printf("ran %d frames headless (%.2f s of game time)\n", frames,
-              static_cast<double>(runtime.clock().time()));
-  return 0;
+std::filesystem::path DataDirOf(const isle::CommandLine& line) {
+  return line.dataDir.empty() ? isle::Runtime::DefaultDataDir() : line.dataDir;
+}
+
+int RunHeadless(const isle::CommandLine& line) {
+  isle::HeadlessGame game(isle::HeadlessGame::Options::In(DataDirOf(line)));
+  if (!line.autoplay) {
+    const int frames = line.frames > 0 ? line.frames : 600;
+    game.Frames(frames);
+    std::printf("ran %d frames headless (%.2f s of game time)\n", frames,
+                static_cast<double>(game.runtime().clock().time()));
+    return 0;
+  }
+  isle::AutoPlayer bot(game, line.seed.value_or(1));
+  const auto wallStart = std::chrono::steady_clock::now();
+  // Every stage is well within ten minutes of game time, even with restarts.
+  constexpr float kSecondsPerStage = 600.0f;
+  std::size_t printed = 0;
+  int firstTries = 0, drops = 0, restarts = 0;
+  while (bot.results().size() < static_cast<std::size_t>(line.stages)) {
+    const std::size_t before = bot.results().size();
+    bot.Play(1, kSecondsPerStage);
+    if (bot.results().size() == before) {
+      std::printf("the bot could not finish a stage within %.0f s of game time\n", static_cast<double>(kSecondsPerStage));
+      break;
+    }
+    for (; printed < bot.results().size(); ++printed) {
+      const auto& r = bot.results()[printed];
+      firstTries += r.firstTry ? 1 : 0;
+      drops += r.nDrops;
+      restarts += r.nRestarts;
+      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s%s\n", r.area, r.stage, r.nObjects,
+                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds), r.firstTry ? ", first try" : "");
+      std::fflush(stdout);
+    }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double gameSeconds = static_cast<double>(game.runtime().clock().time());
+  std::printf("summary: %zu stages, %d first tries, %d drops, %d restarts, %.1f s of game time in %.1f s (%.1fx)\n",
+              bot.results().size(), firstTries, drops, restarts, gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
+  return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 
 }  // namespace
@@ -39,7 +78,9 @@ int main(int argc, char** argv) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return 0;
   }
-  isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
-  if (line.validateContent) return ValidateContent(runtime);
-  return RunHeadless(runtime, line.frames > 0 ? line.frames : 600);
+  if (line.validateContent) {
+    isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
+    return ValidateContent(runtime);
+  }
+  return RunHeadless(line);
 }

@@ -8,7 +8,6 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-#include <BulletDynamics/ConstraintSolver/btNNCGConstraintSolver.h>
 
 namespace isle {
 
@@ -190,7 +189,7 @@ struct PhysicsWorld::Impl {
       configuration.setConvexConvexMultipointIterations(settings.nMultipointIterations, 3);
       configuration.setPlaneConvexMultipointIterations(settings.nMultipointIterations, 3);
     }
-    if (settings.nncg) solver = std::make_unique<btNNCGConstraintSolver>(); else solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &configuration);
     world->setGravity(ToBt(settings.gravity));
     // Static and sleeping bodies only get new bounds when we move them (Teleport does it).
@@ -200,9 +199,6 @@ struct PhysicsWorld::Impl {
     info.m_splitImpulse = settings.splitImpulse ? 1 : 0;
     info.m_splitImpulsePenetrationThreshold = settings.splitImpulseThreshold;
     info.m_erp2 = settings.contactErp;
-    if (settings.randomOrder) info.m_solverMode |= SOLVER_RANDMIZE_ORDER;
-    if (settings.interleave) info.m_solverMode |= SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS;
-    if (settings.twoFriction) info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     info.m_warmstartingFactor = settings.warmStartFactor;
   }
 
@@ -327,6 +323,21 @@ struct PhysicsWorld::Impl {
       ApplyMassProperties(body);
       if (after != Motion::STATIC) rigid.activate(true);
     }
+  }
+
+  void SetMass(Body& body, float mass) {
+    const float before = body.mass;
+    const bool wasDynamic = MotionOf(body) == Motion::DYNAMIC;
+    ChangeMotion(body, mass, body.kinematic);
+    if (!wasDynamic || MotionOf(body) != Motion::DYNAMIC || before == mass) return;
+    // Momentum, not velocity, is kept. The game doubles a crate's mass at its first touch, which lands while the
+    // crate is still sinking into the stack or rocking on a corner; keeping the velocity would double the push
+    // and the spin it carries and turn a gentle landing into a shove (12 of 30 towers fell that way, 0 of 30
+    // with the momentum kept). At rest the two are the same.
+    const btScalar keep = before / mass;
+    btRigidBody& rigid = *body.rigid;
+    rigid.setLinearVelocity(rigid.getLinearVelocity() * keep);
+    rigid.setAngularVelocity(rigid.getAngularVelocity() * keep);
   }
 
   void ApplyConstraints(Body& body) {
@@ -673,29 +684,7 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
   if (body == nullptr) return;
   assert(IsFinite(mass) && mass >= 0.0f && "mass must be finite and >= 0");
   if (!IsFinite(mass) || mass < 0.0f) return;
-  const float before = body->mass;
-  const bool wasDynamic = Impl::MotionOf(*body) == Motion::DYNAMIC;
-  impl->ChangeMotion(*body, mass, body->kinematic);
-  if (wasDynamic && Impl::MotionOf(*body) == Motion::DYNAMIC && before > 0.0f) {
-    const float f = mass / before;
-    if (impl->settings.keepMomentum) {
-      body->rigid->setLinearVelocity(body->rigid->getLinearVelocity() / f);
-      body->rigid->setAngularVelocity(body->rigid->getAngularVelocity() / f);
-    }
-    if (impl->settings.scaleImpulses) {
-      const int n = impl->dispatcher.getNumManifolds();
-      for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = impl->dispatcher.getManifoldByIndexInternal(i);
-        if (m->getBody0() != body->rigid.get() && m->getBody1() != body->rigid.get()) continue;
-        for (int c = 0; c < m->getNumContacts(); ++c) {
-          btManifoldPoint& p = m->getContactPoint(c);
-          p.m_appliedImpulse *= f;
-          p.m_appliedImpulseLateral1 *= f;
-          p.m_appliedImpulseLateral2 *= f;
-        }
-      }
-    }
-  }
+  impl->SetMass(*body, mass);
 }
 
 glm::vec3 PhysicsWorld::GetInertia(BodyId id) const {

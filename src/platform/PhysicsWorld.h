@@ -25,30 +25,44 @@ class PhysicsWorld {
   /// thresholds; docs/physics-tuning.md records what was tried and measured.
   struct Settings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s^2
-    float fixedStep = 1.0f / 240.0f;        ///< s of game time per fixed step; 1/60 let towers fall at ~17
-    int nMaxSubSteps = 8;        ///< fixed steps per Step call at most; time beyond them is dropped
-    int nSolverIterations = 20;  ///< contact solver passes per fixed step; 10 left tall stacks jittering
-    bool splitImpulse = true;    ///< resolve penetration without adding velocity (no pop-up energy)
-    float splitImpulseThreshold =
-        -0.02f;                     ///< units; deeper penetrations are pushed out with velocity instead
-    float contactErp = 0.2f;        ///< fraction of penetration removed per fixed step
-    bool randomOrder = false;       ///< TEMP
-    bool nncg = false;              ///< TEMP
-    bool interleave = false;        ///< TEMP
-    bool twoFriction = false;       ///< TEMP
-    bool keepMomentum = true;       ///< TEMP
-    bool scaleImpulses = false;       ///< TEMP
-    float warmStartFactor = 0.85f;  ///< share of last step's impulses a contact starts from
-    float collisionMargin =
-        0.04f;  ///< units; rounding of boxes, cylinders and cones (kept inside their size)
-    float contactProcessingThreshold =
-        0.02f;                      ///< units; contact points farther apart than this are not solved
-    bool frictionAnchors = true;    ///< keep contact points where they were while static friction holds
-    int nMultipointIterations = 3;  ///< extra contact points per step between round and flat shapes (0 = off)
-    float linearSleepSpeed = 0.05f;   ///< units/s; a body slower than this (and angular) may fall asleep
-    float angularSleepSpeed = 0.05f;  ///< rad/s
-    float sleepTime = 0.5f;           ///< s a whole island must stay under the sleep speeds before it sleeps
-    float touchDistance = 0.005f;     ///< units; closest contact point that counts as a touch for events
+    /// s of game time per fixed step. At 1/60 no 40-crate tower stood; 1/120 kept 22 of 30 up.
+    float fixedStep = 1.0f / 240.0f;
+    /// Fixed steps one Step call may take (8 = 1/30 s); game time beyond them is dropped, not owed.
+    int nMaxSubSteps = 8;
+    /// Contact solver passes per fixed step. 10 already holds towers; 20 keeps the tallest ones calmer.
+    int nSolverIterations = 20;
+    /// Push deep penetrations apart by moving the bodies rather than by giving them velocity. Without it (or with
+    /// every contact split) tall stacks sink into themselves and fold at about 22 crates.
+    bool splitImpulse = true;
+    /// units; contacts shallower than this are corrected through their velocity, deeper ones by the split push.
+    float splitImpulseThreshold = -0.02f;
+    /// Share of a penetration corrected per fixed step. 0.2 (Bullet's default) kicks a landing crate up hard
+    /// enough to make it rock; 0.1 halves that kick.
+    float contactErp = 0.1f;
+    /// Share of last step's contact impulses a contact starts from. 1.0 made towers sway without end.
+    float warmStartFactor = 0.85f;
+    /// units; rounding shell of boxes, cylinders and cones, kept inside their given size. 0.01 and 0.04 measured
+    /// the same; 0.04 is kinder to the round-against-flat contact tests.
+    float collisionMargin = 0.04f;
+    /// units; contact points farther apart than this are not solved. Bullet only keeps points within about
+    /// 0.02 anyway, so any limit above that changes nothing; the default is no limit.
+    float contactProcessingThreshold = 1e30f;
+    /// Keep contact points in place while static friction holds. Off: with it, a crate stuck on a 40 degree slope
+    /// at friction 0.8, which Coulomb friction says must slide.
+    bool frictionAnchors = false;
+    /// Extra contact points per new contact between round and flat shapes (0 = off). Made no measurable
+    /// difference for crates on the round base, so it costs nothing by default.
+    int nMultipointIterations = 0;
+    /// units/s; a body slower than this (and than angularSleepSpeed) counts towards sleeping. Tall towers keep
+    /// a sway of 0.05 to 0.1 at the top that is not motion anyone sees; 0.1 lets them sleep in a third of a second.
+    float linearSleepSpeed = 0.1f;
+    /// rad/s; kept low so that a crate barely tipping over an edge keeps tipping instead of freezing mid-fall.
+    float angularSleepSpeed = 0.05f;
+    /// s a whole island must stay under the sleep speeds before it sleeps. Process-wide in Bullet: the last
+    /// world created sets it.
+    float sleepTime = 0.5f;
+    /// units; a new contact counts as a touch (and reports COLLISION_BEGIN) once its closest point is this near.
+    float touchDistance = 0.005f;
   };
 
   /// Axis-aligned box in world space.
@@ -123,8 +137,10 @@ class PhysicsWorld {
 
   /// Mass in kg as last set (kept while the body is kinematic); 0 for a static body.
   float GetMass(BodyId id) const;
-  /// Sets the mass; the inertia is scaled from the collider with it and the body is woken. Mass 0 makes the
-  /// body static, a positive mass makes a static body dynamic. Asserts on a negative or NaN mass.
+  /// Sets the mass; the inertia is scaled from the collider with it and the body is woken. A moving body keeps
+  /// its momentum: doubling the mass halves its velocity and spin, so a body made heavier in mid-impact (the
+  /// first touch) does not hit twice as hard. Mass 0 makes the body static, a positive mass makes a static
+  /// body dynamic. Asserts on a negative or NaN mass.
   void SetMass(BodyId id, float mass);
   /// Principal moments of inertia for the current mass, kg*units^2 (zero while static or kinematic).
   glm::vec3 GetInertia(BodyId id) const;
