@@ -35,12 +35,14 @@ class AutoPlayer {
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
   const std::vector<StageResult>& results() const { return results_; }
 
+  /// The x to drop over: the middle of the top-most landed object, or of the island.
+  float TargetX() const;
+
   /// How close to the target the offered object must be for the bot to tap, in scene units.
   float tolerance = 0.12f;
 
  private:
   void Act();
-  float TargetX() const;
   void NoteStage();
 
   HeadlessGame& game_;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "TestRuntime.h"
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "core/ObjectController.h"
+#include "platform/SceneObject.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
+#include "scene/AutoPlayer.h"
+#include "scene/HeadlessGame.h"
+#include "services/GameStorage.h"
+
+namespace isle::test {
+
+/// The whole game headless on a fresh store, with the moves a test needs to play it.
+struct GameFixture : ::testing::Test {
+  TempDir data;
+  HeadlessGame game{HeadlessGame::Options::In(data.path())};
+  GameLogic& logic = game.logic();
+  GameRenderer& renderer = game.renderer();
+  GameStorage& gs = game.storage();
+  AutoPlayer bot{game, 1};
+
+  GameFixture() { game.Frames(2); }
+
+  float now() { return game.runtime().clock().time(); }
+  float realNow() { return game.runtime().clock().realtimeSinceStartup(); }
+
+  bool Logged(const std::string& line) {
+    const auto lines = game.logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  SceneObject& Object(const char* name) {
+    SceneObject* o = game.runtime().scene().Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+  AnimationController& Animator(const char* name) { return *Object(name).GetComponent<AnimationController>(); }
+  std::string Text(const char* name) { return Object(name).GetComponent<Label>()->text; }
+
+  /// Waits, as a player's eye would, until the control has come in fully, then presses it.
+  bool PressWhenShown(const char* name, float seconds = 3.0f) {
+    const bool shown = game.RunUntil(
+        [&] {
+          Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
+          return button != nullptr && button->CanClick() && button->sceneObject().localScale.x >= 0.99f;
+        },
+        seconds);
+    return shown && game.Press(name);
+  }
+
+  void Play() {
+    ASSERT_TRUE(game.Press("PlayButton"));
+    game.Step();
+  }
+  /// Waits for the offered object to be droppable and over `x`, then taps.
+  bool DropOver(float x, float tolerance = 0.1f) {
+    if (!game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 15.0f))
+      return false;
+    const bool over = game.RunUntil(
+        [&] { return renderer.currentObject && std::abs(renderer.currentObject->sceneObject().position().x - x) <= tolerance; },
+        6.0f);
+    if (!over) return false;
+    game.Tap();
+    return logic.state == GameLogic::OBJECT_FALLING;
+  }
+  bool DropCentred() { return DropOver(bot.TargetX()); }
+  /// Drops and waits until the object counts as placed.
+  bool Place() {
+    const int before = logic.nObjects;
+    if (!DropCentred()) return false;
+    return game.RunUntil([&] { return logic.nObjects == before + 1; }, 15.0f);
+  }
+  /// Places every remaining object of the stage.
+  bool CompleteStage() {
+    while (logic.state != GameLogic::LEVEL_COMPLETED && logic.state != GameLogic::OPENING_GIFT) {
+      if (!Place()) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace isle::test

@@ -1,0 +1,153 @@
+#include "GameFixture.h"
+
+#include "content/Constants.h"
+#include "presentation/CameraController.h"
+#include "platform/LocalAnalyticsSink.h"
+#include "ui/GiftContent.h"
+
+namespace isle {
+namespace {
+
+using test::GameFixture;
+using ProgressionTest = GameFixture;
+
+TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne) {
+  Play();
+  EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+  EXPECT_EQ(Text("GoalText"), "0 / 2");
+
+  // Stage 0, first try: bonus, stored stage 1, the bar fills its first segment, "NEXT" at 0.6 s.
+  ASSERT_TRUE(CompleteStage());
+  const float completed = now();
+  EXPECT_EQ(logic.state, GameLogic::LEVEL_COMPLETED);
+  EXPECT_EQ(gs.currentStageIndex(), 1);
+  EXPECT_EQ(gs.coins(), Constants::BONUS_FIRST_TRY);
+  EXPECT_EQ(Animator("LevelProgress").currentState(), "Part1");
+  EXPECT_EQ(Text("NextText"), "NEXT");
+  ASSERT_TRUE(game.RunUntil([&] { return Animator("NextButton").currentState() == "Shown"; }, 2.0f));
+  EXPECT_NEAR(now() - completed, 0.6f, 0.04f);
+  game.RunFor(0.3f);
+  EXPECT_EQ(Animator("LevelProgress").currentState(), "Part1-loop");
+
+  // The press of next: the stack stays 0.4 s, the new stage's first object comes at 1.1 s.
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  const float pressed = now();
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::LOADING; }, 1.0f));
+  EXPECT_NEAR(now() - pressed, 0.4f, 0.04f);
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 2.0f));
+  EXPECT_NEAR(now() - pressed, 1.1f, 0.04f);
+  EXPECT_EQ(Text("GoalText"), "0 / 3");
+
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 2.0f));
+
+  // The area's last stage: stored stage 3, the area bonus at 0.4 s, the gift at 1.2 s, "OPEN" at 1.3 s.
+  ASSERT_TRUE(CompleteStage());
+  const float areaDone = now();
+  EXPECT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  EXPECT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
+  EXPECT_EQ(gs.coins(), 3 * Constants::BONUS_FIRST_TRY);
+  ASSERT_TRUE(game.RunUntil([&] { return gs.coins() == 4 * Constants::BONUS_FIRST_TRY; }, 1.0f));
+  EXPECT_NEAR(now() - areaDone, 0.4f, 0.04f);
+  EXPECT_EQ(Text("NextText"), "OPEN");
+  ASSERT_TRUE(game.RunUntil([&] { return Animator("NextButton").currentState() == "Shown"; }, 2.0f));
+  EXPECT_NEAR(now() - areaDone, 1.3f, 0.04f);
+  ASSERT_TRUE(game.RunUntil([&] { return static_cast<bool>(renderer.gift); }, 1.0f));
+  EXPECT_NEAR(now() - areaDone, 1.8f, 0.04f);  // the spin starts 0.6 s after the move
+  ObjectController* gift = renderer.FindGift();
+  ASSERT_NE(gift, nullptr);
+  game.RunFor(0.1f);
+  const glm::vec3 camera = game.scene().camera->sceneObject().position();
+  const glm::vec3 expected = glm::vec3(0, 10, -8) + camera - glm::vec3(0, 12, -17);
+  EXPECT_NEAR(glm::distance(gift->sceneObject().position(), expected), 0.0f, 1e-3f);
+
+  // Open: the reward shows a second later, a multiple of 10 from 100 to 290.
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  const float opened = now();
+  EXPECT_EQ(gift->sceneObject().GetComponent<AnimationController>()->currentState(), "Open");
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  EXPECT_NEAR(now() - opened, 1.0f, 0.04f);
+  const int reward = logic.giftReward();
+  EXPECT_EQ(reward % 10, 0);
+  EXPECT_GE(reward, 100);
+  EXPECT_LE(reward, 290);
+  EXPECT_EQ(Text("AmountText"), "+ " + std::to_string(reward) + "  ");
+  EXPECT_EQ(Text("AmountTextShadow"), Text("AmountText"));
+
+  // Collect: three payments, then stage 0 of the next area with its first object.
+  game.RunFor(0.3f);
+  const int before = gs.coins();
+  const auto pulsesBefore = game.pulses().size();
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  game.RunFor(1.3f);
+  EXPECT_EQ(gs.coins(), before + reward);
+  EXPECT_EQ(game.pulses().size() - pulsesBefore, 3u);
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
+  EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+  EXPECT_EQ(logic.nDrops, 0);
+  EXPECT_EQ(logic.nRestarts, 0);
+  ASSERT_TRUE(renderer.currentObject);
+  EXPECT_EQ(renderer.currentObject->objectType, logic.currentArea.stages[0][0]);
+  EXPECT_TRUE(Logged("Setting progress to 1 / 0"));
+}
+
+TEST_F(ProgressionTest, ASecondPressOfCollectPaysNothingMore) {
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  game.RunFor(0.3f);
+  auto* panel = Object("GiftPanel").GetComponent<GiftContent>();
+  const int before = gs.coins();
+  panel->OnSkipAdButtonClick();
+  game.RunFor(0.2f);
+  panel->OnSkipAdButtonClick();  // the button is already going, but a quick second press must not pay twice
+  game.RunFor(2.0f);
+  EXPECT_EQ(gs.coins(), before + logic.giftReward());
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
+}
+
+TEST_F(ProgressionTest, BackDuringTheAreaEndMovesOnWithoutReplayingOrPayingTwice) {
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
+  game.RunFor(0.2f);
+  game.Back();
+  game.RunFor(2.0f);
+  EXPECT_EQ(logic.state, GameLogic::MENU);
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
+  // The area bonus is earned with the area; the open button does not appear over the menu.
+  EXPECT_EQ(gs.coins(), Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
+  EXPECT_NE(Animator("NextButton").currentState(), "Shown");
+  Play();
+  EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+  EXPECT_EQ(Text("GoalText"), "0 / " + std::to_string(logic.currentArea.stages[0].size()));
+}
+
+TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartIsTheNextArea) {
+  test::TempDir data;
+  {
+    HeadlessGame first(HeadlessGame::Options::In(data.path()));
+    first.Frames(1);
+    first.storage().SetCurrentAreaIndex(4);
+    first.storage().SetCurrentStageIndex(3);  // the app ended during the area's end
+  }
+  HeadlessGame restarted(HeadlessGame::Options::In(data.path()));
+  restarted.Frames(2);
+  EXPECT_EQ(restarted.logic().state, GameLogic::MENU);
+  EXPECT_EQ(restarted.storage().currentAreaIndex(), 5);
+  EXPECT_EQ(restarted.storage().currentStageIndex(), 0);
+}
+
+}  // namespace
+}  // namespace isle
