@@ -251,7 +251,7 @@ TEST_P(DragTest, VelocityIsDividedByOnePlusDragTimesTheStepEveryFixedStep) {
   for (int i = 0; i < 15; ++i) space.Step(FRAME);
   const int nSteps = static_cast<int>(space.GetStepCount());
   ASSERT_EQ(nSteps, 60);
-  const double perStep = 1.0 / (1.0 + GetParam().drag * space.GetSettings().fixedStep);
+  const double perStep = 1.0 / (1.0 + static_cast<double>(GetParam().drag * space.GetSettings().fixedStep));
   EXPECT_NEAR(space.GetVelocity(id).y, -5.0 * std::pow(perStep, nSteps), 1e-3);
 }
 

@@ -90,7 +90,7 @@ TEST_F(SceneTest, HandlesReadEmptyOnceTheTargetIsDestroyedWithItsParent) {
   EXPECT_FALSE(componentHandle);
   EXPECT_FALSE(asBase);
   EXPECT_EQ(scene.objectCount(), 0u);
-  scene.Destroy(parent.scene().CreateObject("unrelated"));  // destroying twice or anew is harmless
+  scene.Destroy(scene.CreateObject("unrelated"));  // destroying anew is harmless
   t.Frames(1);
 }
 

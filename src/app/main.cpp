@@ -41,7 +41,7 @@ int RunHeadless(const isle::CommandLine& line) {
   // Every stage is well within ten minutes of game time, even with restarts.
   constexpr float kSecondsPerStage = 600.0f;
   std::size_t printed = 0;
-  int firstTries = 0, drops = 0, restarts = 0;
+  int firstTries = 0, drops = 0, restarts = 0, skips = 0;
   while (bot.results().size() < static_cast<std::size_t>(line.stages)) {
     const std::size_t before = bot.results().size();
     bot.Play(1, kSecondsPerStage);
@@ -54,15 +54,19 @@ int RunHeadless(const isle::CommandLine& line) {
       firstTries += r.firstTry ? 1 : 0;
       drops += r.nDrops;
       restarts += r.nRestarts;
+      skips += r.skipped ? 1 : 0;
       std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s%s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds), r.firstTry ? ", first try" : "");
+                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds),
+                  r.firstTry ? ", first try" : (r.skipped ? ", skipped" : ""));
       std::fflush(stdout);
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double gameSeconds = static_cast<double>(game.runtime().clock().time());
-  std::printf("summary: %zu stages, %d first tries, %d drops, %d restarts, %.1f s of game time in %.1f s (%.1fx)\n",
-              bot.results().size(), firstTries, drops, restarts, gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
+  std::printf("summary: %zu stages, %d first tries, %d skipped, %d drops, %d restarts, %.1f s of game time in %.1f s "
+              "(%.1fx)\n",
+              bot.results().size(), firstTries, skips, drops, restarts, gameSeconds, wall,
+              wall > 0 ? gameSeconds / wall : 0.0);
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 

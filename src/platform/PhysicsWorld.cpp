@@ -108,15 +108,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderPart& part, float marg
   return nullptr;
 }
 
-// How Bullet's damping (v *= (1 - d)^dt) must be set to give the game's drag (v *= 1 / (1 + drag * dt))
-// exactly at the fixed step.
-btScalar DampingForDrag(float drag, float fixedStep) {
-  if (drag <= 0.0f) return 0.0f;
-  const double dt = static_cast<double>(fixedStep);
-  const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * dt);
-  return static_cast<btScalar>(1.0 - std::pow(perStep, 1.0 / dt));
-}
-
 btVector3 LinearFactor(BodyConstraints c) {
   return {HasAll(c, BodyConstraints::FREEZE_POSITION_X) ? 0.0f : 1.0f,
           HasAll(c, BodyConstraints::FREEZE_POSITION_Y) ? 0.0f : 1.0f,
@@ -148,6 +139,8 @@ struct PhysicsWorld::Impl {
     float mass = 0.0f;
     float linearDrag = 0.0f;
     float angularDrag = 0.0f;
+    float linearKeep = 1.0f;   // share of the velocity kept per fixed step: 1 / (1 + drag * fixedStep)
+    float angularKeep = 1.0f;
     BodyConstraints constraints = BodyConstraints::NONE;
     bool kinematic = false;
     bool trigger = false;
@@ -366,8 +359,22 @@ struct PhysicsWorld::Impl {
   }
 
   void ApplyDrag(Body& body) {
-    body.rigid->setDamping(DampingForDrag(body.linearDrag, settings.fixedStep),
-                           DampingForDrag(body.angularDrag, settings.fixedStep));
+    const float dt = settings.fixedStep;
+    body.linearKeep = 1.0f / (1.0f + body.linearDrag * dt);
+    body.angularKeep = 1.0f / (1.0f + body.angularDrag * dt);
+  }
+
+  // The game's drag rule, applied by hand before each fixed step. Bullet's own damping, v *= (1 - d)^dt, can be
+  // matched to it at a fixed step, but d rounds to 1 in single precision once the drag passes about 15 and
+  // then stops bodies dead.
+  void DragBodies() {
+    for (Body& body : bodies) {
+      if (!body.alive || (body.linearKeep == 1.0f && body.angularKeep == 1.0f)) continue;
+      btRigidBody& rigid = *body.rigid;
+      if (MotionOf(body) != Motion::DYNAMIC || !rigid.isActive()) continue;
+      rigid.setLinearVelocity(rigid.getLinearVelocity() * body.linearKeep);
+      rigid.setAngularVelocity(rigid.getAngularVelocity() * body.angularKeep);
+    }
   }
 
   // --- creation -----------------------------------------------------------------------------------------
@@ -560,6 +567,7 @@ struct PhysicsWorld::Impl {
     if (nStepsThisCall == 0) return;
     for (int step = 0; step < nStepsThisCall; ++step) {
       CarryKinematics(step, nStepsThisCall);
+      DragBodies();
       // maxSubSteps 0: exactly one internal step of the given length, no interpolation of Bullet's own.
       world->stepSimulation(settings.fixedStep, 0);
       ++nSteps;

@@ -48,8 +48,14 @@ void AutoPlayer::Act() {
     }
     return false;
   };
-  if (game_.adShowing()) return;
+  if (game_.adShowing()) {
+    // Watch the ad to its end, then close it.
+    if (game_.adCountdownDone()) game_.CloseAd();
+    return;
+  }
   if (pressIfShown("LaterButton")) return;
+  // A stage that keeps failing: try other spots, and after a while skip it with an ad, as players do.
+  if (logic.nRestarts >= skipAfterRestarts && pressIfShown("SkipButton")) return;
   switch (logic.state) {
     case GameLogic::MENU:
       pressIfShown("PlayButton");
@@ -60,7 +66,8 @@ void AutoPlayer::Act() {
       const float x = offered->sceneObject().position().x;
       if (std::abs(x - (TargetX() + aimOffset_)) <= tolerance) {
         game_.Tap();
-        aimOffset_ = aim_.Range(-0.08f, 0.08f);
+        const float spread = std::min(0.08f + 0.15f * static_cast<float>(logic.nRestarts), 1.0f);
+        aimOffset_ = aim_.Range(-spread, spread);
       }
       return;
     }
@@ -98,6 +105,7 @@ void AutoPlayer::NoteStage() {
   result.nDrops = logic.nDrops;
   result.nRestarts = logic.nRestarts;
   result.firstTry = logic.firstTry;
+  result.skipped = logic.wasSkipped;
   result.gameSeconds = game_.runtime().clock().time() - stageStarted_;
   results_.push_back(result);
   stageStarted_ = game_.runtime().clock().time();

@@ -22,6 +22,7 @@ class AutoPlayer {
     std::int32_t nObjects = 0;   ///< the stage's goal
     std::int32_t nDrops = 0;     ///< objects lost and offered again
     std::int32_t nRestarts = 0;  ///< failures and restarts
+  bool skipped = false;        ///< completed through the rewarded ad
     float gameSeconds = 0.0f;    ///< from the first offer to the completion
     bool firstTry = false;
   };
@@ -40,6 +41,8 @@ class AutoPlayer {
 
   /// How close to the target the offered object must be for the bot to tap, in scene units.
   float tolerance = 0.12f;
+  /// Restarts of one stage after which the bot skips it with a rewarded ad when the skip button shows.
+  int skipAfterRestarts = 6;
 
  private:
   void Act();
