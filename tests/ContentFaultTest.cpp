@@ -7,13 +7,13 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {
 namespace {
 
-bool Logged(HeadlessGame& game, const std::string& line) {
+bool Logged(GameSession& game, const std::string& line) {
   const auto lines = game.logLines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -24,15 +24,15 @@ TEST(ContentFaultTest, ABrokenAreaFileMetInPlayIsLoggedAndPlayedAsItsGeneratedAr
   std::filesystem::copy(ISLE_SOURCE_ASSETS, assets.path(), std::filesystem::copy_options::recursive);
   std::ofstream(assets.path() / "Areas" / "Area3.json") << R"({"stages": [["crate"], ["elephant"], ["gift"]]})";
   {
-    HeadlessGame first(HeadlessGame::Options::In(data.path()));
+    GameSession first(GameSession::Options::In(data.path()));
     first.Frames(1);
     first.storage().SetCurrentAreaIndex(3);
     first.storage().SetCurrentStageIndex(1);
     first.storage().SetCoins(777);
   }
-  auto options = HeadlessGame::Options::In(data.path());
+  auto options = GameSession::Options::In(data.path());
   options.assetRoots = {assets.path()};
-  HeadlessGame game(options);
+  GameSession game(options);
   game.Frames(2);
   EXPECT_TRUE(Logged(game, "Areas/Area3 contains the invalid object type elephant"));
   EXPECT_EQ(game.logic().state, GameLogic::MENU);
@@ -47,7 +47,7 @@ TEST(ContentFaultTest, ABrokenAreaFileMetInPlayIsLoggedAndPlayedAsItsGeneratedAr
 
 TEST(ContentFaultTest, AKindWithoutATemplateIsLoggedAndTheStageStaysPlayable) {
   test::TempDir data;
-  HeadlessGame game(HeadlessGame::Options::In(data.path()));
+  GameSession game(GameSession::Options::In(data.path()));
   game.Frames(2);
   auto& templates = game.logic().objectTemplates;
   std::erase_if(templates, [](const Handle<ObjectController>& t) {

@@ -16,7 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/AutoPlayer.h"
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle::test {
@@ -24,7 +24,7 @@ namespace isle::test {
 /// The whole game headless on a fresh store, with the moves a test needs to play it.
 struct GameFixture : ::testing::Test {
   TempDir data;
-  HeadlessGame game{HeadlessGame::Options::In(data.path())};
+  GameSession game{GameSession::Options::In(data.path())};
   GameLogic& logic = game.logic();
   GameRenderer& renderer = game.renderer();
   GameStorage& gs = game.storage();

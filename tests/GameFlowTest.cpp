@@ -6,7 +6,7 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {
@@ -14,7 +14,7 @@ namespace {
 
 struct GameFlowTest : ::testing::Test {
   test::TempDir data;
-  HeadlessGame game{HeadlessGame::Options::In(data.path())};
+  GameSession game{GameSession::Options::In(data.path())};
   GameLogic& logic = game.logic();
   GameRenderer& renderer = game.renderer();
 

@@ -22,7 +22,7 @@ namespace {
 using test::GameFixture;
 using GamePlayTest = GameFixture;
 
-const LocalAnalyticsSink::Event* LastEvent(HeadlessGame& game, const std::string& name) {
+const LocalAnalyticsSink::Event* LastEvent(GameSession& game, const std::string& name) {
   const auto& events = game.analytics().events();
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     if (it->name == name) return &*it;
@@ -30,7 +30,7 @@ const LocalAnalyticsSink::Event* LastEvent(HeadlessGame& game, const std::string
   return nullptr;
 }
 
-long Plays(HeadlessGame& game, const std::string& clip) {
+long Plays(GameSession& game, const std::string& clip) {
   const auto sounds = game.sounds();
   return std::count(sounds.begin(), sounds.end(), clip);
 }

@@ -137,12 +137,12 @@ TEST_F(ProgressionTest, BackDuringTheAreaEndMovesOnWithoutReplayingOrPayingTwice
 TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartIsTheNextArea) {
   test::TempDir data;
   {
-    HeadlessGame first(HeadlessGame::Options::In(data.path()));
+    GameSession first(GameSession::Options::In(data.path()));
     first.Frames(1);
     first.storage().SetCurrentAreaIndex(4);
     first.storage().SetCurrentStageIndex(3);  // the app ended during the area's end
   }
-  HeadlessGame restarted(HeadlessGame::Options::In(data.path()));
+  GameSession restarted(GameSession::Options::In(data.path()));
   restarted.Frames(2);
   EXPECT_EQ(restarted.logic().state, GameLogic::MENU);
   EXPECT_EQ(restarted.storage().currentAreaIndex(), 5);

@@ -8,7 +8,7 @@
 #include "content/ContentValidator.h"
 #include "platform/Runtime.h"
 #include "scene/AutoPlayer.h"
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::filesystem::path DataDirOf(const isle::CommandLine& line) {
 }
 
 int RunHeadless(const isle::CommandLine& line) {
-  isle::HeadlessGame game(isle::HeadlessGame::Options::In(DataDirOf(line)));
+  isle::GameSession game(isle::GameSession::Options::In(DataDirOf(line)));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
     game.Frames(frames);

@@ -10,12 +10,12 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {
 
-AutoPlayer::AutoPlayer(HeadlessGame& game, std::int32_t seed) : game_(game), aim_(seed) {}
+AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed) : game_(game), aim_(seed) {}
 
 float AutoPlayer::TargetX() const {
   // The middle of the top-most landed object; the middle of the island when nothing has landed.

@@ -8,7 +8,7 @@
 
 namespace isle {
 
-class HeadlessGame;
+class GameSession;
 
 /// A bot that plays as a good player: it starts from the menu, taps when the offered object sweeps over the
 /// top of the stack, and presses next, open and collect when they appear. It reads the scene (where things
@@ -28,7 +28,7 @@ class AutoPlayer {
   };
 
   /// `seed` varies the bot's aim a little, so seeds give different runs.
-  AutoPlayer(HeadlessGame& game, std::int32_t seed);
+  AutoPlayer(GameSession& game, std::int32_t seed);
 
   /// Plays one frame: looks, maybe acts, then steps the game.
   void Step();
@@ -48,7 +48,7 @@ class AutoPlayer {
   void Act();
   void NoteStage();
 
-  HeadlessGame& game_;
+  GameSession& game_;
   Random aim_;
   float aimOffset_ = 0.0f;
   std::vector<StageResult> results_;

@@ -21,10 +21,11 @@ class HeadlessAdPresenter;
 class LocalAnalyticsSink;
 class ObjectController;
 
-/// The whole game without a window: the real scene on the real runtime (real physics, real storage in the
-/// data directory, the local ad provider and analytics sink), stepped at a fixed real frame time. Tests and
-/// the bot play it as a player would: taps on the play area, presses of named controls, the back key.
-class HeadlessGame {
+/// The whole game on the real runtime: the real scene (real physics, real storage in the data directory,
+/// the local ad provider and analytics sink), stepped by its caller. Headless runs step it at a fixed real
+/// frame time; the window steps it with the measured frame time. Tests and the bot play it as a player
+/// would: taps on the play area, presses of named controls, the back key.
+class GameSession {
  public:
   struct Options {
     std::filesystem::path dataDir;                ///< where storage, log and analytics go (required)
@@ -43,13 +44,15 @@ class HeadlessGame {
     }
   };
 
-  explicit HeadlessGame(Options options);
-  HeadlessGame(const HeadlessGame&) = delete;
-  HeadlessGame& operator=(const HeadlessGame&) = delete;
-  ~HeadlessGame();
+  explicit GameSession(Options options);
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+  ~GameSession();
 
-  /// One frame, then the outside services' pending work.
+  /// One frame of the fixed frame time, then (headless) the outside services' pending work.
   void Step();
+  /// One frame that lasted `realSeconds`.
+  void Step(float realSeconds);
   void Frames(int n);
   /// Frames until `seconds` of real time have passed.
   void RunFor(float seconds);

@@ -1,4 +1,4 @@
-#include "scene/HeadlessGame.h"
+#include "scene/GameSession.h"
 
 #include <chrono>
 
@@ -22,7 +22,7 @@ namespace {
 constexpr std::chrono::milliseconds kServiceWait{200};
 }
 
-HeadlessGame::HeadlessGame(Options options) : options_(std::move(options)) {
+GameSession::GameSession(Options options) : options_(std::move(options)) {
   runtime_ = std::make_unique<Runtime>(RuntimeConfig{options_.dataDir, options_.assetRoots, options_.logToStderr});
   if (options_.waitForServices) {
     // Without a window nothing is gained by waiting for the services in real time: let them answer at once
@@ -36,26 +36,28 @@ HeadlessGame::HeadlessGame(Options options) : options_(std::move(options)) {
   runtime_->scene().FlushCreated();
 }
 
-HeadlessGame::~HeadlessGame() = default;
+GameSession::~GameSession() = default;
 
-void HeadlessGame::Step() {
-  runtime_->Step(options_.frameSeconds);
+void GameSession::Step() { Step(options_.frameSeconds); }
+
+void GameSession::Step(float realSeconds) {
+  runtime_->Step(realSeconds);
   if (options_.waitForServices) {
     runtime_->Shared<LocalAdProvider>().WaitUntilIdle(kServiceWait);
     runtime_->Shared<LocalAnalyticsSink>().WaitUntilIdle(kServiceWait);
   }
 }
 
-void HeadlessGame::Frames(int n) {
+void GameSession::Frames(int n) {
   for (int i = 0; i < n; ++i) Step();
 }
 
-void HeadlessGame::RunFor(float seconds) {
+void GameSession::RunFor(float seconds) {
   const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
   Frames(frames);
 }
 
-bool HeadlessGame::RunUntil(const std::function<bool()>& done, float seconds) {
+bool GameSession::RunUntil(const std::function<bool()>& done, float seconds) {
   const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
@@ -64,7 +66,7 @@ bool HeadlessGame::RunUntil(const std::function<bool()>& done, float seconds) {
   return done();
 }
 
-void HeadlessGame::Tap() {
+void GameSession::Tap() {
   Input& input = runtime_->input();
   const glm::vec2 middle = input.screenSize() * glm::vec2(0.5f, 0.55f);
   input.PointerDown(middle);
@@ -72,34 +74,34 @@ void HeadlessGame::Tap() {
   input.PointerUp(middle);
 }
 
-bool HeadlessGame::Press(std::string_view control) { return runtime_->Shared<UiSystem>().Press(control); }
+bool GameSession::Press(std::string_view control) { return runtime_->Shared<UiSystem>().Press(control); }
 
-void HeadlessGame::Back() { runtime_->input().PressBack(); }
+void GameSession::Back() { runtime_->input().PressBack(); }
 
-AdPanel* HeadlessGame::adPanel() const {
+AdPanel* GameSession::adPanel() const {
   SceneObject* panel = runtime_->scene().Find("AdPanel");
   return panel != nullptr ? panel->GetComponent<AdPanel>() : nullptr;
 }
 
-void HeadlessGame::FinishAd() {
+void GameSession::FinishAd() {
   const float countdown = static_cast<float>(runtime_->Shared<LocalAdProvider>().rewardedCountdownSeconds);
   RunUntil([this] { return adPanel() == nullptr || !adPanel()->showing() || adCountdownDone(); }, countdown + 1.0f);
 }
 
-bool HeadlessGame::adCountdownDone() const { return adPanel() != nullptr && adPanel()->countdownFinished(); }
+bool GameSession::adCountdownDone() const { return adPanel() != nullptr && adPanel()->countdownFinished(); }
 
-void HeadlessGame::CloseAd() { Press("AdClose"); }
+void GameSession::CloseAd() { Press("AdClose"); }
 
-bool HeadlessGame::adShowing() const { return adPanel() != nullptr && adPanel()->showing(); }
+bool GameSession::adShowing() const { return adPanel() != nullptr && adPanel()->showing(); }
 
-GameLogic& HeadlessGame::logic() { return *scene_.gameLogic; }
-GameRenderer& HeadlessGame::renderer() { return *scene_.gameRenderer; }
-GameStorage& HeadlessGame::storage() { return *Singleton::Get<GameStorage>(); }
-LocalAnalyticsSink& HeadlessGame::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
+GameLogic& GameSession::logic() { return *scene_.gameLogic; }
+GameRenderer& GameSession::renderer() { return *scene_.gameRenderer; }
+GameStorage& GameSession::storage() { return *Singleton::Get<GameStorage>(); }
+LocalAnalyticsSink& GameSession::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
 
-std::vector<std::string> HeadlessGame::logLines() const { return runtime_->log().lines(); }
+std::vector<std::string> GameSession::logLines() const { return runtime_->log().lines(); }
 
-std::vector<std::string> HeadlessGame::sounds() const {
+std::vector<std::string> GameSession::sounds() const {
   std::vector<std::string> names;
   if (auto* source = Singleton::Get<AudioSource>()) {
     for (const auto& played : source->played()) names.push_back(played.clip);
@@ -107,7 +109,7 @@ std::vector<std::string> HeadlessGame::sounds() const {
   return names;
 }
 
-std::vector<std::int64_t> HeadlessGame::pulses() const {
+std::vector<std::int64_t> GameSession::pulses() const {
   return runtime_->Shared<Device>().recordingVibrator().pulses();
 }
 

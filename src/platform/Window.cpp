@@ -1,0 +1,148 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace isle {
+
+namespace {
+constexpr int kLeft = 0, kRight = 1, kDown = 2, kUp = 3;
+
+int KeyIndex(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: case SDLK_a: return kLeft;
+    case SDLK_RIGHT: case SDLK_d: return kRight;
+    case SDLK_DOWN: case SDLK_s: return kDown;
+    case SDLK_UP: case SDLK_w: return kUp;
+    default: return -1;
+  }
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        settings.size.x, settings.size.y, flags);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  std::unique_ptr<Window> result(new Window());
+  result->window_ = window;
+  result->context_ = context;
+  return result;
+}
+
+Window::~Window() {
+  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+}
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  return {w, h};
+}
+
+void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+bool Window::PumpEvents(Input& input) {
+  screenshotRequested_ = false;
+  int logicalW = 0, logicalH = 0;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &logicalW, &logicalH);
+  const glm::ivec2 pixels = drawableSize();
+  input.SetScreenSize(glm::vec2(pixels));
+  // Mouse positions come in logical units; the UI and the camera work in drawable pixels.
+  const glm::vec2 toPixels{logicalW > 0 ? static_cast<float>(pixels.x) / static_cast<float>(logicalW) : 1.0f,
+                           logicalH > 0 ? static_cast<float>(pixels.y) / static_cast<float>(logicalH) : 1.0f};
+  std::vector<Touch> touches = input.touches();
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat) break;
+        if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) input.PressBack();
+        if (event.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
+        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) keys_[k] = true;
+        break;
+      case SDL_KEYUP:
+        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) keys_[k] = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+          input.PointerDown(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) * toPixels);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+          input.PointerUp(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) * toPixels);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID) {
+          input.PointerMove(glm::vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) * toPixels);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Touch coordinates are fractions of the window.
+        const glm::vec2 p{event.tfinger.x * static_cast<float>(pixels.x), event.tfinger.y * static_cast<float>(pixels.y)};
+        const int id = static_cast<int>(event.tfinger.fingerId);
+        auto it = std::find_if(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
+        const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::BEGAN
+                                 : event.type == SDL_FINGERUP   ? TouchPhase::ENDED
+                                                                : TouchPhase::MOVED;
+        if (it == touches.end()) {
+          touches.push_back(Touch{id, p, phase});
+          it = touches.end() - 1;
+        } else {
+          it->position = p;
+          if (!(it->phase == TouchPhase::BEGAN && phase == TouchPhase::MOVED)) it->phase = phase;
+        }
+        // The first finger is also the pointer, so a tap on a touch screen works like a click.
+        if (it == touches.begin()) {
+          if (phase == TouchPhase::BEGAN) input.PointerDown(p);
+          if (phase == TouchPhase::MOVED) input.PointerMove(p);
+          if (phase == TouchPhase::ENDED) input.PointerUp(p);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  input.SetTouches(std::move(touches));
+  input.SetAxis("Horizontal", (keys_[kRight] ? 1.0f : 0.0f) - (keys_[kLeft] ? 1.0f : 0.0f));
+  input.SetAxis("Vertical", (keys_[kUp] ? 1.0f : 0.0f) - (keys_[kDown] ? 1.0f : 0.0f));
+  return open;
+}
+
+}  // namespace isle

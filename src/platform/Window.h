@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace isle {
+
+class Input;
+
+/// Settings of the game window.
+struct WindowSettings {
+  std::string title = "Islestack";
+  glm::ivec2 size{540, 960};  ///< logical size, portrait like a phone
+  bool fullscreen = false;
+  bool multisample = true;    ///< ask for a 4× multisampled default framebuffer (quality 1 uses it)
+  bool vsync = true;
+};
+
+/// The desktop window with its OpenGL 3.3 core context, and the translation of the window's events into
+/// the runtime's Input: a left click or a touch is the pointer, Escape (or the system back key) is the
+/// back key, arrows and WASD are the axes "Horizontal" and "Vertical".
+class Window {
+ public:
+  /// Opens the window, or returns nothing with SDL's message in `error`.
+  static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
+
+  /// Feeds the events since the last call into `input`. Returns false once the window was asked to close.
+  bool PumpEvents(Input& input);
+  /// Shows what was drawn.
+  void Present();
+  /// The drawable size in pixels (larger than the logical size on high-DPI screens).
+  glm::ivec2 drawableSize() const;
+  /// A key that saves a screenshot (F12) went down during the last PumpEvents.
+  bool screenshotRequested() const { return screenshotRequested_; }
+
+ private:
+  Window() = default;
+
+  void* window_ = nullptr;   // SDL_Window*
+  void* context_ = nullptr;  // SDL_GLContext
+  bool screenshotRequested_ = false;
+  bool keys_[4] = {false, false, false, false};  // left, right, down, up
+};
+
+}  // namespace isle
