@@ -3,9 +3,9 @@
 //
 // The tower is played the way the game plays it: a unit crate of mass 1 is offered kinematic above the top
 // (at the larger of 7 and top + 1.6), a small seeded x offset (up to 0.1 either side of the tower's axis) and
-// z-rotation (up to 0.05 rad either way), dropped with the drop-plane freeze set, its mass doubled at its first
-// touch, and the next one offered once every crate has been at rest (speed <= 0.2, spin <= 0.15) for more than
-// 0.15 s, or after 10 s.
+// z-rotation (up to 0.05 rad either way), dropped with the drop-plane freeze set, its mass doubled at its
+// first touch, and the next one offered once every crate has been at rest (speed <= 0.2, spin <= 0.15) for
+// more than 0.15 s, or after 10 s.
 //
 //   PhysicsBench              the figures for the tuned settings
 //   PhysicsBench --variants   also the tower success rate for the settings that were tried and rejected
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ constexpr int MAX_FRAMES_PER_DROP = 600;  // the game moves on after 10 s whatev
 constexpr int APPEAR_FRAMES = 20;         // the offered crate grows in for 0.32 s before it can be dropped
 constexpr int REST_FRAMES = 10;           // at rest for more than 0.15 s
 constexpr int SETTLED_FRAMES = 120;
-constexpr BodyConstraints DROP_PLANE =
-    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
+constexpr BodyConstraints DROP_PLANE = BodyConstraints::FREEZE_POSITION_Z |
+                                       BodyConstraints::FREEZE_ROTATION_X |
+                                       BodyConstraints::FREEZE_ROTATION_Y;
 
 class Samples {
  public:
@@ -62,13 +64,15 @@ class Samples {
 struct Variant {
   const char* name;
   PhysicsWorld::Settings settings;
-  bool keepVelocityOnMassChange = false;  // what a mass setter that keeps velocity would do at the first touch
+  bool keepVelocityOnMassChange =
+      false;  // what a mass setter that keeps velocity would do at the first touch
 };
 
 /// One seeded tower on the island base.
 class Tower {
  public:
-  Tower(const Variant& variant, std::int32_t seed) : world_(variant.settings), random_(seed), variant_(variant) {
+  Tower(const Variant& variant, std::int32_t seed)
+      : world_(variant.settings), random_(seed), variant_(variant) {
     BodyDef base;
     base.parts.resize(1);
     base.parts[0].shape = ColliderShape::CYLINDER;
@@ -79,8 +83,8 @@ class Tower {
     world_.CreateBody(base);
   }
 
-  /// Offers, drops and waits for the next crate. Returns the frames from the drop until the stack rested, or -1
-  /// if it had not after 10 s. Each of those frames' physics time goes to `settling` when given.
+  /// Offers, drops and waits for the next crate. Returns the frames from the drop until the stack rested, or
+  /// -1 if it had not after 10 s. Each of those frames' physics time goes to `settling` when given.
   int Drop(Samples* settling) {
     const float axis = crates_.empty() ? 0.0f : world_.GetPosition(crates_.front()).x;
     BodyDef def;
@@ -105,7 +109,8 @@ class Tower {
     return -1;
   }
 
-  /// Times frames of the stack as it stands: as it is (asleep once it has been still for a while) or kept awake.
+  /// Times frames of the stack as it stands: as it is (asleep once it has been still for a while) or kept
+  /// awake.
   void TimeSettled(Samples& asleep, Samples& awake) {
     for (int i = 0; i < SETTLED_FRAMES; ++i) Frame();  // long enough to fall asleep
     for (int i = 0; i < SETTLED_FRAMES; ++i) asleep.Add(Frame());
@@ -120,7 +125,8 @@ class Tower {
     const float axis = world_.GetPosition(crates_.front()).x;
     for (std::size_t i = 0; i < crates_.size(); ++i) {
       const glm::vec3 p = world_.GetPosition(crates_[i]);
-      if (std::fabs(p.y - (0.5f + static_cast<float>(i))) > 0.3f || std::fabs(p.x - axis) > 0.5f) return false;
+      if (std::fabs(p.y - (0.5f + static_cast<float>(i))) > 0.3f || std::fabs(p.x - axis) > 0.5f)
+        return false;
     }
     return true;
   }
@@ -178,8 +184,8 @@ struct TowerRate {
   int nTimeouts = 0;
 };
 
-/// Builds 40-crate towers; a tower counts as standing if every drop came to rest within 10 s and the column is
-/// whole at the end.
+/// Builds 40-crate towers; a tower counts as standing if every drop came to rest within 10 s and the column
+/// is whole at the end.
 TowerRate RateTowers(const Variant& variant, int nSeeds) {
   TowerRate rate;
   for (int seed = 1; seed <= nSeeds; ++seed) {
@@ -192,7 +198,8 @@ TowerRate RateTowers(const Variant& variant, int nSeeds) {
       }
       if (!tower.Stands()) break;
     }
-    if (settledEveryTime && tower.Size() == static_cast<std::size_t>(TALLEST) && tower.Stands()) ++rate.nStanding;
+    if (settledEveryTime && tower.Size() == static_cast<std::size_t>(TALLEST) && tower.Stands())
+      ++rate.nStanding;
   }
   return rate;
 }
@@ -214,7 +221,8 @@ void PrintFigures(int nSeeds) {
     bool standing = true;
     bool settledEveryTime = true;
     while (tower.Size() < static_cast<std::size_t>(TALLEST) && standing) {
-      const bool measured = static_cast<int>(tower.Size()) + 1 == STACK_SIZES[next];
+      const bool measured =
+          next < std::size(STACK_SIZES) && static_cast<int>(tower.Size()) + 1 == STACK_SIZES[next];
       Row* row = measured ? &rows[next] : nullptr;
       const int frames = tower.Drop(row != nullptr ? &row->settling : nullptr);
       settledEveryTime = settledEveryTime && frames > 0;
@@ -234,15 +242,17 @@ void PrintFigures(int nSeeds) {
   }
 
   const PhysicsWorld::Settings& s = tuned.settings;
-  std::printf("One 60 Hz frame of physics (fixed step 1/%.0f s, %d solver iterations), %d seeded towers%s\n\n",
-              1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds,
+  std::printf(
+      "One 60 Hz frame of physics (fixed step 1/%.0f s, %d solver iterations), %d seeded towers%s\n\n",
+      1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds,
 #ifdef NDEBUG
-              "");
+      "");
 #else
-              " -- DEBUG BUILD, times are not representative");
+      " -- DEBUG BUILD, times are not representative");
 #endif
   std::printf("crates | settled, asleep   | settled, awake    | while a drop settles | frames to settle\n");
-  std::printf("       | median    p99 us  | median    p99 us  | median    p99 us     | mean   max  timeouts\n");
+  std::printf(
+      "       | median    p99 us  | median    p99 us  | median    p99 us     | mean   max  timeouts\n");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     std::printf("%6d | %6.0f %8.0f   | %6.0f %8.0f   | %6.0f %8.0f      | %5.1f %5d %5d\n", STACK_SIZES[i],
@@ -261,7 +271,8 @@ void PrintVariants(int nSeeds) {
     variants.push_back(v);
   };
   add("tuned", [](PhysicsWorld::Settings&) {});
-  add("mass change keeps velocity", [](PhysicsWorld::Settings&) {}, true);
+  add(
+      "mass change keeps velocity", [](PhysicsWorld::Settings&) {}, true);
   add("fixed step 1/60 s", [](PhysicsWorld::Settings& s) { s.fixedStep = 1.0f / 60.0f; });
   add("fixed step 1/120 s", [](PhysicsWorld::Settings& s) { s.fixedStep = 1.0f / 120.0f; });
   add("10 solver iterations", [](PhysicsWorld::Settings& s) { s.nSolverIterations = 10; });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,11 @@ namespace isle {
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
-constexpr float REST_SPEED = 0.2f;       // the game's rest thresholds
+constexpr float REST_SPEED = 0.2f;  // the game's rest thresholds
 constexpr float REST_SPIN = 0.15f;
-constexpr BodyConstraints DROP_PLANE =
-    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
+constexpr BodyConstraints DROP_PLANE = BodyConstraints::FREEZE_POSITION_Z |
+                                       BodyConstraints::FREEZE_ROTATION_X |
+                                       BodyConstraints::FREEZE_ROTATION_Y;
 constexpr std::uint64_t BASE_USER = 100;
 
 BodyDef Crate(glm::vec3 position, std::uint64_t user = 1) {
@@ -61,7 +63,8 @@ struct PhysicsWorldTest : ::testing::Test {
   }
 
   bool AtRest(BodyId id) const {
-    return glm::length(world.GetVelocity(id)) <= REST_SPEED && glm::length(world.GetAngularVelocity(id)) <= REST_SPIN;
+    return glm::length(world.GetVelocity(id)) <= REST_SPEED &&
+           glm::length(world.GetAngularVelocity(id)) <= REST_SPIN;
   }
 
   PhysicsWorld world;
@@ -79,7 +82,7 @@ struct WeightlessTest : ::testing::Test {
   PhysicsWorld space{Weightless()};
 };
 
-// --- contacts -----------------------------------------------------------------------------------------------
+// --- contacts ----------------------------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, ACrateDroppedOnTheBaseBeginsOneCollisionAndSettlesUnderTheRestThresholds) {
   const BodyId crate = world.CreateBody(Crate({0.0f, 3.0f, 0.0f}, 7));
@@ -112,7 +115,7 @@ TEST_F(PhysicsWorldTest, ABodyFallingThroughATriggerEntersItOnceAndIsNotStopped)
   water.parts[0].halfExtents = {20.0f, 1.0f, 20.0f};
   water.mass = 0.0f;
   water.trigger = true;
-  water.position = {10.0f, -3.0f, 0.0f};  // beside the base, the way the sea surrounds the island
+  water.position = {10.0f, -3.0f, 0.0f};  // below the island, the way the sea lies around it
   const BodyId volume = world.CreateBody(water);
   const BodyId crate = world.CreateBody(Crate({10.0f, 2.0f, 0.0f}));
 
@@ -144,7 +147,7 @@ TEST_F(PhysicsWorldTest, ABodyRestingInsideATriggerEntersOnceEvenAfterItSleeps) 
   EXPECT_EQ(CountEvents(PhysicsEventType::COLLISION_BEGIN, trigger, base), 0);
 }
 
-// --- mass ---------------------------------------------------------------------------------------------------
+// --- mass --------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, DoublingTheMassKeepsARestingCrateRestingAndDoublesItsInertia) {
   const BodyId crate = world.CreateBody(Crate({0.0f, 0.5f, 0.0f}));
@@ -188,12 +191,12 @@ TEST_F(WeightlessTest, ACompoundTurnsAboutItsCentreOfMassWhileItsOriginStaysWher
   EXPECT_NEAR(space.GetInertia(id).y, 2.0f * (1.0f / 6.0f + 1.0f), 1e-4f);
 
   space.SetAngularVelocity(id, {0.0f, 0.0f, 3.14159265f});  // half a turn per second
-  for (int i = 0; i < 30; ++i) space.Step(FRAME);             // a quarter turn about the midpoint (6, 1, 0)
+  for (int i = 0; i < 30; ++i) space.Step(FRAME);           // a quarter turn about the midpoint (6, 1, 0)
   EXPECT_NEAR(glm::length(space.GetPosition(id) - glm::vec3(6.0f, 0.0f, 0.0f)), 0.0f, 1e-3f);
   EXPECT_NEAR(glm::roll(space.GetRotation(id)), 3.14159265f / 2.0f, 1e-3f);
 }
 
-// --- constraints, drag, kinematic ---------------------------------------------------------------------------
+// --- constraints, drag, kinematic --------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, TheDropPlaneKeepsZAndTheTiltFixedThroughATumble) {
   BodyDef def = Crate({3.6f, 3.0f, 0.25f});  // lands across the rim of the base and tumbles off it
@@ -255,8 +258,8 @@ TEST_P(DragTest, VelocityIsDividedByOnePlusDragTimesTheStepEveryFixedStep) {
   EXPECT_NEAR(space.GetVelocity(id).y, -5.0 * std::pow(perStep, nSteps), 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, DragTest, ::testing::Values(DragCase{0.0f}, DragCase{0.5f}, DragCase{3.0f},
-                                                            DragCase{20.0f}));
+INSTANTIATE_TEST_SUITE_P(Drags, DragTest,
+                         ::testing::Values(DragCase{0.0f}, DragCase{0.5f}, DragCase{3.0f}, DragCase{20.0f}));
 
 TEST(PhysicsDragTest, DragThreeMakesASinkingCrateCrawlAtGravityOverDrag) {
   PhysicsWorld sea;  // open water: nothing below
@@ -298,7 +301,7 @@ TEST_F(PhysicsWorldTest, AKinematicBodyMovedByItsTransformPushesACrateAndDropsFr
   EXPECT_LT(world.GetPosition(paddle).y, 2.0f);
 }
 
-// --- stepping and sleeping ----------------------------------------------------------------------------------
+// --- stepping and sleeping ---------------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, StepTakesWholeFixedStepsCarriesTheRestAndIsCapped) {
   const std::uint64_t start = world.GetStepCount();
@@ -330,11 +333,13 @@ TEST_F(PhysicsWorldTest, ASleepingBodyReadsStillAndWakesWhenTheGameChangesIt) {
   EXPECT_GT(world.GetPosition(crate).y, 0.8f);
   Frames(120);
   for (const auto& change : std::vector<void (*)(PhysicsWorld&, BodyId)>{
-           [](PhysicsWorld& w, BodyId id) { w.SetMass(id, w.GetMass(id) + 1.0f); },
-           [](PhysicsWorld& w, BodyId id) { w.SetConstraints(id, DROP_PLANE); },
-           [](PhysicsWorld& w, BodyId id) { w.SetAngularVelocity(id, {0.0f, 0.0f, 0.1f}); },
-           [](PhysicsWorld& w, BodyId id) { w.SetLinearDrag(id, 1.0f); },
-           [](PhysicsWorld& w, BodyId id) { w.SetKinematic(id, true); },
+           [](PhysicsWorld&w, BodyId id) { w.SetMass(id, w.GetMass(id) + 1.0f); },
+           [](PhysicsWorld&w, BodyId id) { w.SetConstraints(id, DROP_PLANE); },
+           [](PhysicsWorld&w, BodyId id) {
+             w.SetAngularVelocity(id, {0.0f, 0.0f, 0.1f});
+           },
+           [](PhysicsWorld&w, BodyId id) { w.SetLinearDrag(id, 1.0f); },
+           [](PhysicsWorld&w, BodyId id) { w.SetKinematic(id, true); },
        }) {
     ASSERT_FALSE(world.IsAwake(crate));
     change(world, crate);
@@ -383,13 +388,69 @@ TEST_F(PhysicsWorldTest, BoundsFollowTheCollider) {
   EXPECT_NEAR(box.max.x, -1.7f, 1e-4f);
 }
 
-// --- handles and bad input ----------------------------------------------------------------------------------
+struct RestCase {
+  const char* name;
+  std::vector<ColliderPart> parts;
+  float restingY;  // where the body's origin comes to rest on a crate whose top is at y = 1
+};
+
+ColliderPart Part(ColliderShape shape, glm::vec3 halfExtents, float radius, float height, glm::vec3 offset,
+                  glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+  ColliderPart part;
+  part.shape = shape;
+  part.halfExtents = halfExtents;
+  part.radius = radius;
+  part.height = height;
+  part.offset = offset;
+  part.rotation = rotation;
+  return part;
+}
+
+class RestTest : public PhysicsWorldTest, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(RestTest, ABodyComesToRestOnItsColliderNotOnItsOrigin) {
+  world.CreateBody(Crate({0.0f, 0.5f, 0.0f}));
+  BodyDef def;
+  def.parts = GetParam().parts;
+  def.position = {0.02f, GetParam().restingY + 0.3f, 0.0f};
+  def.constraints = DROP_PLANE;
+  const BodyId id = world.CreateBody(def);
+  Frames(180);
+  EXPECT_NEAR(world.GetPosition(id).y, GetParam().restingY, 0.01f);
+  EXPECT_TRUE(AtRest(id));
+  EXPECT_NEAR(world.GetBounds(id).min.y, 1.0f, 0.01f);
+}
+
+const glm::quat QUARTER_TURN_Z = glm::angleAxis(1.5707963f, glm::vec3(0.0f, 0.0f, 1.0f));
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RestTest,
+    ::testing::Values(
+        RestCase{"UprightCylinder", {Part(ColliderShape::CYLINDER, {}, 0.4f, 1.0f, {})}, 1.5f},
+        RestCase{"Cone", {Part(ColliderShape::CONE, {}, 0.5f, 1.0f, {})}, 1.5f},
+        // A plank turned on its end by its part rotation stands 1.6 tall.
+        RestCase{
+            "PlankOnEnd", {Part(ColliderShape::BOX, {0.8f, 0.1f, 0.3f}, 0, 0, {}, QUARTER_TURN_Z)}, 1.8f},
+        // A stool: a seat on two legs, with its origin at the seat, far from its centre of mass.
+        RestCase{"Stool",
+                 {Part(ColliderShape::BOX, {0.5f, 0.05f, 0.3f}, 0, 0, {0.0f, 0.0f, 0.0f}),
+                  Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {-0.4f, -0.35f, 0.0f}),
+                  Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {0.4f, -0.35f, 0.0f})},
+                 1.65f},
+        // A mushroom: a cone cap on a stalk, resting on the stalk.
+        RestCase{"Mushroom",
+                 {Part(ColliderShape::CYLINDER, {}, 0.15f, 0.6f, {0.0f, 0.3f, 0.0f}),
+                  Part(ColliderShape::CONE, {}, 0.45f, 0.4f, {0.0f, 0.8f, 0.0f})},
+                 1.0f}),
+    [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.name); });
+
+// --- handles and bad input ---------------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, AStaleIdIsRefusedAndNeverReachesTheBodyThatReusedItsSlot) {
   const BodyId old = world.CreateBody(Crate({0.0f, 5.0f, 0.0f}, 1));
   world.DestroyBody(old);
   const BodyId fresh = world.CreateBody(Crate({2.0f, 5.0f, 0.0f}, 2));
-  EXPECT_EQ(fresh.index, old.index);  // the slot is reused...
+  EXPECT_EQ(fresh.index, old.index);            // the slot is reused...
   EXPECT_NE(fresh.generation, old.generation);  // ...under a new generation
   EXPECT_FALSE(world.IsValid(old));
   EXPECT_FALSE(world.IsValid(BodyId{}));
@@ -435,7 +496,7 @@ TEST_F(PhysicsWorldTest, ABadDefinitionIsRefused) {
   EXPECT_EQ(world.GetBodyCount(), 1u);
 }
 
-// --- the stack ----------------------------------------------------------------------------------------------
+// --- the stack ---------------------------------------------------------------------------------------
 
 TEST_F(PhysicsWorldTest, ACentredTowerOfTenCratesStandsAndSettles) {
   // Crates are offered kinematic above the top, dropped one at a time once the tower rests, and doubled in
@@ -458,7 +519,8 @@ TEST_F(PhysicsWorldTest, ACentredTowerOfTenCratesStandsAndSettles) {
     for (; frame < 600 && nRestFrames < 10; ++frame) {  // at rest for more than 0.15 s, within 10 s
       world.Step(FRAME);
       for (const PhysicsEvent& e : world.TakeEvents()) {
-        if (!touched && e.type == PhysicsEventType::COLLISION_BEGIN && (e.body == crate || e.other == crate)) {
+        if (!touched && e.type == PhysicsEventType::COLLISION_BEGIN &&
+            (e.body == crate || e.other == crate)) {
           touched = true;
           world.SetMass(crate, 2.0f * world.GetMass(crate));
         }

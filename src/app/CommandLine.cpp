@@ -16,6 +16,8 @@ const char* CommandLine::Usage() {
          "  --validate-content   load every area file and the translation table, report, and exit;\n"
          "                       the exit status is non-zero on the first fault\n"
          "  --headless           run without a window\n"
+         "  --fullscreen         fill the screen\n"
+         "  --screenshot FILE    save a PNG of the window after the last frame (with --frames N)\n"
          "  --frames N           stop after N frames\n"
          "  --autoplay           a bot plays from the stored position, one line per stage\n"
          "  --stages N           stages the bot plays (default 3)\n"
@@ -39,6 +41,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       line.validateContent = true;
     } else if (arg == "--headless") {
       line.headless = true;
+    } else if (arg == "--fullscreen") {
+      line.fullscreen = true;
+    } else if (arg == "--screenshot") {
+      if (auto file = value()) line.screenshot = *file;
     } else if (arg == "--data-dir") {
       if (auto dir = value()) line.dataDir = *dir;
     } else if (arg == "--autoplay") {

@@ -13,6 +13,8 @@ struct CommandLine {
   bool help = false;
   bool validateContent = false;
   bool headless = false;
+  bool fullscreen = false;
+  std::filesystem::path screenshot;  ///< saved after the last of --frames N frames
   std::filesystem::path dataDir;  ///< empty: the per-user preference path
   int frames = 0;                 ///< frames to run before quitting; 0: until the window closes
   bool autoplay = false;          ///< the bot plays

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/WindowApp.h"
 #include "content/ContentValidator.h"
 #include "platform/Runtime.h"
 #include "scene/AutoPlayer.h"
@@ -86,5 +87,6 @@ int main(int argc, char** argv) {
     isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
     return ValidateContent(runtime);
   }
-  return RunHeadless(line);
+  if (line.headless) return RunHeadless(line);
+  return isle::WindowApp::Run(line, DataDirOf(line));
 }

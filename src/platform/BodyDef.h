@@ -8,7 +8,8 @@
 
 namespace isle {
 
-/// Primitive a collider part is made of. Every round shape has its axis along the part's local y.
+/// Primitive a collider part is made of. Every round shape has its axis along the part's local y and its
+/// offset at mid-height.
 enum class ColliderShape : std::uint8_t {
   BOX,       ///< uses halfExtents
   SPHERE,    ///< uses radius
@@ -58,18 +59,21 @@ constexpr bool HasAll(BodyConstraints set, BodyConstraints flags) { return (set 
 /// Everything needed to create a body. Plain data: fill it, pass it to PhysicsWorld::CreateBody, reuse it.
 /// The defaults are the values tuned for stackable objects (see docs/physics-tuning.md).
 struct BodyDef {
-  std::vector<ColliderPart> parts;             ///< collider; at least one part. Mass is spread by volume
+  /// Collider; at least one part. The mass is spread over the parts by volume.
+  std::vector<ColliderPart> parts;
   glm::vec3 position{0.0f};                    ///< world position of the body's origin (units)
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< world rotation of the body
-  float mass = 1.0f;                           ///< kg; 0 makes a static body (never moves unless teleported)
-  float friction = 0.8f;     ///< Coulomb coefficient; a pair uses sqrt(a * b). 0.8 keeps towers from creeping
-  float restitution = 0.0f;  ///< bounce, 0..1; a pair uses the larger. 0 so drops land dead
-  float linearDrag = 0.0f;   ///< 1/s; velocity is multiplied by 1 / (1 + drag * dt) every fixed step
+  float mass = 1.0f;                           ///< kg; 0 makes a static body (it moves only when teleported)
+  /// Coulomb coefficient; a pair uses sqrt(a * b). The towers were tuned at 0.8 (0.6 and 1.0 stand as well).
+  float friction = 0.8f;
+  float restitution = 0.0f;   ///< bounce, 0..1; a pair uses the larger. 0 so that drops land dead
+  float linearDrag = 0.0f;    ///< 1/s; the velocity is multiplied by 1 / (1 + drag * dt) every fixed step
   float angularDrag = 0.05f;  ///< 1/s; the same rule applied to the angular velocity
   bool kinematic = false;     ///< moved only by setting its transform; pushes dynamic bodies
-  bool trigger = false;       ///< other bodies pass through; reports TRIGGER_ENTER instead of contacts
+  /// A volume other bodies pass through; dynamic bodies entering it report TRIGGER_ENTER.
+  bool trigger = false;
   BodyConstraints constraints = BodyConstraints::NONE;  ///< frozen axes at creation
-  std::uint64_t userValue = 0;  ///< owner's tag, handed back in events (e.g. to find its component)
+  std::uint64_t userValue = 0;  ///< the owner's tag, handed back in events (e.g. to find its component)
 };
 
 }  // namespace isle

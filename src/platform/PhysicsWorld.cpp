@@ -22,8 +22,8 @@ bool IsFinite(float v) { return std::isfinite(v); }
 bool IsFinite(glm::vec3 v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
 bool IsFinite(glm::quat q) { return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w); }
 
-// A pair uses the geometric mean of the two frictions, so 0.8 on 0.8 stays 0.8 (Bullet multiplies them,
-// which would make every crate-on-crate contact 0.64 and let tall towers creep).
+// A pair uses the geometric mean of the two frictions, so 0.8 on 0.8 stays 0.8 and a template's friction
+// means what it says (Bullet multiplies them: every crate-on-crate contact would be 0.64).
 btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
   return std::sqrt(a->getFriction() * b->getFriction());
 }
@@ -120,6 +120,19 @@ btVector3 AngularFactor(BodyConstraints c) {
           HasAll(c, BodyConstraints::FREEZE_ROTATION_Z) ? 0.0f : 1.0f};
 }
 
+// Grows lo/hi to hold a convex part placed at `frame`, from its farthest points along the world axes. Exact
+// for every primitive; Bullet's own box adds the margin a second time for some shapes (cones come out 0.04
+// loose).
+void SupportBounds(const btConvexShape& shape, const btTransform& frame, btVector3& lo, btVector3& hi) {
+  for (int axis = 0; axis < 3; ++axis) {
+    btVector3 direction(0, 0, 0);
+    direction[axis] = 1.0f;
+    hi[axis] = std::max(hi[axis], frame(shape.localGetSupportingVertex(direction * frame.getBasis()))[axis]);
+    direction[axis] = -1.0f;
+    lo[axis] = std::min(lo[axis], frame(shape.localGetSupportingVertex(direction * frame.getBasis()))[axis]);
+  }
+}
+
 enum class Motion { STATIC, KINEMATIC, DYNAMIC };
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
@@ -139,7 +152,7 @@ struct PhysicsWorld::Impl {
     float mass = 0.0f;
     float linearDrag = 0.0f;
     float angularDrag = 0.0f;
-    float linearKeep = 1.0f;   // share of the velocity kept per fixed step: 1 / (1 + drag * fixedStep)
+    float linearKeep = 1.0f;  // share of the velocity kept per fixed step: 1 / (1 + drag * fixedStep)
     float angularKeep = 1.0f;
     BodyConstraints constraints = BodyConstraints::NONE;
     bool kinematic = false;
@@ -174,6 +187,12 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsEvent> events;
 
   explicit Impl(const Settings& s) : settings(s) {
+    assert(IsFinite(s.fixedStep) && s.fixedStep > 0.0f && s.nMaxSubSteps > 0 && s.nSolverIterations > 0 &&
+           "Settings need a positive fixed step, sub-step cap and iteration count");
+    if (!IsFinite(settings.fixedStep) || !(settings.fixedStep > 0.0f))
+      settings.fixedStep = Settings{}.fixedStep;
+    settings.nMaxSubSteps = std::max(1, settings.nMaxSubSteps);
+    settings.nSolverIterations = std::max(1, settings.nSolverIterations);
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
     // Process-wide in Bullet: the last world created sets it.
@@ -204,7 +223,7 @@ struct PhysicsWorld::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  // --- lookup -------------------------------------------------------------------------------------------
+  // --- lookup ----------------------------------------------------------------------------------------
 
   Body* Find(BodyId id) {
     if (id.index >= bodies.size()) return nullptr;
@@ -223,7 +242,7 @@ struct PhysicsWorld::Impl {
     return body.mass > 0.0f ? Motion::DYNAMIC : Motion::STATIC;
   }
 
-  // --- transforms ---------------------------------------------------------------------------------------
+  // --- transforms ------------------------------------------------------------------------------------
 
   // Bullet keeps the centre-of-mass frame; the game sees the frame its parts were placed in.
   btTransform OriginFrame(const Body& body, const btTransform& centreFrame) const {
@@ -256,7 +275,7 @@ struct PhysicsWorld::Impl {
     if (MotionOf(body) != Motion::STATIC) rigid.activate(true);
   }
 
-  // --- motion type --------------------------------------------------------------------------------------
+  // --- motion type -----------------------------------------------------------------------------------
 
   void ApplyMassProperties(Body& body) {
     btRigidBody& rigid = *body.rigid;
@@ -323,10 +342,10 @@ struct PhysicsWorld::Impl {
     const bool wasDynamic = MotionOf(body) == Motion::DYNAMIC;
     ChangeMotion(body, mass, body.kinematic);
     if (!wasDynamic || MotionOf(body) != Motion::DYNAMIC || before == mass) return;
-    // Momentum, not velocity, is kept. The game doubles a crate's mass at its first touch, which lands while the
-    // crate is still sinking into the stack or rocking on a corner; keeping the velocity would double the push
-    // and the spin it carries and turn a gentle landing into a shove (12 of 30 towers fell that way, 0 of 30
-    // with the momentum kept). At rest the two are the same.
+    // Momentum, not velocity, is kept. The game doubles a crate's mass at its first touch, which lands while
+    // the crate is still sinking into the stack or rocking on a corner; keeping the velocity would double the
+    // push and the spin it carries and turn a gentle landing into a shove. Of 30 seeded 40-crate towers, 10
+    // fell with the velocity kept and none with the momentum kept. At rest the two are the same.
     const btScalar keep = before / mass;
     btRigidBody& rigid = *body.rigid;
     rigid.setLinearVelocity(rigid.getLinearVelocity() * keep);
@@ -364,8 +383,8 @@ struct PhysicsWorld::Impl {
     body.angularKeep = 1.0f / (1.0f + body.angularDrag * dt);
   }
 
-  // The game's drag rule, applied by hand before each fixed step. Bullet's own damping, v *= (1 - d)^dt, can be
-  // matched to it at a fixed step, but d rounds to 1 in single precision once the drag passes about 15 and
+  // The game's drag rule, applied by hand before each fixed step. Bullet's own damping, v *= (1 - d)^dt, can
+  // be matched to it at a fixed step, but d rounds to 1 in single precision once the drag passes about 15 and
   // then stops bodies dead.
   void DragBodies() {
     for (Body& body : bodies) {
@@ -377,7 +396,7 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // --- creation -----------------------------------------------------------------------------------------
+  // --- creation --------------------------------------------------------------------------------------
 
   void BuildCollider(Body& body, const BodyDef& def) {
     const float margin = settings.collisionMargin;
@@ -486,7 +505,7 @@ struct PhysicsWorld::Impl {
     --nLive;
   }
 
-  // --- stepping -----------------------------------------------------------------------------------------
+  // --- stepping --------------------------------------------------------------------------------------
 
   void CarryKinematics(int step, int nStepsThisCall) {
     const btScalar t = static_cast<btScalar>(step + 1) / static_cast<btScalar>(nStepsThisCall);
@@ -577,14 +596,11 @@ struct PhysicsWorld::Impl {
   }
 };
 
-// --- PhysicsWorld
-// ---------------------------------------------------------------------------------------------
+// --- PhysicsWorld ------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
 
-PhysicsWorld::PhysicsWorld(const Settings& settings) : impl(std::make_unique<Impl>(settings)) {
-  assert(settings.fixedStep > 0.0f && settings.nMaxSubSteps > 0 && settings.nSolverIterations > 0);
-}
+PhysicsWorld::PhysicsWorld(const Settings& settings) : impl(std::make_unique<Impl>(settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
@@ -779,21 +795,16 @@ PhysicsWorld::Bounds PhysicsWorld::GetBounds(BodyId id) const {
   const Impl::Body* body = impl->Get(id);
   if (body == nullptr) return {};
   const btTransform frame = body->moving ? body->moveTo : body->rigid->getWorldTransform();
-  btVector3 lo;
-  btVector3 hi;
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  btVector3 hi = -lo;
   if (body->children.empty()) {
-    body->shape->getAabb(frame, lo, hi);
+    SupportBounds(static_cast<const btConvexShape&>(*body->shape), frame, lo, hi);
   } else {
     // Part by part: the compound's own box is the box of a box and grows loose once the body turns.
     const auto& compound = static_cast<const btCompoundShape&>(*body->shape);
-    lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    hi = -lo;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-      btVector3 partLo;
-      btVector3 partHi;
-      compound.getChildShape(i)->getAabb(frame * compound.getChildTransform(i), partLo, partHi);
-      lo.setMin(partLo);
-      hi.setMax(partHi);
+      SupportBounds(static_cast<const btConvexShape&>(*compound.getChildShape(i)),
+                    frame * compound.getChildTransform(i), lo, hi);
     }
   }
   return {ToGlm(lo), ToGlm(hi)};

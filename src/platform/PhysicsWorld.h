@@ -25,43 +25,49 @@ class PhysicsWorld {
   /// thresholds; docs/physics-tuning.md records what was tried and measured.
   struct Settings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s^2
-    /// s of game time per fixed step. At 1/60 no 40-crate tower stood; 1/120 kept 22 of 30 up.
+    /// s of game time per fixed step. At 1/60 no 40-crate tower stood (0 of 30). 1/120 holds crate towers
+    /// but lets a crate 50 times heavier crush a 10-crate stack that 1/240 carries.
     float fixedStep = 1.0f / 240.0f;
     /// Fixed steps one Step call may take (8 = 1/30 s); game time beyond them is dropped, not owed.
     int nMaxSubSteps = 8;
-    /// Contact solver passes per fixed step. 10 already holds towers; 20 keeps the tallest ones calmer.
+    /// Contact solver passes per fixed step. 10 hold crate towers too, but leave a stack with a crate 10
+    /// times heavier on top jittering above the rest thresholds for good; 20 settle it in about a second.
     int nSolverIterations = 20;
-    /// Push deep penetrations apart by moving the bodies rather than by giving them velocity. Without it (or with
-    /// every contact split) tall stacks sink into themselves and fold at about 22 crates.
+    /// Correct deep penetrations by moving the bodies apart instead of giving them velocity.
     bool splitImpulse = true;
-    /// units; contacts shallower than this are corrected through their velocity, deeper ones by the split push.
+    /// units; contacts shallower than this are corrected through their velocity, deeper ones by the split
+    /// push. 0 (every penetration split) lets tall stacks sink into themselves: no tower stood.
     float splitImpulseThreshold = -0.02f;
-    /// Share of a penetration corrected per fixed step. 0.2 (Bullet's default) kicks a landing crate up hard
-    /// enough to make it rock; 0.1 halves that kick.
+    /// Share of a penetration corrected per fixed step. Bullet's 0.2 pops a landing crate back up fast enough
+    /// to rock it, and resting stacks hum: a tower build spent its median frame at 91 us against 19 us at
+    /// 0.1.
     float contactErp = 0.1f;
     /// Share of last step's contact impulses a contact starts from. 1.0 made towers sway without end.
     float warmStartFactor = 0.85f;
-    /// units; rounding shell of boxes, cylinders and cones, kept inside their given size. 0.01 and 0.04 measured
-    /// the same; 0.04 is kinder to the round-against-flat contact tests.
+    /// units; rounding shell of boxes, cylinders and cones, kept inside their given size (box on box ignores
+    /// it). 0.01 and 0.04 measured the same; 0.04 keeps the round-against-flat contact tests robust.
     float collisionMargin = 0.04f;
-    /// units; contact points farther apart than this are not solved. Bullet only keeps points within about
-    /// 0.02 anyway, so any limit above that changes nothing; the default is no limit.
+    /// units; contact points farther apart than this are not solved. Bullet drops points beyond about 0.02
+    /// anyway, so 0.02 and no limit measured the same; 0 (touching points only) made stacks jitter.
     float contactProcessingThreshold = 1e30f;
-    /// Keep contact points in place while static friction holds. Off: with it, a crate stuck on a 40 degree slope
-    /// at friction 0.8, which Coulomb friction says must slide.
+    /// Keep contact points in place while static friction holds. Off: with it a crate at friction 0.8 stuck
+    /// on a 40 degree slope, where Coulomb friction (tan 40 = 0.84) says it slides; towers did no better.
     bool frictionAnchors = false;
     /// Extra contact points per new contact between round and flat shapes (0 = off). Made no measurable
-    /// difference for crates on the round base, so it costs nothing by default.
+    /// difference for crates on the round base or for round shapes on crates.
     int nMultipointIterations = 0;
-    /// units/s; a body slower than this (and than angularSleepSpeed) counts towards sleeping. Tall towers keep
-    /// a sway of 0.05 to 0.1 at the top that is not motion anyone sees; 0.1 lets them sleep in a third of a second.
+    /// units/s; a body slower than this (and than angularSleepSpeed) counts towards sleeping. The top of a
+    /// 40-crate tower keeps a sway of 0.05 to 0.1 that nobody sees; at 0.05 it took up to 10 s to sleep, at
+    /// 0.1 well under a second.
     float linearSleepSpeed = 0.1f;
-    /// rad/s; kept low so that a crate barely tipping over an edge keeps tipping instead of freezing mid-fall.
+    /// rad/s; kept low so that a crate barely tipping over an edge keeps tipping instead of sleeping
+    /// mid-fall.
     float angularSleepSpeed = 0.05f;
     /// s a whole island must stay under the sleep speeds before it sleeps. Process-wide in Bullet: the last
     /// world created sets it.
     float sleepTime = 0.5f;
-    /// units; a new contact counts as a touch (and reports COLLISION_BEGIN) once its closest point is this near.
+    /// units; a new contact counts as a touch (and reports COLLISION_BEGIN) once its closest point is this
+    /// near.
     float touchDistance = 0.005f;
   };
 
@@ -82,7 +88,7 @@ class PhysicsWorld {
   /// The settings this world was built with.
   const Settings& GetSettings() const;
 
-  // --- bodies -------------------------------------------------------------------------------------------
+  // --- bodies ----------------------------------------------------------------------------------------
 
   /// Creates a body. Asserts on a bad definition (no parts, non-positive sizes, negative mass, NaN); in
   /// release such a definition returns a null id. Events of the new body start with the next Step.
@@ -94,7 +100,7 @@ class PhysicsWorld {
   /// Number of live bodies.
   std::size_t GetBodyCount() const;
 
-  // --- simulation ---------------------------------------------------------------------------------------
+  // --- simulation ------------------------------------------------------------------------------------
 
   /// Advances the simulation by gameDt seconds of game time in whole fixed steps; the remainder is carried to
   /// the next call. At most nMaxSubSteps are taken. A gameDt of 0 steps nothing.
@@ -105,7 +111,7 @@ class PhysicsWorld {
   /// Fixed steps taken since the world was created.
   std::uint64_t GetStepCount() const;
 
-  // --- transform ----------------------------------------------------------------------------------------
+  // --- transform -------------------------------------------------------------------------------------
 
   /// World position of the body's origin (the frame its parts are placed in), in units.
   glm::vec3 GetPosition(BodyId id) const;
@@ -120,7 +126,7 @@ class PhysicsWorld {
   /// SetTransform with the current position.
   void SetRotation(BodyId id, glm::quat rotation);
 
-  // --- motion -------------------------------------------------------------------------------------------
+  // --- motion ----------------------------------------------------------------------------------------
 
   /// Linear velocity of the centre of mass, units/s. Reads zero while the body sleeps.
   glm::vec3 GetVelocity(BodyId id) const;
@@ -133,14 +139,14 @@ class PhysicsWorld {
   /// bodies.
   void SetAngularVelocity(BodyId id, glm::vec3 angularVelocity);
 
-  // --- mass and drag ------------------------------------------------------------------------------------
+  // --- mass and drag ---------------------------------------------------------------------------------
 
   /// Mass in kg as last set (kept while the body is kinematic); 0 for a static body.
   float GetMass(BodyId id) const;
-  /// Sets the mass; the inertia is scaled from the collider with it and the body is woken. A moving body keeps
-  /// its momentum: doubling the mass halves its velocity and spin, so a body made heavier in mid-impact (the
-  /// first touch) does not hit twice as hard. Mass 0 makes the body static, a positive mass makes a static
-  /// body dynamic. Asserts on a negative or NaN mass.
+  /// Sets the mass; the inertia is scaled from the collider with it and the body is woken. A moving body
+  /// keeps its momentum: doubling the mass halves its velocity and spin, so a body made heavier in mid-impact
+  /// (the first touch) does not hit twice as hard. Mass 0 makes the body static, a positive mass makes a
+  /// static body dynamic. Asserts on a negative or NaN mass.
   void SetMass(BodyId id, float mass);
   /// Principal moments of inertia for the current mass, kg*units^2 (zero while static or kinematic).
   glm::vec3 GetInertia(BodyId id) const;
@@ -153,7 +159,7 @@ class PhysicsWorld {
   /// Sets the angular drag (>= 0) and wakes the body.
   void SetAngularDrag(BodyId id, float drag);
 
-  // --- constraints and kinds ----------------------------------------------------------------------------
+  // --- constraints and kinds -------------------------------------------------------------------------
 
   /// Frozen axes.
   BodyConstraints GetConstraints(BodyId id) const;
@@ -169,7 +175,7 @@ class PhysicsWorld {
   /// The owner's value from the definition.
   std::uint64_t GetUserValue(BodyId id) const;
 
-  // --- queries ------------------------------------------------------------------------------------------
+  // --- queries ---------------------------------------------------------------------------------------
 
   /// True while the body is simulated; false for a sleeping body and for static bodies.
   bool IsAwake(BodyId id) const;

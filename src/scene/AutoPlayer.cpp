@@ -118,6 +118,12 @@ void AutoPlayer::Step() {
   NoteStage();
 }
 
+void AutoPlayer::Step(float realSeconds) {
+  Act();
+  game_.Step(realSeconds);
+  NoteStage();
+}
+
 const std::vector<AutoPlayer::StageResult>& AutoPlayer::Play(int nStages, float maxGameSeconds) {
   const std::size_t goal = results_.size() + static_cast<std::size_t>(std::max(nStages, 0));
   const float until = game_.runtime().clock().time() + maxGameSeconds;

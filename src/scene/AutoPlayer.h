@@ -30,8 +30,10 @@ class AutoPlayer {
   /// `seed` varies the bot's aim a little, so seeds give different runs.
   AutoPlayer(GameSession& game, std::int32_t seed);
 
-  /// Plays one frame: looks, maybe acts, then steps the game.
+  /// Plays one frame: looks, maybe acts, then steps the game (a frame of `realSeconds`, or the session's
+  /// fixed frame time).
   void Step();
+  void Step(float realSeconds);
   /// Plays until `nStages` more stages are done or `maxGameSeconds` pass; returns the stages finished.
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
   const std::vector<StageResult>& results() const { return results_; }

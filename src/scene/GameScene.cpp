@@ -113,7 +113,11 @@ SceneObject& BuildBase(Scene& scene, SceneObject& world, const IslandDef& island
   ObjectFactory::AddColliders({island.baseCollider}, glm::vec3(0.0f), body.def);
   base.AddComponent<AnimationController>().AddState("Idle");
   // The part that takes the bought colour is a child, so that its size does not scale what stands on the base.
-  base.AddComponent<BaseController>().material = parts[island.tintedPart]->GetComponent<MeshRenderer>()->material;
+  // Its authored colour becomes the albedo that the bought colour tints, so the default white shows it as made.
+  auto tinted = parts[island.tintedPart]->GetComponent<MeshRenderer>()->material;
+  tinted->SetColor("_Albedo", tinted->color);
+  tinted->color = Color::White();
+  base.AddComponent<BaseController>().material = tinted;
 
   SceneObject& decorations = scene.CreateObject("Upgrades", &base);
   for (const DecorationDef& def : island.decorations) {

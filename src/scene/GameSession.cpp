@@ -31,6 +31,7 @@ GameSession::GameSession(Options options) : options_(std::move(options)) {
     ads.initializeSeconds = 0.0f;
     options_.scene.adLoadSeconds = 0.0f;
   }
+  if (options_.prepare) options_.prepare(*runtime_);
   runtime_->Shared<UiSystem>();
   scene_ = GameScene::Build(runtime_->scene(), options_.scene);
   runtime_->scene().FlushCreated();

@@ -36,6 +36,8 @@ class GameSession {
     /// Ad loads happen on a worker thread in real time; wait for them after each frame so that a run does
     /// not depend on how fast the machine is.
     bool waitForServices = true;
+    /// Runs on the new runtime before the scene is built (the window sets the device's mode here).
+    std::function<void(Runtime&)> prepare;
 
     static Options In(std::filesystem::path dir) {
       Options options;

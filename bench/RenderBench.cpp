@@ -1,0 +1,171 @@
+// What a frame of the 3D scene costs to draw: the game's real scene with a tower of 30 objects on the
+// island and the next object offered above it, drawn offscreen at the phone's 540x960 with each quality
+// level, waiting for the GPU after every frame. Prints the median and the 99th percentile.
+//
+//   RenderBench                 the figures (run with LP_NUM_THREADS=2 to match a phone's big cores)
+//   RenderBench --frames N      frames measured per case (200)
+//   RenderBench --png DIR       also saves one frame of each case as a PNG in DIR
+//
+// Needs no display: SDL's offscreen driver is chosen unless SDL_VIDEODRIVER says otherwise. Read the times
+// from the release preset.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "core/ObjectController.h"
+#include "core/Utilities.h"
+#include "platform/RigidBody.h"
+#include "platform/Runtime.h"
+#include "platform/gl/GlContext.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
+#include "presentation/BaseController.h"
+#include "presentation/CameraController.h"
+#include "presentation/Environment.h"
+#include "scene/GameSession.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
+
+namespace {
+
+using namespace isle;
+
+constexpr glm::ivec2 VIEWPORT{540, 960};
+constexpr int TOWER = 30;
+
+struct Case {
+  const char* name;
+  bool highQuality;
+  bool rain;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+/// Copies of the templates, every kind in turn, frozen in a tower on the base; the game counts them as
+/// its dropped objects, so the next offer and the camera go above the tower.
+void BuildTower(GameSession& game) {
+  GameLogic& logic = game.logic();
+  GameRenderer& renderer = game.renderer();
+  BaseController* baseController = game.scene().base.Get();
+  if (baseController == nullptr) return;
+  SceneObject& base = baseController->sceneObject();
+  Scene& scene = game.runtime().scene();
+  float y = 1.0f;  // the island's top
+  for (int i = 0; i < TOWER; ++i) {
+    ObjectController* templ = logic.objectTemplates[static_cast<std::size_t>(i) % logic.objectTemplates.size()].Get();
+    if (templ == nullptr) continue;
+    const float height = Utilities::GetObjectHeight(templ->sceneObject());
+    SceneObject& copy = scene.Instantiate(templ->sceneObject(), {0.0f, y + height * 0.5f, 0.0f},
+                                          glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &base);
+    if (auto* body = copy.GetComponent<RigidBody>()) body->SetKinematic(true);
+    y += height;
+    auto* controller = copy.GetComponent<ObjectController>();
+    if (controller == nullptr) continue;
+    controller->dropped = true;
+    renderer.spawnedObjects.push_back(controller->handle<ObjectController>());
+  }
+  if (ObjectController* next = logic.objectTemplates.front().Get()) renderer.PickObject(*next, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 200;
+  std::filesystem::path pngDir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      frames = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+      pngDir = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--frames N] [--png DIR]\n", argv[0]);
+      return 2;
+    }
+  }
+#ifndef NDEBUG
+  std::fprintf(stderr, "RenderBench: a debug build; read the times from the release preset\n");
+#endif
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+  std::string error;
+  auto context = GlContext::CreateHidden(VIEWPORT, error);
+  if (!context) {
+    std::fprintf(stderr, "RenderBench: no GL context: %s\n", error.c_str());
+    return 1;
+  }
+  auto sceneRenderer = SceneRenderer::Create(error);
+  if (!sceneRenderer) {
+    std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
+    return 1;
+  }
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("%s, LP_NUM_THREADS=%s, %dx%d, %d frames per case\n", context->Describe().c_str(),
+              threads != nullptr ? threads : "(unset)", VIEWPORT.x, VIEWPORT.y, frames);
+
+  const std::filesystem::path dataDir =
+      std::filesystem::temp_directory_path() / ("islestack-renderbench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dataDir);
+  {
+    GameSession game(GameSession::Options::In(dataDir));
+    game.Frames(5);
+    game.Press("PlayButton");
+    game.RunFor(1.5f);
+    BuildTower(game);
+    game.RunFor(1.0f);
+    Camera* camera = Camera::FindMain(game.runtime().scene());
+
+    const Case cases[] = {{"quality 1", true, false}, {"quality 0", false, false}, {"quality 1, rain", true, true}};
+    for (const Case& c : cases) {
+      Singleton::Get<QualityManager>()->SetHighQuality(c.highQuality);
+      game.logic().GetComponent<Environment>()->SetRainEnabled(c.rain);
+      game.RunFor(0.5f);  // the game follows the setting with its shadows; the rain fills the sky
+      std::vector<double> millis;
+      millis.reserve(static_cast<std::size_t>(frames));
+      SceneRenderer::FrameStats stats;
+      for (int frame = 0; frame < frames; ++frame) {
+        game.Step();
+        const auto start = std::chrono::steady_clock::now();
+        sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
+        context->Finish();
+        const auto end = std::chrono::steady_clock::now();
+        millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        stats = sceneRenderer->lastFrame();
+      }
+      std::printf("%-16s median %6.2f ms  p99 %6.2f ms   (%d parts, %d shadow casters, %d particles, %d draws%s%s)\n",
+                  c.name, Percentile(millis, 0.5), Percentile(millis, 0.99), stats.parts, stats.shadowCasters,
+                  stats.particles, stats.drawCalls, stats.shadowMap ? ", shadow map" : "",
+                  stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
+      if (!pngDir.empty()) {
+        std::filesystem::create_directories(pngDir);
+        std::string name = c.name;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
+        if (!Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + name + ".png"), error)) {
+          std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
+        }
+      }
+      context->Present();
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dataDir, ignored);
+  return 0;
+}

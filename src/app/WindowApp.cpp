@@ -1,0 +1,108 @@
+#include "app/WindowApp.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "platform/AudioSource.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/SdlAudioOutput.h"
+#include "platform/Window.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/render/Camera.h"
+#include "scene/AutoPlayer.h"
+#include "scene/GameSession.h"
+#include "services/Singleton.h"
+
+namespace isle {
+
+namespace {
+void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
+  std::string error;
+  if (Screenshot::Save(size, file, error)) {
+    runtime.log().Write("Screenshot saved to " + file.string());
+  } else {
+    runtime.log().Write("Screenshot not saved: " + error);
+  }
+}
+}  // namespace
+
+int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
+  WindowSettings settings;
+  settings.fullscreen = line.fullscreen;
+  std::string error;
+  auto window = Window::Open(settings, error);
+  if (!window) {
+    std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
+    return 1;
+  }
+  auto options = GameSession::Options::In(dataDir);
+  options.logToStderr = true;
+  options.waitForServices = false;
+  // The window's device: pulses rumble a game controller, addresses open in the browser.
+  options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
+  GameSession game(options);
+  Runtime& runtime = game.runtime();
+
+  std::unique_ptr<SdlAudioOutput> audio = SdlAudioOutput::Open(error);
+  if (audio) {
+    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio.get());
+  } else {
+    runtime.log().Write("No sound device (" + error + "); playing silently");
+  }
+
+  auto sceneRenderer = SceneRenderer::Create(error);
+  if (!sceneRenderer) {
+    std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
+    return 1;
+  }
+  UiRenderer uiRenderer;
+  if (!uiRenderer.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  std::optional<AutoPlayer> bot;
+  if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
+
+  auto last = std::chrono::steady_clock::now();
+  int frame = 0;
+  int screenshotIndex = 0;
+  bool running = true;
+  while (running) {
+    running = window->PumpEvents(runtime.input());
+    const auto now = std::chrono::steady_clock::now();
+    // A long stall (a dragged window, a debugger) must not become one huge physics step.
+    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    last = now;
+    if (bot) {
+      bot->Step(dt);
+      if (line.stages > 0 && bot->results().size() >= static_cast<std::size_t>(line.stages)) running = false;
+    } else {
+      game.Step(dt);
+    }
+    const glm::ivec2 size = window->drawableSize();
+    if (Camera* camera = Camera::FindMain(runtime.scene())) {
+      camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
+      sceneRenderer->Render(runtime.scene(), *camera, size);
+    }
+    uiRenderer.Render(runtime.scene(), size);
+    ++frame;
+    const bool lastFrame = line.frames > 0 && frame >= line.frames;
+    if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
+    if (window->screenshotRequested()) {
+      SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
+    }
+    window->Present();
+    if (lastFrame) running = false;
+  }
+  if (bot) {
+    for (const auto& r : bot->results()) {
+      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
+                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+    }
+  }
+  return 0;
+}
+
+}  // namespace isle

@@ -1,0 +1,79 @@
+#include "platform/gl/GlContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace isle {
+
+std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string& error) {
+  std::unique_ptr<GlContext> context(new GlContext());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  context->ownsVideo_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  // Multisampling is done in the renderer's own framebuffer, so the window's stays single-sampled and its
+  // pixels can be read back directly.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+
+  SDL_Window* window = SDL_CreateWindow("islestack offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (window == nullptr) {
+    error = std::string("SDL window: ") + SDL_GetError();
+    return nullptr;
+  }
+  context->window_ = window;
+  SDL_GLContext gl = SDL_GL_CreateContext(window);
+  if (gl == nullptr) {
+    error = std::string("GL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  context->context_ = gl;
+  context->size_ = size;
+  if (SDL_GL_MakeCurrent(window, gl) != 0) {
+    error = std::string("GL make current: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (epoxy_gl_version() < 33) {
+    error = "GL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
+    return nullptr;
+  }
+  // Timing runs measure the renderer, not the display: never wait for a vertical blank.
+  SDL_GL_SetSwapInterval(0);
+  return context;
+}
+
+GlContext::~GlContext() {
+  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlContext::MakeCurrent() {
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+}
+
+void GlContext::Finish() { glFinish(); }
+
+void GlContext::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+std::string GlContext::Describe() const {
+  const auto text = [](GLenum name) {
+    const GLubyte* value = glGetString(name);
+    return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : std::string("?");
+  };
+  return "GL " + text(GL_VERSION) + " / " + text(GL_RENDERER);
+}
+
+}  // namespace isle

@@ -1,0 +1,127 @@
+#include "platform/gl/Shader.h"
+
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace isle {
+
+namespace {
+
+std::string InfoLog(GLuint object, bool isProgram) {
+  GLint length = 0;
+  if (isProgram) {
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  } else {
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  }
+  if (length <= 1) return "(no info log)";
+  std::vector<GLchar> text(static_cast<std::size_t>(length));
+  if (isProgram) {
+    glGetProgramInfoLog(object, length, nullptr, text.data());
+  } else {
+    glGetShaderInfoLog(object, length, nullptr, text.data());
+  }
+  return std::string(text.data());
+}
+
+GLuint CompileStage(GLenum stage, std::string_view source, std::string& log) {
+  const std::string full = Shader::VersionHeader() + std::string(source);
+  const GLchar* text = full.c_str();
+  const auto length = static_cast<GLint>(full.size());
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, &length);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    log = InfoLog(shader, false);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+std::string Shader::VersionHeader() {
+  if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+}
+
+std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view vertexSource,
+                                       std::string_view fragmentSource, std::string& error) {
+  std::string log;
+  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, log);
+  if (vertex == 0) {
+    error = "shader \"" + std::string(name) + "\": vertex stage does not compile: " + log;
+    return nullptr;
+  }
+  const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, log);
+  if (fragment == 0) {
+    glDeleteShader(vertex);
+    error = "shader \"" + std::string(name) + "\": fragment stage does not compile: " + log;
+    return nullptr;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  // The stages are kept alive by the program from here on.
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    error = "shader \"" + std::string(name) + "\" does not link: " + InfoLog(program, true);
+    glDeleteProgram(program);
+    return nullptr;
+  }
+  std::unique_ptr<Shader> shader(new Shader());
+  shader->program_ = program;
+  shader->name_ = std::string(name);
+  return shader;
+}
+
+Shader::~Shader() {
+  if (program_ != 0) glDeleteProgram(program_);
+}
+
+void Shader::Use() const { glUseProgram(program_); }
+
+int Shader::Uniform(std::string_view uniformName) {
+  if (const auto found = locations_.find(uniformName); found != locations_.end()) return found->second;
+  const std::string key(uniformName);
+  const GLint location = glGetUniformLocation(program_, key.c_str());
+  locations_.emplace(key, location);
+  return location;
+}
+
+void Shader::Set(std::string_view uniformName, int value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniform1i(at, value);
+}
+void Shader::Set(std::string_view uniformName, float value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniform1f(at, value);
+}
+void Shader::Set(std::string_view uniformName, const glm::vec2& value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniform2fv(at, 1, glm::value_ptr(value));
+}
+void Shader::Set(std::string_view uniformName, const glm::vec3& value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniform3fv(at, 1, glm::value_ptr(value));
+}
+void Shader::Set(std::string_view uniformName, const glm::vec4& value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniform4fv(at, 1, glm::value_ptr(value));
+}
+void Shader::Set(std::string_view uniformName, const glm::mat3& value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniformMatrix3fv(at, 1, GL_FALSE, glm::value_ptr(value));
+}
+void Shader::Set(std::string_view uniformName, const glm::mat4& value) {
+  if (const int at = Uniform(uniformName); at >= 0) glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(value));
+}
+void Shader::SetArray(std::string_view uniformName, const glm::vec4* values, int count) {
+  if (count <= 0) return;
+  if (const int at = Uniform(uniformName); at >= 0) glUniform4fv(at, count, glm::value_ptr(values[0]));
+}
+
+}  // namespace isle

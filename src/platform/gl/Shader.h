@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace isle {
+
+/// A linked GL program from one vertex and one fragment stage. Sources are written without a #version
+/// line: the version header of the current context is put in front ("#version 330 core" on desktop GL,
+/// "#version 300 es" with default precisions on GLES), so shaders must keep to what both languages have.
+/// Needs a current context for its whole life.
+class Shader {
+ public:
+  Shader(const Shader&) = delete;
+  Shader& operator=(const Shader&) = delete;
+  ~Shader();
+
+  /// Compiles and links. nullptr on failure, with `error` naming the shader, the stage and the GL info log.
+  static std::unique_ptr<Shader> Create(std::string_view name, std::string_view vertexSource,
+                                        std::string_view fragmentSource, std::string& error);
+  /// The #version line (and precisions) for the current context.
+  static std::string VersionHeader();
+
+  void Use() const;
+  /// The uniform's location, looked up once and cached; -1 for a uniform the program does not have (or
+  /// that the compiler dropped), which every setter below ignores.
+  int Uniform(std::string_view uniformName);
+
+  void Set(std::string_view uniformName, int value);
+  void Set(std::string_view uniformName, float value);
+  void Set(std::string_view uniformName, const glm::vec2& value);
+  void Set(std::string_view uniformName, const glm::vec3& value);
+  void Set(std::string_view uniformName, const glm::vec4& value);
+  void Set(std::string_view uniformName, const glm::mat3& value);
+  void Set(std::string_view uniformName, const glm::mat4& value);
+  /// A uniform array of vec4 from its first element.
+  void SetArray(std::string_view uniformName, const glm::vec4* values, int count);
+
+  unsigned int program() const { return program_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  Shader() = default;
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  unsigned int program_ = 0;
+  std::string name_;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> locations_;
+};
+
+}  // namespace isle
