@@ -12,12 +12,12 @@
 
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
-#include <png.h>
 
 #include "TestRuntime.h"
 #include "core/GameLogic.h"
 #include "platform/Log.h"
 #include "platform/gl/GlContext.h"
+#include "platform/gl/Screenshot.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/ui/Button.h"
@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 
 // The font the renderer draws with by default (the build's ISLE_SYSTEM_FONT).
 constexpr const char* TEST_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr glm::ivec2 LARGEST{1080, 1920};
 // Whole steps of 1/255, so the cleared framebuffer reads back as exactly this.
 constexpr Color BACKGROUND{77.0f / 255.0f, 128.0f / 255.0f, 179.0f / 255.0f, 1.0f};
 constexpr Color ACCENT{1.0f, 0.62f, 0.16f, 1.0f};
@@ -120,56 +121,6 @@ bool Near(Rgba a, Rgba b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-/// A colour framebuffer of its own, so each test draws at the size it wants in one shared context.
-class Target {
- public:
-  explicit Target(glm::ivec2 size) : size_(size) {
-    glGenRenderbuffers(1, &color_);
-    glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-  }
-  Target(const Target&) = delete;
-  Target& operator=(const Target&) = delete;
-  ~Target() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteRenderbuffers(1, &color_);
-  }
-  bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
-  Pixels Read() const {
-    Pixels pixels{size_.x, size_.y, {}};
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(size_.x * size_.y) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    pixels.rgba.resize(bottomUp.size());
-    const std::size_t row = static_cast<std::size_t>(size_.x) * 4;
-    for (int y = 0; y < size_.y; ++y) {
-      std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(size_.y - 1 - y)), row,
-                  pixels.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-    }
-    return pixels;
-  }
-
- private:
-  glm::ivec2 size_;
-  GLuint fbo_ = 0;
-  GLuint color_ = 0;
-};
-
-bool WritePng(const fs::path& path, const Pixels& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(pixels.width);
-  image.height = static_cast<png_uint_32>(pixels.height);
-  image.format = PNG_FORMAT_RGBA;
-  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.rgba.data(), pixels.width * 4, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
 /// A widget as the game's UI builder makes them: anchored at one point of its parent.
 SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, glm::vec2 anchor, glm::vec2 position,
                   glm::vec2 size) {
@@ -200,14 +151,15 @@ SceneObject& MakeCanvas(Scene& scene) {
   return canvas;
 }
 
-/// One GL context for the whole suite: contexts are slow to make on a software rasteriser.
+/// One GL context for the whole suite: contexts are slow to make on a software rasteriser. Its window is
+/// as big as the largest picture; smaller ones are drawn into its lower-left corner and read from there.
 class UiRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    context_ = GlContext::CreateHidden({64, 64}, error);
+    context_ = GlContext::CreateHidden(LARGEST, error);
     contextError_ = error;
   }
   static void TearDownTestSuite() { context_.reset(); }
@@ -223,21 +175,24 @@ class UiRendererTest : public ::testing::Test {
 
   /// Draws the scene's UI over a plain background at `size` and reads it back.
   Pixels Draw(Scene& s, glm::ivec2 size, Color background = BACKGROUND) {
-    Target target(size);
-    EXPECT_TRUE(target.complete());
+    EXPECT_TRUE(size.x <= LARGEST.x && size.y <= LARGEST.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(background.r, background.g, background.b, background.a);
     glClear(GL_COLOR_BUFFER_BIT);
     renderer.Render(s, size);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    return target.Read();
+    Screenshot::Image image = Screenshot::Read(size);
+    return Pixels{image.width, image.height, std::move(image.rgba)};
   }
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Pixels& pixels) {
-    EXPECT_TRUE(WritePng(t.dataDir.path() / name, pixels)) << name;
+    const Screenshot::Image image{pixels.width, pixels.height, pixels.rgba};
+    std::string error;
+    EXPECT_TRUE(Screenshot::WritePng(image, t.dataDir.path() / name, error)) << error;
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
-      EXPECT_TRUE(WritePng(fs::path(artifacts) / name, pixels)) << name;
+      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
     }
   }
   /// The object's rectangle in pixels of a framebuffer of `size`, rows from the top.

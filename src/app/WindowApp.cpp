@@ -75,9 +75,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
+    bool botDone = false;
     if (bot) {
       bot->Step(dt);
-      if (line.stages > 0 && bot->results().size() >= static_cast<std::size_t>(line.stages)) running = false;
+      botDone = line.stages > 0 && bot->results().size() >= static_cast<std::size_t>(line.stages);
     } else {
       game.Step(dt);
     }
@@ -88,7 +89,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     }
     uiRenderer.Render(runtime.scene(), size);
     ++frame;
-    const bool lastFrame = line.frames > 0 && frame >= line.frames;
+    const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
     if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
     if (window->screenshotRequested()) {
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);

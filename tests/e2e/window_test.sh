@@ -43,9 +43,12 @@ colours=$(convert "$artifacts/menu.png" -scale 54x96! -format '%k' info:)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # 2. A click on play (the big button near the bottom) starts the first stage; a tap drops the object.
-xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 1640 / 1920)) click 1
+# The play button's centre is 520 canvas units above the bottom of the 1920-unit-high canvas.
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT * 1400 / 1920)) click 1
 sleep 1.5
 import -window "$window" "$artifacts/play.png"
+changed=$(compare -metric AE -fuzz 10% "$artifacts/menu.png" "$artifacts/play.png" null: 2>&1 || true)
+[ "${changed%.*}" -gt 20000 ] || fail "the click on play changed only $changed pixels"
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
 sleep 2
 import -window "$window" "$artifacts/dropped.png"
@@ -61,8 +64,9 @@ grep -q "Setting progress to 0 / 0" "$work/data/islestack.log" || fail "the menu
 [ "$(grep -c 'Setting progress to 0 / 0' "$work/data/islestack.log")" -ge 2 ] || fail "Escape did not return to the menu"
 grep -q '"name":"Show Menu"' "$work/data/analytics.jsonl" || fail "the menu was not reported"
 
-# 4. The bot plays the first area's three stages in the window; the stored progress moves to area 1.
-"$game" --data-dir "$work/data" --autoplay --stages 3 --screenshot "$artifacts/autoplay.png" \
+# 4. The bot plays the first area and the next stage in the window; the stored progress moves on to area 1.
+"$game" --data-dir "$work/data" --autoplay --stages 4 --screenshot "$artifacts/autoplay.png" \
   >"$work/autoplay.log" 2>&1 || fail "autoplay in the window failed: $(tail -5 "$work/autoplay.log")"
-grep -q "Setting progress to 1 / 0" "$work/data/islestack.log" || fail "the bot did not reach area 1"
+grep -q "Setting progress to 1 / 1" "$work/data/islestack.log" || fail "the bot did not reach area 1: $(tail -3 "$work/autoplay.log")"
+cat "$work/autoplay.log" | grep "^area" > "$artifacts/autoplay.txt" || true
 echo "e2e: passed; screenshots in $artifacts"

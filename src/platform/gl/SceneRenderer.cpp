@@ -270,6 +270,9 @@ void main() {
   vec3 c = vAmbient + vDirect * (1.0 - uShadowStrength * (1.0 - visibility)) + vSheen;
   if (uBlobCount > 0 && vTerms.z > 1.5) c *= 1.0 - BlobDarkness(vWorld, 1.0);
   fragColor = vec4(mix(c, uFogColor, vTerms.x), mix(vTerms.y, 1.0, vTerms.x));
+#ifdef TRIVIAL
+  fragColor = vec4(vAmbient, 1.0);
+#endif
 }
 )";
 
@@ -708,7 +711,7 @@ struct SceneRenderer::Impl {
     shader.Set("uShadowTap", glm::vec2(tap));
     std::array<glm::vec4, MAX_BLOBS> centres{};
     std::array<glm::vec4, MAX_BLOBS> shapes{};
-    const int nBlobs = shadowMapOn ? 0 : static_cast<int>(blobs.size());
+    const int nBlobs = shadowMapOn || (std::getenv("ISLE_SKIP") && std::string(std::getenv("ISLE_SKIP")).find('b') != std::string::npos) ? 0 : static_cast<int>(blobs.size());
     for (int i = 0; i < nBlobs; ++i) {
       const Blob& blob = blobs[static_cast<std::size_t>(i)];
       centres[static_cast<std::size_t>(i)] = glm::vec4(blob.centre, blob.radius);
@@ -995,12 +998,14 @@ struct SceneRenderer::Impl {
       glEnable(GL_BLEND);
       // The alpha channel stays opaque, so what is read back is what is seen.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      if (skip.find('n') != std::string::npos) glDisable(GL_BLEND);
+      if (skip.find('d') != std::string::npos) glDisable(GL_DEPTH_TEST);
       // The water writes depth: rain and splashes under the surface stay hidden under it.
       for (std::size_t i = 0; i < water.size(); ++i) {
         waterShader->Set("uWaterColor", water[i].base.ToVec4());
         waterShader->Set("uSpecularColor", water[i].specular.ToVec4());
         // A box of water shows its top only (its sides lie in the fog), drawn with the finer grid.
-        const GpuMesh& mesh = water[i].primitive == Primitive::BOX ? *waterGrid
+        const GpuMesh& mesh = (std::getenv("ISLE_SKIP") == nullptr || std::string(std::getenv("ISLE_SKIP")).find('g') == std::string::npos) && water[i].primitive == Primitive::BOX ? *waterGrid
                                                                     : *meshes[static_cast<std::size_t>(water[i].primitive)];
         DrawBatch(mesh, offsets[N_PRIMITIVES] + i * sizeof(Instance), 1);
         ++stats.parts;
@@ -1049,7 +1054,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
                                    std::string(FRAGMENT_SHADOWS) + PART_FRAGMENT_MAIN, error);
   if (!impl.partShader) return nullptr;
   impl.waterShader = Shader::Create("water", vertexCommon + WATER_VERTEX_MAIN,
-                                    std::string(FRAGMENT_SHADOWS) + WATER_FRAGMENT_MAIN, error);
+                                    std::string(std::getenv("ISLE_TRIVIAL") ? "#define TRIVIAL\n" : "") + FRAGMENT_SHADOWS + WATER_FRAGMENT_MAIN, error);
   if (!impl.waterShader) return nullptr;
   impl.shadowShader = Shader::Create("shadow", SHADOW_VERTEX, SHADOW_FRAGMENT, error);
   if (!impl.shadowShader) return nullptr;

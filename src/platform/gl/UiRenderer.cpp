@@ -228,7 +228,7 @@ float iconMark(int shape, vec2 q) {
   if (shape == 30) return fastForward(q);
   if (shape == 31) return arrowLeft(q);
   if (shape == 32) return crossMark(q, 0.24, 0.08);
-  if (shape == 33) return bird(q);
+  if (shape == 33) return bird(q / 1.25 + vec2(0.03, 0.0)) * 1.25;
   if (shape == 34) return letterF(q);
   if (shape == 35) return camera(q);
   return play(q);
@@ -368,7 +368,7 @@ Color Darken(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 // Label drop shadows: straight down, about a sixteenth of the text's height, dark and see-through.
 constexpr Color TEXT_SHADOW{0.04f, 0.06f, 0.14f, 0.5f};
 constexpr float TEXT_SHADOW_DROP = 0.06f;
-constexpr float PRESSED_DARKEN = 0.82f;
+constexpr float PRESSED_DARKEN = 0.86f;
 
 }  // namespace
 
