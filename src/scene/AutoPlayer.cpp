@@ -55,7 +55,8 @@ void AutoPlayer::Act() {
   }
   if (pressIfShown("LaterButton")) return;
   // A stage that keeps failing: try other spots, and after a while skip it with an ad, as players do.
-  if (logic.nRestarts >= skipAfterRestarts && pressIfShown("SkipButton")) return;
+  const int trouble = logic.nRestarts + logic.nDrops / 2;
+  if (trouble >= skipAfterRestarts && pressIfShown("SkipButton")) return;
   switch (logic.state) {
     case GameLogic::MENU:
       pressIfShown("PlayButton");
@@ -66,7 +67,8 @@ void AutoPlayer::Act() {
       const float x = offered->sceneObject().position().x;
       if (std::abs(x - (TargetX() + aimOffset_)) <= tolerance) {
         game_.Tap();
-        const float spread = std::min(0.08f + 0.15f * static_cast<float>(logic.nRestarts), 1.0f);
+        const int troubles = logic.nRestarts + logic.nDrops / 2;
+        const float spread = std::min(0.08f + 0.15f * static_cast<float>(troubles), 1.0f);
         aimOffset_ = aim_.Range(-spread, spread);
       }
       return;

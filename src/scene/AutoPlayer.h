@@ -43,7 +43,8 @@ class AutoPlayer {
 
   /// How close to the target the offered object must be for the bot to tap, in scene units.
   float tolerance = 0.12f;
-  /// Restarts of one stage after which the bot skips it with a rewarded ad when the skip button shows.
+  /// Trouble with one stage (restarts, and lost objects counted half) after which the bot skips it with a
+  /// rewarded ad when the skip button shows.
   int skipAfterRestarts = 6;
 
  private:

@@ -286,8 +286,8 @@ MeshData PrimitiveMeshes::Build(Primitive primitive) {
 }
 
 MeshData PrimitiveMeshes::SurfaceGrid() {
-  constexpr int N = 48;  // quads along a side
-  // Grid line t in [-1, 1] goes to 0.5 t (0.2 + 0.8 t²): lines ten times closer at the middle than a plain
+  constexpr int N = 24;  // quads along a side
+  // Grid line t in [-1, 1] goes to 0.5 t (0.2 + 0.8 t²): lines five times closer at the middle than a plain
   // grid's, and far apart at the edges, which the fog covers.
   const auto place = [](int i) {
     const float t = 2.0f * static_cast<float>(i) / static_cast<float>(N) - 1.0f;

@@ -39,6 +39,12 @@ namespace {
 constexpr int N_PRIMITIVES = static_cast<int>(Primitive::WEDGE) + 1;
 constexpr int MAX_BLOBS = 4;
 
+/// The lit shaders come in one build per way of shadowing.
+enum Variant { PLAIN, SHADOW_MAPPED, ONE_BLOB, FOUR_BLOBS, N_VARIANTS };
+constexpr const char* VARIANT_DEFINES[N_VARIANTS] = {
+    "#define N_BLOBS 0\n", "#define N_BLOBS 0\n#define SHADOW_MAP\n", "#define N_BLOBS 1\n", "#define N_BLOBS 4\n"};
+constexpr const char* VARIANT_NAMES[N_VARIANTS] = {"", " (shadow map)", " (1 blob)", " (4 blobs)"};
+
 // Lighting calibration: the sun at intensity 1 lifts a face turned to it to about its full colour over the
 // ambient light, and faces turned away keep the ambient light's shape (brighter toward the sky).
 constexpr float DIFFUSE_GAIN = 0.85f;
@@ -136,44 +142,51 @@ float Facing(float ndl) { return smoothstep(-0.05, 0.3, ndl); }
 vec3 Ambient(float up) { return uAmbient * (0.82 + 0.22 * up); }
 )";
 
+// The shadow map and the blob spots are compiled in or out (SHADOW_MAP, N_BLOBS) rather than switched by
+// uniforms: shader cores run both sides of a branch for mixed pixels, and a software rasteriser always does.
 constexpr const char* FRAGMENT_SHADOWS = R"(
 uniform float uShadowStrength;
 uniform vec3 uFogColor;
-uniform int uShadowMapOn;
+
+#ifdef SHADOW_MAP
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTap;
-uniform int uBlobCount;
-uniform vec4 uBlobs[4];      // centre, radius
-uniform vec4 uBlobShape[4];  // opacity, reach below the object
-
 float ShadowMapVisibility(vec3 c) {
-  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   // Four filtered taps on a rotated grid: each is itself a 2x2 comparison, so edges come out soft.
   float sum = texture(uShadowMap, vec3(c.xy + vec2(-0.94, -0.34) * uShadowTap, c.z));
   sum += texture(uShadowMap, vec3(c.xy + vec2(0.34, -0.94) * uShadowTap, c.z));
   sum += texture(uShadowMap, vec3(c.xy + vec2(0.94, 0.34) * uShadowTap, c.z));
   sum += texture(uShadowMap, vec3(c.xy + vec2(-0.34, 0.94) * uShadowTap, c.z));
-  return sum * 0.25;
+  // Outside the map nothing casts: lit. (GLES has no border colour to say so.)
+  vec3 inside = step(vec3(0.0), c) * step(c, vec3(1.0));
+  return mix(1.0, sum * 0.25, inside.x * inside.y * inside.z);
 }
+#endif
 
+#if N_BLOBS > 0
+uniform vec4 uBlobs[N_BLOBS];      // centre, radius
+uniform vec4 uBlobShape[N_BLOBS];  // opacity, reach below the object
 float BlobDarkness(vec3 p, float up) {
   float dark = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uBlobCount) break;
+  for (int i = 0; i < N_BLOBS; ++i) {
     vec3 d = uBlobs[i].xyz - p;
-    if (d.y <= 0.0 || d.y > uBlobShape[i].y) continue;
     float spot = 1.0 - smoothstep(0.35, 1.0, length(d.xz) / uBlobs[i].w);
-    float fade = 1.0 - d.y / uBlobShape[i].y;
+    float fade = clamp(1.0 - d.y / uBlobShape[i].y, 0.0, 1.0) * step(0.0, d.y);
     dark = max(dark, uBlobShape[i].x * spot * fade);
   }
   // Only faces that look up catch a spot cast from straight above.
   return dark * smoothstep(0.2, 0.7, up);
 }
+#endif
 )";
 
 constexpr const char* PART_VERTEX_MAIN = R"(
+#if N_BLOBS > 0
 out vec3 vWorld;
+#endif
+#ifdef SHADOW_MAP
 out vec3 vShadowCoord;
+#endif
 out vec3 vAmbient;
 out vec3 vDirect;
 out vec4 vTerms;  // facing the light, fog, how much the face looks up, receive flags
@@ -184,9 +197,13 @@ void main() {
   vec4 world = model * vec4(aBase + aRound * iParams.xyz, 1.0);
   vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   float ndl = dot(n, uToLight);
+#if N_BLOBS > 0
   vWorld = world.xyz;
+#endif
+#ifdef SHADOW_MAP
   // Pushing the lookup out along the normal keeps lit faces from shadowing themselves.
   vShadowCoord = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
+#endif
   vAmbient = iColor.rgb * Ambient(n.y);
   vDirect = iColor.rgb * uLightColor * Wrap(ndl);
   vTerms = vec4(Facing(ndl), FogAmount(world.xyz), n.y, iParams.w);
@@ -196,8 +213,12 @@ void main() {
 )";
 
 constexpr const char* PART_FRAGMENT_MAIN = R"(
+#if N_BLOBS > 0
 in vec3 vWorld;
+#endif
+#ifdef SHADOW_MAP
 in vec3 vShadowCoord;
+#endif
 in vec3 vAmbient;
 in vec3 vDirect;
 in vec4 vTerms;
@@ -206,9 +227,14 @@ layout(location = 0) out vec4 fragColor;
 
 void main() {
   float visibility = vTerms.x;
-  if (uShadowMapOn != 0 && mod(vTerms.w + 0.25, 2.0) > 1.0) visibility = min(visibility, ShadowMapVisibility(vShadowCoord));
+#ifdef SHADOW_MAP
+  float receives = step(1.0, mod(vTerms.w + 0.25, 2.0));
+  visibility = min(visibility, mix(1.0, ShadowMapVisibility(vShadowCoord), receives));
+#endif
   vec3 c = vAmbient + vDirect * (1.0 - uShadowStrength * (1.0 - visibility));
-  if (uBlobCount > 0 && vTerms.w > 1.5) c *= 1.0 - BlobDarkness(vWorld, vTerms.z);
+#if N_BLOBS > 0
+  c *= 1.0 - BlobDarkness(vWorld, vTerms.z) * step(1.5, vTerms.w);
+#endif
   fragColor = vec4(mix(c, uFogColor, vTerms.y), vAlpha);
 }
 )";
@@ -219,8 +245,12 @@ uniform vec4 uSpecularColor;
 uniform float uTime;
 uniform float uLightIntensity;
 
+#if N_BLOBS > 0
 out vec3 vWorld;
+#endif
+#ifdef SHADOW_MAP
 out vec3 vShadowCoord;
+#endif
 out vec3 vAmbient;
 out vec3 vDirect;
 out vec3 vSheen;
@@ -249,15 +279,23 @@ void main() {
   // The surface ends somewhere: melt it into the fog well before its edge, whatever the fog distances.
   float edge = smoothstep(0.28, 0.45, max(abs(aBase.x), abs(aBase.z))) * uFogParams.z;
   vTerms = vec3(max(FogAmount(world.xyz), edge), alpha, iParams.w);
+#if N_BLOBS > 0
   vWorld = world.xyz;
+#endif
+#ifdef SHADOW_MAP
   vShadowCoord = (uShadowMatrix * vec4(world.xyz + vec3(0.0, uShadowNormalOffset, 0.0), 1.0)).xyz;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 constexpr const char* WATER_FRAGMENT_MAIN = R"(
+#if N_BLOBS > 0
 in vec3 vWorld;
+#endif
+#ifdef SHADOW_MAP
 in vec3 vShadowCoord;
+#endif
 in vec3 vAmbient;
 in vec3 vDirect;
 in vec3 vSheen;
@@ -266,13 +304,14 @@ layout(location = 0) out vec4 fragColor;
 
 void main() {
   float visibility = 1.0;
-  if (uShadowMapOn != 0 && mod(vTerms.z + 0.25, 2.0) > 1.0) visibility = ShadowMapVisibility(vShadowCoord);
-  vec3 c = vAmbient + vDirect * (1.0 - uShadowStrength * (1.0 - visibility)) + vSheen;
-  if (uBlobCount > 0 && vTerms.z > 1.5) c *= 1.0 - BlobDarkness(vWorld, 1.0);
-  fragColor = vec4(mix(c, uFogColor, vTerms.x), mix(vTerms.y, 1.0, vTerms.x));
-#ifdef TRIVIAL
-  fragColor = vec4(vAmbient, 1.0);
+#ifdef SHADOW_MAP
+  visibility = mix(1.0, ShadowMapVisibility(vShadowCoord), step(1.0, mod(vTerms.z + 0.25, 2.0)));
 #endif
+  vec3 c = vAmbient + vDirect * (1.0 - uShadowStrength * (1.0 - visibility)) + vSheen;
+#if N_BLOBS > 0
+  c *= 1.0 - BlobDarkness(vWorld, 1.0) * step(1.5, vTerms.z);
+#endif
+  fragColor = vec4(mix(c, uFogColor, vTerms.x), mix(vTerms.y, 1.0, vTerms.x));
 }
 )";
 
@@ -354,7 +393,6 @@ uniform float uBrightness;
 void main() {
   float r = length(vCorner);
   float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
-  if (a <= 0.002) discard;
   float fog = clamp((length(vWorld - uCameraPos) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
   vec3 c = mix(vColor.rgb * uBrightness, uFogColor, fog);
   // Premultiplied: an alpha of 0 in a colour would add light, which no effect uses yet.
@@ -389,8 +427,8 @@ glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 // ---------------------------------------------------------------------------------------------------------
 
 struct SceneRenderer::Impl {
-  std::unique_ptr<Shader> partShader;
-  std::unique_ptr<Shader> waterShader;
+  std::array<std::unique_ptr<Shader>, N_VARIANTS> partShaders;
+  std::array<std::unique_ptr<Shader>, N_VARIANTS> waterShaders;
   std::unique_ptr<Shader> shadowShader;
   std::unique_ptr<Shader> skyShader;
   std::unique_ptr<Shader> particleShader;
@@ -680,10 +718,13 @@ struct SceneRenderer::Impl {
     ++stats.drawCalls;
   }
 
-  /// Light and fog uniforms shared by the part and water shaders.
-  void SetLighting(Shader& shader, const RenderSettings& settings, const glm::vec3& cameraPos,
-                   const glm::mat4& viewProj, const glm::mat4& shadowMatrix, bool shadowMapOn, float normalOffset,
-                   float tap) {
+  /// The build of a lit shader for this frame's shadows, with its light and fog uniforms set, in use.
+  Shader& UseLit(std::array<std::unique_ptr<Shader>, N_VARIANTS>& builds, const RenderSettings& settings,
+                 const glm::vec3& cameraPos, const glm::mat4& viewProj, const glm::mat4& shadowMatrix,
+                 bool shadowMapOn, float normalOffset, float tap) {
+    const int nBlobs = shadowMapOn ? 0 : static_cast<int>(blobs.size());
+    const Variant variant = shadowMapOn ? SHADOW_MAPPED : nBlobs == 0 ? PLAIN : nBlobs == 1 ? ONE_BLOB : FOUR_BLOBS;
+    Shader& shader = *builds[variant];
     shader.Use();
     shader.Set("uViewProj", viewProj);
     shader.Set("uShadowMatrix", shadowMatrix);
@@ -706,20 +747,27 @@ struct SceneRenderer::Impl {
     shader.Set("uAmbient", Rgb(settings.ambientColor) * ambientScale);
     shader.Set("uCameraPos", cameraPos);
     SetFog(shader, settings);
-    shader.Set("uShadowMapOn", shadowMapOn ? 1 : 0);
-    shader.Set("uShadowMap", 0);
-    shader.Set("uShadowTap", glm::vec2(tap));
-    std::array<glm::vec4, MAX_BLOBS> centres{};
-    std::array<glm::vec4, MAX_BLOBS> shapes{};
-    const int nBlobs = shadowMapOn || (std::getenv("ISLE_SKIP") && std::string(std::getenv("ISLE_SKIP")).find('b') != std::string::npos) ? 0 : static_cast<int>(blobs.size());
-    for (int i = 0; i < nBlobs; ++i) {
-      const Blob& blob = blobs[static_cast<std::size_t>(i)];
-      centres[static_cast<std::size_t>(i)] = glm::vec4(blob.centre, blob.radius);
-      shapes[static_cast<std::size_t>(i)] = glm::vec4(blob.opacity, blob.maxDistance, 0.0f, 0.0f);
+    if (variant == SHADOW_MAPPED) {
+      shader.Set("uShadowMap", 0);
+      shader.Set("uShadowTap", glm::vec2(tap));
     }
-    shader.Set("uBlobCount", nBlobs);
-    shader.SetArray("uBlobs", centres.data(), MAX_BLOBS);
-    shader.SetArray("uBlobShape", shapes.data(), MAX_BLOBS);
+    if (nBlobs > 0) {
+      // Unused places keep opacity 0 and mark nothing.
+      std::array<glm::vec4, MAX_BLOBS> centres{};
+      std::array<glm::vec4, MAX_BLOBS> shapes{};
+      for (std::size_t i = 0; i < MAX_BLOBS; ++i) {
+        centres[i] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        shapes[i] = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
+      }
+      for (std::size_t i = 0; i < static_cast<std::size_t>(nBlobs); ++i) {
+        centres[i] = glm::vec4(blobs[i].centre, blobs[i].radius);
+        shapes[i] = glm::vec4(blobs[i].opacity, blobs[i].maxDistance, 0.0f, 0.0f);
+      }
+      const int n = variant == ONE_BLOB ? 1 : MAX_BLOBS;
+      shader.SetArray("uBlobs", centres.data(), n);
+      shader.SetArray("uBlobShape", shapes.data(), n);
+    }
+    return shader;
   }
 
   static void SetFog(Shader& shader, const RenderSettings& settings) {
@@ -776,21 +824,41 @@ struct SceneRenderer::Impl {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 
-  void DrawSky(const Camera& camera, const RenderSettings& settings, const glm::mat4& projection,
-               const glm::mat4& viewMatrix) {
+  /// The sky's colours: the fog's at the horizon, the tint above, leaning toward the camera's background
+  /// colour high up; below the horizon, the deep seen through the water.
+  struct SkyColors {
+    glm::vec3 horizon;
+    glm::vec3 tint;
+    glm::vec3 zenith;
+    glm::vec3 deep;
+  };
+  static SkyColors SkyOf(const Camera& camera, const RenderSettings& settings) {
     const Color tint = settings.skyMaterial ? settings.skyMaterial->GetColor("_TintColor", settings.skyMaterial->color)
                                             : settings.fogColor;
-    const glm::vec3 horizon = settings.fogEnabled ? Rgb(settings.fogColor) : Rgb(tint);
+    SkyColors sky;
+    sky.tint = Rgb(tint);
+    sky.horizon = settings.fogEnabled ? Rgb(settings.fogColor) : sky.tint;
+    sky.zenith = glm::mix(sky.tint, Rgb(camera.backgroundColor), 0.5f);
+    sky.deep = sky.horizon * 0.55f;
+    return sky;
+  }
+
+  /// Drawn after everything solid and the water, behind them: only pixels nothing else has covered are
+  /// shaded, which is about the top third of the screen in play.
+  void DrawSky(const SkyColors& sky, const glm::mat4& projection, const glm::mat4& viewMatrix) {
     skyShader->Use();
     glm::mat4 rotationOnly = viewMatrix;
     rotationOnly[3] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     skyShader->Set("uInvViewProjRotation", glm::inverse(projection * rotationOnly));
-    skyShader->Set("uHorizon", horizon);
-    skyShader->Set("uTint", Rgb(tint));
-    skyShader->Set("uZenith", glm::mix(Rgb(tint), Rgb(camera.backgroundColor), 0.5f));
-    skyShader->Set("uDeep", horizon * 0.55f);
-    glDisable(GL_DEPTH_TEST);
+    skyShader->Set("uHorizon", sky.horizon);
+    skyShader->Set("uTint", sky.tint);
+    skyShader->Set("uZenith", sky.zenith);
+    skyShader->Set("uDeep", sky.deep);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -949,11 +1017,11 @@ struct SceneRenderer::Impl {
     stats.msaaSamples = useMsaa ? samples : (defaultIsMultisampled && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
-    glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f);
+    // Cleared to what lies under the water, which shows through it; the sky fills the rest at the end.
+    const SkyColors sky = SkyOf(camera, settings);
+    glClearColor(sky.deep.r, sky.deep.g, sky.deep.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-
-    if (skip.find('s') == std::string::npos) DrawSky(camera, settings, projection, viewMatrix);
 
     if (shadowMapOn) {
       glActiveTexture(GL_TEXTURE0);
@@ -975,7 +1043,7 @@ struct SceneRenderer::Impl {
     lists.push_back(&seeThroughInstances);
     const auto offsets = Upload(lists);
 
-    SetLighting(*partShader, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
+    UseLit(partShaders, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -992,9 +1060,9 @@ struct SceneRenderer::Impl {
 
     if (skip.find('w') != std::string::npos) water.clear();
     if (!water.empty()) {
-      SetLighting(*waterShader, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
-      waterShader->Set("uTime", scene.runtime().clock().realtimeSinceStartup());
-      waterShader->Set("uLightIntensity", light != nullptr ? std::max(light->intensity, 0.0f) : 0.0f);
+      Shader& waterShader = UseLit(waterShaders, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
+      waterShader.Set("uTime", scene.runtime().clock().realtimeSinceStartup());
+      waterShader.Set("uLightIntensity", light != nullptr ? std::max(light->intensity, 0.0f) : 0.0f);
       glEnable(GL_BLEND);
       // The alpha channel stays opaque, so what is read back is what is seen.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1002,8 +1070,8 @@ struct SceneRenderer::Impl {
       if (skip.find('d') != std::string::npos) glDisable(GL_DEPTH_TEST);
       // The water writes depth: rain and splashes under the surface stay hidden under it.
       for (std::size_t i = 0; i < water.size(); ++i) {
-        waterShader->Set("uWaterColor", water[i].base.ToVec4());
-        waterShader->Set("uSpecularColor", water[i].specular.ToVec4());
+        waterShader.Set("uWaterColor", water[i].base.ToVec4());
+        waterShader.Set("uSpecularColor", water[i].specular.ToVec4());
         // A box of water shows its top only (its sides lie in the fog), drawn with the finer grid.
         const GpuMesh& mesh = (std::getenv("ISLE_SKIP") == nullptr || std::string(std::getenv("ISLE_SKIP")).find('g') == std::string::npos) && water[i].primitive == Primitive::BOX ? *waterGrid
                                                                     : *meshes[static_cast<std::size_t>(water[i].primitive)];
@@ -1011,8 +1079,10 @@ struct SceneRenderer::Impl {
         ++stats.parts;
       }
     }
+    if (skip.find('s') == std::string::npos) DrawSky(sky, projection, viewMatrix);
+
     if (!seeThrough.empty()) {
-      SetLighting(*partShader, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
+      UseLit(partShaders, settings, cameraPos, viewProj, shadowMatrix, shadowMapOn, normalOffset, tap);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       glDepthMask(GL_FALSE);
@@ -1050,12 +1120,17 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
   Impl& impl = *renderer->impl_;
   const std::string vertexCommon = std::string(INSTANCE_INPUTS) + VERTEX_LIGHTING;
-  impl.partShader = Shader::Create("part", vertexCommon + PART_VERTEX_MAIN,
-                                   std::string(FRAGMENT_SHADOWS) + PART_FRAGMENT_MAIN, error);
-  if (!impl.partShader) return nullptr;
-  impl.waterShader = Shader::Create("water", vertexCommon + WATER_VERTEX_MAIN,
-                                    std::string(std::getenv("ISLE_TRIVIAL") ? "#define TRIVIAL\n" : "") + FRAGMENT_SHADOWS + WATER_FRAGMENT_MAIN, error);
-  if (!impl.waterShader) return nullptr;
+  for (int v = 0; v < N_VARIANTS; ++v) {
+    const std::string defines = VARIANT_DEFINES[v];
+    impl.partShaders[static_cast<std::size_t>(v)] =
+        Shader::Create(std::string("part") + VARIANT_NAMES[v], defines + vertexCommon + PART_VERTEX_MAIN,
+                       defines + FRAGMENT_SHADOWS + PART_FRAGMENT_MAIN, error);
+    if (!impl.partShaders[static_cast<std::size_t>(v)]) return nullptr;
+    impl.waterShaders[static_cast<std::size_t>(v)] =
+        Shader::Create(std::string("water") + VARIANT_NAMES[v], defines + vertexCommon + WATER_VERTEX_MAIN,
+                       defines + FRAGMENT_SHADOWS + WATER_FRAGMENT_MAIN, error);
+    if (!impl.waterShaders[static_cast<std::size_t>(v)]) return nullptr;
+  }
   impl.shadowShader = Shader::Create("shadow", SHADOW_VERTEX, SHADOW_FRAGMENT, error);
   if (!impl.shadowShader) return nullptr;
   impl.skyShader = Shader::Create("sky", SKY_VERTEX, SKY_FRAGMENT, error);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include <epoxy/gl.h>
 
@@ -215,29 +218,29 @@ vec4 mark(vec4 base, float dUnits, float dShadowUnits, float R, vec3 color) {
 }
 
 float iconMark(int shape, vec2 q) {
-  if (shape == 20) return gear(q);
-  if (shape == 21) return min(speaker(q + vec2(0.1, 0.0)),
+  if (shape == ICON_SETTINGS) return gear(q);
+  if (shape == ICON_SOUND_ON) return min(speaker(q + vec2(0.1, 0.0)),
                               min(sdArc(q - vec2(-0.03, 0.0), -0.75, 1.5, 0.2, 0.045),
                                   sdArc(q - vec2(-0.03, 0.0), -0.75, 1.5, 0.36, 0.045)));
-  if (shape == 22) return speaker(q + vec2(0.12, 0.0));
-  if (shape == 23) return min(phone(q), buzz(q));
-  if (shape == 24) return phone(q);
-  if (shape == 25 || shape == 26) return sdStar(q - vec2(0.0, -0.03), 5.0, 0.45, 0.2) - 0.02;
-  if (shape == 27) return bag(q);
-  if (shape == 29) return restart(q);
-  if (shape == 30) return fastForward(q);
-  if (shape == 31) return arrowLeft(q);
-  if (shape == 32) return crossMark(q, 0.24, 0.08);
-  if (shape == 33) return bird(q / 1.25 + vec2(0.03, 0.0)) * 1.25;
-  if (shape == 34) return letterF(q);
-  if (shape == 35) return camera(q);
+  if (shape == ICON_SOUND_OFF) return speaker(q + vec2(0.12, 0.0));
+  if (shape == ICON_VIBRATION_ON) return min(phone(q), buzz(q));
+  if (shape == ICON_VIBRATION_OFF) return phone(q);
+  if (shape == ICON_QUALITY_ON || shape == ICON_QUALITY_OFF) return sdStar(q - vec2(0.0, -0.03), 5.0, 0.45, 0.2) - 0.02;
+  if (shape == ICON_SHOP) return bag(q);
+  if (shape == ICON_RESTART) return restart(q);
+  if (shape == ICON_SKIP) return fastForward(q);
+  if (shape == ICON_BACK) return arrowLeft(q);
+  if (shape == ICON_CLOSE) return crossMark(q, 0.24, 0.08);
+  if (shape == ICON_BIRD) return bird(q / 1.25 + vec2(0.03, 0.0)) * 1.25;
+  if (shape == ICON_LETTER_F) return letterF(q);
+  if (shape == ICON_CAMERA) return camera(q);
   return play(q);
 }
 
 vec4 icon(int shape, vec2 p, vec3 tint) {
   float R = min(vHalf.x, vHalf.y);
   vec3 color = tint;
-  bool dimmed = shape == 26;
+  bool dimmed = shape == ICON_QUALITY_OFF;
   if (dimmed) color = mix(color, vec3(luma(color)), 0.6) * 0.8;
   vec2 center;
   float faceR;
@@ -245,13 +248,13 @@ vec4 icon(int shape, vec2 p, vec3 tint) {
   vec2 q = (p - center) / faceR;
   vec2 qs = q + vec2(0.0, 0.05);
   vec3 ink = luma(color) > 0.72 ? NAVY : vec3(1.0);
-  if (shape == 25 && luma(color) > 0.72) ink = GOLD;
+  if (shape == ICON_QUALITY_ON && luma(color) > 0.72) ink = GOLD;
   if (dimmed) ink = mix(ink, color, 0.45);
   c = mark(c, iconMark(shape, q), iconMark(shape, qs), faceR, ink);
-  if (shape == 22) {
+  if (shape == ICON_SOUND_OFF) {
     // Off: a red cross where the waves were.
     c = mark(c, crossMark(q - vec2(0.26, 0.0), 0.12, 0.05), crossMark(qs - vec2(0.26, 0.0), 0.12, 0.05), faceR, RED);
-  } else if (shape == 24) {
+  } else if (shape == ICON_VIBRATION_OFF) {
     // Off: a red slash across the phone, cut free of it by a ring of the face's colour.
     float slash = sdSegment(q, vec2(-0.36, -0.36), vec2(0.36, 0.36));
     c = over(vec4(color, cover((slash - 0.11) * faceR) * c.a), c);
@@ -314,25 +317,25 @@ void main() {
   vec2 p = vLocal;
   float radius = vParams.y;
   vec4 c;
-  if (shape == 8) {
+  if (shape == TEXT) {
     c = vec4(vColor.rgb, texture(uAtlas, vLocal / uAtlasSize).r);
-  } else if (shape == 0) {
+  } else if (shape == RECT) {
     c = vec4(vColor.rgb, cover(sdBox(p, vHalf, 0.0)));
-  } else if (shape == 1 || shape == 2) {
+  } else if (shape == ROUNDED || shape == PILL) {
     c = vec4(vColor.rgb, cover(sdBox(p, vHalf, radius)));
-  } else if (shape == 3) {
+  } else if (shape == CIRCLE) {
     c = vec4(vColor.rgb, cover(length(p) - min(vHalf.x, vHalf.y)));
-  } else if (shape == 4 || shape == 5) {
-    c = button(p, vColor.rgb, radius, vParams.w, shape == 5);
-  } else if (shape == 6) {
+  } else if (shape == BUTTON || shape == BUTTON_AD) {
+    c = button(p, vColor.rgb, radius, vParams.w, shape == BUTTON_AD);
+  } else if (shape == HUE_STRIP) {
     float t = clamp((p.x + vHalf.x) / (2.0 * vHalf.x), 0.0, 1.0);
     vec3 strip = hsv(t, 0.8, 1.0) * vColor.rgb;
     float d = sdBox(p, vHalf, radius);
     float rim = vParams.w;
     c = over(vec4(vec3(1.0), 0.9 * cover(abs(d + rim) - rim)), vec4(strip, cover(d)));
-  } else if (shape == 7) {
+  } else if (shape == SLIDER_HANDLE) {
     c = sliderHandle(p, vParams.w);
-  } else if (shape == 28) {
+  } else if (shape == ICON_COIN) {
     c = coin(p, vColor.rgb);
   } else {
     c = icon(shape, p, vColor.rgb);
@@ -341,11 +344,33 @@ void main() {
 }
 )";
 
+/// The shape ids as GLSL constants, from the one enumeration both sides use.
+std::string ShapeConstants() {
+  const std::pair<const char*, UiShape> shapes[] = {
+      {"RECT", UiShape::RECT}, {"ROUNDED", UiShape::ROUNDED}, {"PILL", UiShape::PILL},
+      {"CIRCLE", UiShape::CIRCLE}, {"BUTTON", UiShape::BUTTON}, {"BUTTON_AD", UiShape::BUTTON_AD},
+      {"HUE_STRIP", UiShape::HUE_STRIP}, {"SLIDER_HANDLE", UiShape::SLIDER_HANDLE}, {"TEXT", UiShape::TEXT},
+      {"ICON_SETTINGS", UiShape::ICON_SETTINGS}, {"ICON_SOUND_ON", UiShape::ICON_SOUND_ON},
+      {"ICON_SOUND_OFF", UiShape::ICON_SOUND_OFF}, {"ICON_VIBRATION_ON", UiShape::ICON_VIBRATION_ON},
+      {"ICON_VIBRATION_OFF", UiShape::ICON_VIBRATION_OFF}, {"ICON_QUALITY_ON", UiShape::ICON_QUALITY_ON},
+      {"ICON_QUALITY_OFF", UiShape::ICON_QUALITY_OFF}, {"ICON_SHOP", UiShape::ICON_SHOP},
+      {"ICON_COIN", UiShape::ICON_COIN}, {"ICON_RESTART", UiShape::ICON_RESTART}, {"ICON_SKIP", UiShape::ICON_SKIP},
+      {"ICON_BACK", UiShape::ICON_BACK}, {"ICON_CLOSE", UiShape::ICON_CLOSE}, {"ICON_BIRD", UiShape::ICON_BIRD},
+      {"ICON_LETTER_F", UiShape::ICON_LETTER_F}, {"ICON_CAMERA", UiShape::ICON_CAMERA},
+      {"ICON_PLAY", UiShape::ICON_PLAY}};
+  std::string text;
+  for (const auto& [name, shape] : shapes) {
+    text += "const int " + std::string(name) + " = " + std::to_string(static_cast<int>(shape)) + ";\n";
+  }
+  return text;
+}
+
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
-  const char* header = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-  const char* sources[] = {header, source};
+  const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+  const std::string constants = ShapeConstants();
+  const char* sources[] = {version, constants.c_str(), source};
   const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 2, sources, nullptr);
+  glShaderSource(shader, 3, sources, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -490,7 +515,6 @@ bool UiRenderer::BuildVertices(Scene& scene, glm::ivec2 viewportPixels) {
   Frame frame;
   frame.viewport = glm::vec2(viewportPixels);
   const auto& objects = scene.objects();
-  // Indices, not iterators: nothing here creates objects, but the list is the scene's, not ours.
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i]->parent() == nullptr) Visit(*objects[i], nullptr, glm::vec2(1.0f), frame);
   }

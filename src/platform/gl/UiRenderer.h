@@ -28,6 +28,7 @@ class UiRenderer {
   UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
+  /// Unloads; the GL context must still be current if the renderer is loaded.
   ~UiRenderer();
 
   /// Compiles the shader, makes the buffers and opens the font (empty: the system font the build names).

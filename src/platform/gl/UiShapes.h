@@ -7,8 +7,9 @@
 namespace isle {
 
 /// The pictures the UI shader draws, by id. Each is a signed distance function evaluated per pixel, so it
-/// stays crisp at any size. The values are written into the vertex data and compared in the shader, so the
-/// two must change together (UiRenderer.cpp holds the shader).
+/// stays crisp at any size. The ids go into the vertex data; the shader (in UiRenderer.cpp) gets them as
+/// constants of the same names. Icons (ICON_*) sit on a round badge in the image's colour with the mark in
+/// a contrasting colour; the coin is a coin, badge and all.
 enum class UiShape : int {
   RECT = 0,            ///< a plain rectangle (an Image without a sprite)
   ROUNDED = 1,         ///< rounded corners
@@ -37,9 +38,6 @@ enum class UiShape : int {
   ICON_CAMERA = 35,        ///< a camera outline
   ICON_PLAY = 36,          ///< a play triangle
 };
-
-/// Icons sit on a round badge in the image's colour, with the mark in a contrasting colour.
-constexpr bool IsIcon(UiShape shape) { return static_cast<int>(shape) >= static_cast<int>(UiShape::ICON_SETTINGS); }
 
 /// The shape for an Image's sprite name; unknown names draw as rounded rectangles (and the renderer says
 /// so once per name).
