@@ -154,7 +154,7 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   ui.AddImage(current, "circle", kAccent, false);
   Label& currentText = ui.AddLabel(ui.Full("InitialLevelText", current), "1", 56.0f);
   SceneObject& next = ui.Node("NextLevel", progress, {0.5f, 0.5f}, {340.0f, 0.0f}, {110.0f, 110.0f});
-  ui.AddImage(next, "circle", {1.0f, 1.0f, 1.0f, 0.5f}, false);
+  ui.AddImage(next, "circle", {0.16f, 0.22f, 0.36f, 0.85f}, false);
   Label& nextText = ui.AddLabel(ui.Full("NextLevelText", next), "2", 56.0f);
   auto& progressAnimator =
       ui.Animator(progress, {"Part0", "Part1", "Part2", "Part3", "Part1-loop", "Part2-loop", "Part3-loop"});
