@@ -32,6 +32,7 @@ void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime&
 }  // namespace
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
+  const auto started = std::chrono::steady_clock::now();
   WindowSettings settings;
   settings.fullscreen = line.fullscreen;
   std::string error;
@@ -95,6 +96,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
     window->Present();
+    if (frame == 1) {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
+    }
     if (lastFrame) running = false;
   }
   if (bot) {
