@@ -5,6 +5,7 @@
 //   RenderBench                 the figures (run with LP_NUM_THREADS=2 to match a phone's big cores)
 //   RenderBench --frames N      frames measured per case (200)
 //   RenderBench --png DIR       also saves one frame of each case as a PNG in DIR
+//   RenderBench --case NAME     only the case NAME ("quality 1", "quality 0", "quality 1, rain")
 //
 // Needs no display: SDL's offscreen driver is chosen unless SDL_VIDEODRIVER says otherwise. Read the times
 // from the release preset.
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/GameLogic.h"
@@ -46,12 +48,24 @@ using namespace isle;
 
 constexpr glm::ivec2 VIEWPORT{540, 960};
 constexpr int TOWER = 30;
+constexpr int WARM_UP_FRAMES = 10;
 
 struct Case {
   const char* name;
   bool highQuality;
   bool rain;
 };
+
+/// CPU time of the whole process, every thread, in milliseconds: steadier than the wall clock on a busy
+/// machine, and what a phone's battery pays.
+double ProcessCpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto millis = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+  };
+  return millis(usage.ru_utime) + millis(usage.ru_stime);
+}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -81,6 +95,7 @@ void BuildTower(GameSession& game) {
     auto* controller = copy.GetComponent<ObjectController>();
     if (controller == nullptr) continue;
     controller->dropped = true;
+    controller->firstCollision = false;  // landed: the game measures the stack's height from these
     renderer.spawnedObjects.push_back(controller->handle<ObjectController>());
   }
   if (ObjectController* next = logic.objectTemplates.front().Get()) renderer.PickObject(*next, false);
@@ -91,13 +106,16 @@ void BuildTower(GameSession& game) {
 int main(int argc, char** argv) {
   int frames = 200;
   std::filesystem::path pngDir;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       pngDir = argv[++i];
+    } else if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--png DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--frames N] [--png DIR] [--case NAME]\n", argv[0]);
       return 2;
     }
   }
@@ -135,29 +153,42 @@ int main(int argc, char** argv) {
 
     const Case cases[] = {{"quality 1", true, false}, {"quality 0", false, false}, {"quality 1, rain", true, true}};
     for (const Case& c : cases) {
+      if (!only.empty() && only != c.name) continue;
       Singleton::Get<QualityManager>()->SetHighQuality(c.highQuality);
       game.logic().GetComponent<Environment>()->SetRainEnabled(c.rain);
       game.RunFor(0.5f);  // the game follows the setting with its shadows; the rain fills the sky
+      // The first frames of a case compile the shader builds it needs; they are not measured.
+      for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) {
+        game.Step();
+        sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
+        context->Finish();
+      }
       std::vector<double> millis;
       millis.reserve(static_cast<std::size_t>(frames));
+      double cpu = 0.0;
       SceneRenderer::FrameStats stats;
       for (int frame = 0; frame < frames; ++frame) {
         game.Step();
+        const double cpuStart = ProcessCpuMillis();
         const auto start = std::chrono::steady_clock::now();
         sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
         context->Finish();
         const auto end = std::chrono::steady_clock::now();
+        cpu += ProcessCpuMillis() - cpuStart;
         millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         stats = sceneRenderer->lastFrame();
       }
-      std::printf("%-16s median %6.2f ms  p99 %6.2f ms   (%d parts, %d shadow casters, %d particles, %d draws%s%s)\n",
-                  c.name, Percentile(millis, 0.5), Percentile(millis, 0.99), stats.parts, stats.shadowCasters,
-                  stats.particles, stats.drawCalls, stats.shadowMap ? ", shadow map" : "",
-                  stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
+      std::printf(
+          "%-16s median %6.2f ms  p99 %6.2f ms  best %6.2f ms  cpu %6.2f ms/frame  (%d parts, %d triangles, %d "
+          "vertices, %d particles, %d draws%s%s)\n",
+          c.name, Percentile(millis, 0.5), Percentile(millis, 0.99), Percentile(millis, 0.0), cpu / frames, stats.parts,
+          stats.triangles, stats.vertices, stats.particles, stats.drawCalls, stats.shadowMap ? ", shadow map" : "",
+          stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
       if (!pngDir.empty()) {
         std::filesystem::create_directories(pngDir);
         std::string name = c.name;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
         if (!Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + name + ".png"), error)) {
           std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
         }

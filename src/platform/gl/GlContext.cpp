@@ -27,8 +27,8 @@ std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string&
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 
-  SDL_Window* window = SDL_CreateWindow("islestack offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* window = SDL_CreateWindow("islestack offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                                        size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;

@@ -36,7 +36,7 @@ class GlContext {
   void* window_ = nullptr;   ///< SDL_Window
   void* context_ = nullptr;  ///< SDL_GLContext
   glm::ivec2 size_{0};
-  bool ownsVideo_ = false;   ///< this context initialised SDL's video subsystem and shuts it down again
+  bool ownsVideo_ = false;  ///< this context initialised SDL's video subsystem and shuts it down again
 };
 
 }  // namespace isle

@@ -10,7 +10,8 @@ namespace {
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 }  // namespace
 
-GpuMesh::GpuMesh(const MeshData& data) : indexCount_(static_cast<int>(data.indices.size())) {
+GpuMesh::GpuMesh(const MeshData& data)
+    : indexCount_(static_cast<int>(data.indices.size())), vertexCount_(static_cast<int>(data.vertices.size())) {
   glGenVertexArrays(1, &vertexArray_);
   glGenBuffers(1, &vertexBuffer_);
   glGenBuffers(1, &indexBuffer_);

@@ -40,12 +40,14 @@ class GpuMesh {
   /// Draws `instances` copies of the bound mesh.
   void DrawInstanced(int instances) const;
   int indexCount() const { return indexCount_; }
+  int vertexCount() const { return vertexCount_; }
 
  private:
   unsigned int vertexArray_ = 0;
   unsigned int vertexBuffer_ = 0;
   unsigned int indexBuffer_ = 0;
   int indexCount_ = 0;
+  int vertexCount_ = 0;
 };
 
 }  // namespace isle

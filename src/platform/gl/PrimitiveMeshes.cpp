@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -15,20 +16,30 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float TWO_PI = 2.0f * PI;
 
-// Segment counts: enough to read as round at phone size, few enough to keep the toy look.
-constexpr int N_AROUND = 16;         ///< cylinder, cone
-constexpr int N_SPHERE_AROUND = 14;
-constexpr int N_SPHERE_RINGS = 8;
-constexpr int N_TORUS_AROUND = 18;
-constexpr int N_TORUS_TUBE = 8;
-constexpr int N_CAPSULE_AROUND = 14;
-constexpr int N_CAPSULE_CAP_RINGS = 4;
-constexpr int N_BEVEL_STEPS = 2;     ///< per half of a rounded edge, so an edge turns in 4 steps
+/// Segment counts of the curved shapes at one level of detail.
+struct Segments {
+  int around;  ///< cylinder and cone
+  int sphereAround;
+  int sphereRings;
+  int torusAround;
+  int torusTube;
+  int capsuleAround;
+  int capsuleCapRings;
+};
+// Enough to read as round at phone size, few enough to keep the toy look; far or small parts need fewer.
+// Counts round the axis and the torus's tube are multiples of 4 and the sphere's rings even, so that the
+// shapes reach the faces of the unit cube they are said to fill.
+constexpr Segments HIGH_DETAIL{16, 12, 6, 12, 8, 12, 3};
+constexpr Segments LOW_DETAIL{8, 8, 4, 8, 4, 8, 2};
+constexpr int N_BEVEL_STEPS = 1;  ///< per half of a rounded edge, so an edge turns in 2 steps
+
+/// Twice the area below which a triangle of the unit shapes counts as none (its real ones are ~1e-3).
+constexpr float NO_AREA = 1e-6f;
 
 /// How far curved surfaces lean toward their flat facets: 0 smooth, 1 fully faceted.
 constexpr float FACETING = 0.55f;
 
-/// Collects triangles with their reference normals; Finish turns them outward and facets them.
+/// Collects triangles and quads with their smooth normals; Faceted turns them outward and facets them.
 class Builder {
  public:
   struct Corner {
@@ -37,41 +48,54 @@ class Builder {
     glm::vec3 normal;  ///< the smooth surface normal here, also the reference for "outward"
   };
 
-  void Triangle(const Corner& a, const Corner& b, const Corner& c) { triangles_.push_back({a, b, c}); }
-  void Quad(const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
-    Triangle(a, b, c);
-    Triangle(a, c, d);
-  }
+  void Triangle(const Corner& a, const Corner& b, const Corner& c) { faces_.push_back({{a, b, c, c}, 3}); }
+  void Quad(const Corner& a, const Corner& b, const Corner& c, const Corner& d) { faces_.push_back({{a, b, c, d}, 4}); }
 
-  /// Each triangle gets its own three vertices, with normals blended from the smooth ones toward the
-  /// triangle's own by `faceting`; triangles with no area are dropped. Positions for the facet normal use
-  /// the rounding factor `k`.
+  /// Normals blended from the smooth ones toward their face's own by `faceting`; a quad has one face normal
+  /// (from its diagonals), so its two triangles share their corners. Faces with no area are dropped.
+  /// Positions for the facet normal use the rounding factor `k`.
   MeshData Faceted(float faceting, const glm::vec3& k = glm::vec3(0.0f)) const {
     MeshData mesh;
-    for (const auto& t : triangles_) {
-      std::array<Corner, 3> c = t;
-      glm::vec3 p[3];
-      for (int i = 0; i < 3; ++i) p[i] = c[static_cast<std::size_t>(i)].base + c[static_cast<std::size_t>(i)].round * k;
-      glm::vec3 face = glm::cross(p[1] - p[0], p[2] - p[0]);
+    std::map<std::array<float, 9>, std::uint32_t> known;
+    const auto vertex = [&](const Corner& corner, const glm::vec3& face) {
+      const glm::vec3 n = glm::normalize(glm::mix(corner.normal, face, faceting));
+      const std::array<float, 9> key = {
+          corner.base.x, corner.base.y, corner.base.z, corner.round.x, corner.round.y, corner.round.z, n.x, n.y, n.z};
+      auto [at, isNew] = known.try_emplace(key, static_cast<std::uint32_t>(mesh.vertices.size()));
+      if (isNew) mesh.vertices.push_back({corner.base, corner.round, n});
+      return at->second;
+    };
+    for (const Face& f : faces_) {
+      std::array<glm::vec3, 4> p;
+      for (std::size_t i = 0; i < 4; ++i) p[i] = f.corners[i].base + f.corners[i].round * k;
+      glm::vec3 face = f.count == 4 ? glm::cross(p[2] - p[0], p[3] - p[1]) : glm::cross(p[1] - p[0], p[2] - p[0]);
       const float area = glm::length(face);
-      if (area < 1e-9f) continue;
+      if (area < NO_AREA) continue;
       face /= area;
-      const glm::vec3 reference = c[0].normal + c[1].normal + c[2].normal;
-      if (glm::dot(face, reference) < 0.0f) {
-        std::swap(c[1], c[2]);
-        face = -face;
-      }
-      for (const Corner& corner : c) {
-        const glm::vec3 n = glm::normalize(glm::mix(corner.normal, face, faceting));
-        mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
-        mesh.vertices.push_back({corner.base, corner.round, n});
-      }
+      glm::vec3 reference(0.0f);
+      for (std::size_t i = 0; i < f.count; ++i) reference += f.corners[i].normal;
+      const bool flip = glm::dot(face, reference) < 0.0f;
+      if (flip) face = -face;
+      std::array<std::uint32_t, 4> index{};
+      for (std::size_t i = 0; i < f.count; ++i) index[i] = vertex(f.corners[i], face);
+      const auto triangle = [&](std::size_t a, std::size_t b, std::size_t c) {
+        // A quad with a degenerate half (at a pole) leaves that half out.
+        if (glm::length(glm::cross(p[b] - p[a], p[c] - p[a])) < NO_AREA) return;
+        if (flip) std::swap(b, c);
+        mesh.indices.insert(mesh.indices.end(), {index[a], index[b], index[c]});
+      };
+      triangle(0, 1, 2);
+      if (f.count == 4) triangle(0, 2, 3);
     }
     return mesh;
   }
 
  private:
-  std::vector<std::array<Corner, 3>> triangles_;
+  struct Face {
+    std::array<Corner, 4> corners;
+    std::size_t count;
+  };
+  std::vector<Face> faces_;
 };
 
 glm::vec3 Around(float angle) { return {std::cos(angle), 0.0f, std::sin(angle)}; }
@@ -134,7 +158,8 @@ MeshData RoundedBox() {
         }
       }
       // The grid runs along u then v; whether that is counter-clockwise from outside depends on the face.
-      const bool flip = glm::dot(glm::cross(glm::vec3(ua == 0, ua == 1, ua == 2), glm::vec3(va == 0, va == 1, va == 2)), n) < 0.0f;
+      const bool flip =
+          glm::dot(glm::cross(glm::vec3(ua == 0, ua == 1, ua == 2), glm::vec3(va == 0, va == 1, va == 2)), n) < 0.0f;
       for (int j = 0; j + 1 < N; ++j) {
         for (int i = 0; i + 1 < N; ++i) {
           const std::uint32_t a = first + static_cast<std::uint32_t>(j * N + i);
@@ -153,12 +178,12 @@ MeshData RoundedBox() {
   return mesh;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int nAround) {
   Builder b;
   const glm::vec3 up(0.0f, 1.0f, 0.0f);
-  for (int i = 0; i < N_AROUND; ++i) {
-    const glm::vec3 r0 = Around(Step(i, N_AROUND));
-    const glm::vec3 r1 = Around(Step(i + 1, N_AROUND));
+  for (int i = 0; i < nAround; ++i) {
+    const glm::vec3 r0 = Around(Step(i, nAround));
+    const glm::vec3 r1 = Around(Step(i + 1, nAround));
     const glm::vec3 lo0 = r0 * 0.5f - up * 0.5f, lo1 = r1 * 0.5f - up * 0.5f;
     const glm::vec3 hi0 = r0 * 0.5f + up * 0.5f, hi1 = r1 * 0.5f + up * 0.5f;
     b.Quad({lo0, {}, r0}, {lo1, {}, r1}, {hi1, {}, r1}, {hi0, {}, r0});
@@ -168,12 +193,12 @@ MeshData Cylinder() {
   return b.Faceted(FACETING);
 }
 
-MeshData Cone() {
+MeshData Cone(int nAround) {
   Builder b;
   const glm::vec3 up(0.0f, 1.0f, 0.0f);
   const glm::vec3 apex = up * 0.5f;
-  for (int i = 0; i < N_AROUND; ++i) {
-    const float a0 = Step(i, N_AROUND), a1 = Step(i + 1, N_AROUND), mid = 0.5f * (a0 + a1);
+  for (int i = 0; i < nAround; ++i) {
+    const float a0 = Step(i, nAround), a1 = Step(i + 1, nAround), mid = 0.5f * (a0 + a1);
     const glm::vec3 lo0 = Around(a0) * 0.5f - up * 0.5f, lo1 = Around(a1) * 0.5f - up * 0.5f;
     // Height 1 over radius 0.5: the side's normal rises by half a unit per unit outward.
     const auto slope = [&](float a) { return glm::normalize(Around(a) + up * 0.5f); };
@@ -184,19 +209,22 @@ MeshData Cone() {
 }
 
 glm::vec3 SpherePoint(int ring, int nRings, int around, int nAround) {
+  // The poles exactly, so the triangles that meet there have no sliver beside them.
+  if (ring == 0) return {0.0f, 1.0f, 0.0f};
+  if (ring == nRings) return {0.0f, -1.0f, 0.0f};
   const float theta = PI * static_cast<float>(ring) / static_cast<float>(nRings);
   const float phi = Step(around, nAround);
   return {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
 }
 
-MeshData Sphere() {
+MeshData Sphere(int nAround, int nRings) {
   Builder b;
-  for (int ring = 0; ring < N_SPHERE_RINGS; ++ring) {
-    for (int i = 0; i < N_SPHERE_AROUND; ++i) {
-      const glm::vec3 a = SpherePoint(ring, N_SPHERE_RINGS, i, N_SPHERE_AROUND);
-      const glm::vec3 bp = SpherePoint(ring, N_SPHERE_RINGS, i + 1, N_SPHERE_AROUND);
-      const glm::vec3 c = SpherePoint(ring + 1, N_SPHERE_RINGS, i + 1, N_SPHERE_AROUND);
-      const glm::vec3 d = SpherePoint(ring + 1, N_SPHERE_RINGS, i, N_SPHERE_AROUND);
+  for (int ring = 0; ring < nRings; ++ring) {
+    for (int i = 0; i < nAround; ++i) {
+      const glm::vec3 a = SpherePoint(ring, nRings, i, nAround);
+      const glm::vec3 bp = SpherePoint(ring, nRings, i + 1, nAround);
+      const glm::vec3 c = SpherePoint(ring + 1, nRings, i + 1, nAround);
+      const glm::vec3 d = SpherePoint(ring + 1, nRings, i, nAround);
       b.Quad({a * 0.5f, {}, a}, {bp * 0.5f, {}, bp}, {c * 0.5f, {}, c}, {d * 0.5f, {}, d});
     }
   }
@@ -205,24 +233,25 @@ MeshData Sphere() {
 
 // Two hemispheres on the ends of a tube. base = (x, cap side × 0.5, z) and round = (0, n.y − cap side, 0):
 // with k.y = half the width over the height, each cap is a true half sphere and the tube takes the rest.
-MeshData Capsule() {
+MeshData Capsule(int nAround, int nCapRings) {
   Builder b;
   std::vector<std::pair<float, float>> rings;  // (theta, cap side)
-  for (int i = 0; i <= N_CAPSULE_CAP_RINGS; ++i) {
-    rings.emplace_back(0.5f * PI * static_cast<float>(i) / N_CAPSULE_CAP_RINGS, 1.0f);
+  for (int i = 0; i <= nCapRings; ++i) {
+    rings.emplace_back(0.5f * PI * static_cast<float>(i) / static_cast<float>(nCapRings), 1.0f);
   }
-  for (int i = 0; i <= N_CAPSULE_CAP_RINGS; ++i) {
-    rings.emplace_back(0.5f * PI + 0.5f * PI * static_cast<float>(i) / N_CAPSULE_CAP_RINGS, -1.0f);
+  for (int i = 0; i <= nCapRings; ++i) {
+    rings.emplace_back(0.5f * PI + 0.5f * PI * static_cast<float>(i) / static_cast<float>(nCapRings), -1.0f);
   }
-  const auto corner = [](float theta, float side, int around) -> Builder::Corner {
-    const float phi = Step(around, N_CAPSULE_AROUND);
+  const auto corner = [nAround](float theta, float side, int around) -> Builder::Corner {
+    const float phi = Step(around, nAround);
     const glm::vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
     return {{n.x * 0.5f, side * 0.5f, n.z * 0.5f}, {0.0f, n.y - side, 0.0f}, n};
   };
   for (std::size_t r = 0; r + 1 < rings.size(); ++r) {
-    for (int i = 0; i < N_CAPSULE_AROUND; ++i) {
+    for (int i = 0; i < nAround; ++i) {
       b.Quad(corner(rings[r].first, rings[r].second, i), corner(rings[r].first, rings[r].second, i + 1),
-             corner(rings[r + 1].first, rings[r + 1].second, i + 1), corner(rings[r + 1].first, rings[r + 1].second, i));
+             corner(rings[r + 1].first, rings[r + 1].second, i + 1),
+             corner(rings[r + 1].first, rings[r + 1].second, i));
     }
   }
   // Facet normals from a capsule twice as tall as wide, the usual proportion; the caps stay smooth.
@@ -231,22 +260,23 @@ MeshData Capsule() {
 
 // Outer diameter 1, hole 0.5: the tube's centre circle has radius 0.375 and the tube is 0.125 across in
 // the plane and 0.5 tall, an ellipse in section that scaling then shapes.
-MeshData Torus() {
+MeshData Torus(int nAround, int nTube) {
   constexpr float RING = 0.375f;
   constexpr float TUBE_WIDTH = 0.125f;
   constexpr float TUBE_HEIGHT = 0.5f;
   Builder b;
   const auto corner = [&](int around, int tube) -> Builder::Corner {
-    const float phi = Step(around, N_TORUS_AROUND);
-    const float theta = Step(tube, N_TORUS_TUBE);
+    const float phi = Step(around, nAround);
+    const float theta = Step(tube, nTube);
     const glm::vec3 radial = Around(phi);
-    const glm::vec3 p = radial * (RING + TUBE_WIDTH * std::cos(theta)) + glm::vec3(0.0f, TUBE_HEIGHT * std::sin(theta), 0.0f);
-    const glm::vec3 n = glm::normalize(radial * (TUBE_HEIGHT * std::cos(theta)) +
-                                       glm::vec3(0.0f, TUBE_WIDTH * std::sin(theta), 0.0f));
+    const glm::vec3 p =
+        radial * (RING + TUBE_WIDTH * std::cos(theta)) + glm::vec3(0.0f, TUBE_HEIGHT * std::sin(theta), 0.0f);
+    const glm::vec3 n =
+        glm::normalize(radial * (TUBE_HEIGHT * std::cos(theta)) + glm::vec3(0.0f, TUBE_WIDTH * std::sin(theta), 0.0f));
     return {p, {}, n};
   };
-  for (int i = 0; i < N_TORUS_AROUND; ++i) {
-    for (int j = 0; j < N_TORUS_TUBE; ++j) {
+  for (int i = 0; i < nAround; ++i) {
+    for (int j = 0; j < nTube; ++j) {
       b.Quad(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1));
     }
   }
@@ -271,16 +301,26 @@ MeshData Wedge() {
 
 }  // namespace
 
-MeshData PrimitiveMeshes::Build(Primitive primitive) {
+MeshData PrimitiveMeshes::Build(Primitive primitive, Detail detail) {
+  const Segments& n = detail == Detail::HIGH ? HIGH_DETAIL : LOW_DETAIL;
   switch (primitive) {
-    case Primitive::BOX: return Box();
-    case Primitive::ROUNDED_BOX: return RoundedBox();
-    case Primitive::CYLINDER: return Cylinder();
-    case Primitive::CONE: return Cone();
-    case Primitive::SPHERE: return Sphere();
-    case Primitive::CAPSULE: return Capsule();
-    case Primitive::TORUS: return Torus();
-    case Primitive::WEDGE: return Wedge();
+    case Primitive::BOX:
+      return Box();
+    // Far off, a bevel is less than a pixel wide: the plain box looks the same at a ninth of the triangles.
+    case Primitive::ROUNDED_BOX:
+      return detail == Detail::HIGH ? RoundedBox() : Box();
+    case Primitive::CYLINDER:
+      return Cylinder(n.around);
+    case Primitive::CONE:
+      return Cone(n.around);
+    case Primitive::SPHERE:
+      return Sphere(n.sphereAround, n.sphereRings);
+    case Primitive::CAPSULE:
+      return Capsule(n.capsuleAround, n.capsuleCapRings);
+    case Primitive::TORUS:
+      return Torus(n.torusAround, n.torusTube);
+    case Primitive::WEDGE:
+      return Wedge();
   }
   return Box();
 }

@@ -12,8 +12,12 @@ namespace isle {
 /// shapes under soft light without looking jagged.
 class PrimitiveMeshes {
  public:
+  /// HIGH for parts seen up close; LOW, with fewer segments round the curved shapes and plain edges on the
+  /// rounded box, for parts a few pixels across. Boxes and wedges are the same at both.
+  enum class Detail { HIGH, LOW };
+
   /// The mesh of one primitive, built on each call (the renderer uploads each one once).
-  static MeshData Build(Primitive primitive);
+  static MeshData Build(Primitive primitive, Detail detail = Detail::HIGH);
 
   /// The top face of the unit cube (y = 0.5) alone, as a grid that is fine in the middle and coarse toward
   /// the edges: the water is drawn with it, so its waves can be worked out per vertex where they are seen.

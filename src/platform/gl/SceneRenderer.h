@@ -14,22 +14,32 @@ class Scene;
 /// trails) with GL 3.3 core, keeping to what GLES 3 also has. The look and the cost follow the runtime's
 /// RenderSettings: fog, sky tint, ambient light, and the quality level's shadow map and multisampling.
 ///
-/// The frame, in order: the light's shadow map (when the quality level has shadows and the main light casts
-/// them), the sky gradient, opaque parts lit by the main light with blob shadows where the shadow map is
-/// not drawn, the water, other see-through parts far to near, then particles and trails.
-/// Needs a current GL context from creation to destruction.
+/// The frame: the light's shadow map first (when the quality level has shadows and the main light casts
+/// them), drawn again only where casters moved. Then the parts, lit per vertex by the first active light
+/// with soft wrap-around shading and linear fog, darkened by the shadow map or, where there is none, by
+/// blob shadows; parts under the water are tinted as seen through it. The water and the sky gradient are
+/// drawn behind them, only where nothing else is, then see-through parts far to near, particles and trails.
+/// With multisampling, parts, particles and trails go into a multisampled layer over the rectangle they
+/// cover, which is resolved and laid over the single-sampled water and sky.
+///
+/// The camera must be above the water (the game's always is). Needs a current GL context from creation to
+/// destruction.
 class SceneRenderer {
  public:
   /// What the last Render call drew, for tests, benchmarks and logs.
   struct FrameStats {
-    int parts = 0;         ///< mesh parts drawn in the camera's view
-    int shadowCasters = 0; ///< parts drawn into the shadow map
+    int parts = 0;          ///< mesh parts drawn in the camera's view
+    int shadowCasters = 0;  ///< parts drawn into the shadow map (0 when nothing moved and it was kept)
+    int shadowTexels = 0;   ///< texels of the shadow map drawn again
     int drawCalls = 0;
+    int triangles = 0;  ///< in every pass, the shadow map's included
+    int vertices = 0;   ///< vertices shaded, in every pass
     int particles = 0;
     int trailPoints = 0;
     int blobShadows = 0;
     bool shadowMap = false;  ///< the shadow map was drawn and used
     int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
+    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' and effects' reach)
   };
 
   /// Compiles the shaders and uploads the primitive meshes. nullptr when that fails, with `error` holding
@@ -40,7 +50,8 @@ class SceneRenderer {
   ~SceneRenderer();
 
   /// Draws `scene` as `camera` sees it into the default framebuffer, over the viewport from its bottom-left
-  /// corner to `viewportPixels`. Leaves framebuffer 0 bound with depth test, blending and culling off, so
+  /// corner to `viewportPixels`, every pixel of it (no clear is needed before). Uses the default
+  /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
   /// that the screens can be drawn on top.
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
 

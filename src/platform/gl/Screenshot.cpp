@@ -11,7 +11,8 @@
 namespace isle {
 
 Color Screenshot::Image::At(int x, int y) const {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   constexpr float TO_UNIT = 1.0f / 255.0f;
   return {static_cast<float>(rgba[i]) * TO_UNIT, static_cast<float>(rgba[i + 1]) * TO_UNIT,
           static_cast<float>(rgba[i + 2]) * TO_UNIT, static_cast<float>(rgba[i + 3]) * TO_UNIT};
