@@ -1,8 +1,9 @@
 // What a frame of the 3D scene costs to draw: the game's real scene with a tower of 30 objects on the
 // island and the next object offered above it, drawn offscreen at the phone's 540x960 with each quality
-// level, waiting for the GPU after every frame. Prints the median and the 99th percentile.
+// level, waiting for the GPU after every frame. Prints the median, the 99th percentile and the fastest
+// frame (the steadiest figure on a busy machine), and the CPU time all threads spent per frame.
 //
-//   RenderBench                 the figures (run with LP_NUM_THREADS=2 to match a phone's big cores)
+//   RenderBench                 the figures (read them with LP_NUM_THREADS=2: two rasteriser threads)
 //   RenderBench --frames N      frames measured per case (200)
 //   RenderBench --png DIR       also saves one frame of each case as a PNG in DIR
 //   RenderBench --case NAME     only the case NAME ("quality 1", "quality 0", "quality 1, rain")
@@ -34,9 +35,7 @@
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSettings.h"
 #include "presentation/BaseController.h"
-#include "presentation/CameraController.h"
 #include "presentation/Environment.h"
 #include "scene/GameSession.h"
 #include "services/QualityManager.h"
@@ -56,8 +55,8 @@ struct Case {
   bool rain;
 };
 
-/// CPU time of the whole process, every thread, in milliseconds: steadier than the wall clock on a busy
-/// machine, and what a phone's battery pays.
+/// CPU time of the whole process, every thread, in milliseconds: with a software rasteriser this is the
+/// work a frame takes, and it moves less than the wall clock when the machine is busy.
 double ProcessCpuMillis() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

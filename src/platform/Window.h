@@ -15,8 +15,7 @@ struct WindowSettings {
   std::string title = "Islestack";
   glm::ivec2 size{540, 960};  ///< logical size, portrait like a phone
   bool fullscreen = false;
-  bool multisample = true;    ///< ask for a 4× multisampled default framebuffer (quality 1 uses it)
-  bool vsync = true;
+  bool vsync = true;  ///< the scene renderer multisamples on its own, so the window stays single-sampled
 };
 
 /// The desktop window with its OpenGL 3.3 core context, and the translation of the window's events into

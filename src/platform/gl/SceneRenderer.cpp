@@ -1201,7 +1201,7 @@ struct SceneRenderer::Impl {
       frame.waterAlpha = std::clamp(surface.base.a, 0.0f, 1.0f);
       frame.deep = Rgb(surface.base) * DEEP_WATER;
       // Through the water the colour is the water's own, lit from above; this leaves its waves out.
-      float intensity = light != nullptr ? std::max(light->intensity, 0.0f) : 0.0f;
+      const float intensity = light != nullptr ? std::max(light->intensity, 0.0f) : 0.0f;
       const glm::vec3 lightColor = light != nullptr ? Rgb(light->color) * intensity * DIFFUSE_GAIN : glm::vec3(0.0f);
       const float ambientScale = AMBIENT_AT_DARK + (1.0f - AMBIENT_AT_DARK) * std::min(intensity, 1.0f);
       frame.throughWater = Rgb(surface.base) * (Rgb(settings.ambientColor) * ambientScale * 1.04f + lightColor * 0.5f);

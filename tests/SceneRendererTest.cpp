@@ -1,0 +1,412 @@
+// The 3D renderer: the primitive meshes it draws with, and the game's real scene drawn offscreen and judged
+// by its pixels.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+#include "TestRuntime.h"
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "core/ObjectController.h"
+#include "core/Utilities.h"
+#include "platform/RigidBody.h"
+#include "platform/gl/GlContext.h"
+#include "platform/gl/PrimitiveMeshes.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "presentation/BaseController.h"
+#include "presentation/Environment.h"
+#include "scene/GameSession.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
+
+namespace isle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the meshes ---------------------------------------------------------------------------------------
+
+struct MeshCase {
+  Primitive primitive;
+  const char* name;
+};
+const MeshCase MESH_CASES[] = {
+    {Primitive::BOX, "box"},           {Primitive::ROUNDED_BOX, "rounded box"},
+    {Primitive::CYLINDER, "cylinder"}, {Primitive::CONE, "cone"},
+    {Primitive::SPHERE, "sphere"},     {Primitive::CAPSULE, "capsule"},
+    {Primitive::TORUS, "torus"},       {Primitive::WEDGE, "wedge"},
+};
+
+/// Every primitive at both details and at scales that stretch the rounding: inside the unit cube and
+/// touching all six of its faces (part sizes are their scales), unit normals, and every triangle wound
+/// counter-clockwise from outside, which back-face culling relies on.
+TEST(PrimitiveMeshesTest, FillTheUnitCubeFacingOutward) {
+  const glm::vec3 scales[] = {glm::vec3(1.0f), {2.4f, 0.4f, 0.8f}, {0.11f, 0.62f, 0.11f}, {7.3f, 0.3f, 7.3f}};
+  for (const MeshCase& c : MESH_CASES) {
+    for (const auto detail : {PrimitiveMeshes::Detail::HIGH, PrimitiveMeshes::Detail::LOW}) {
+      const MeshData mesh = PrimitiveMeshes::Build(c.primitive, detail);
+      ASSERT_FALSE(mesh.indices.empty()) << c.name;
+      ASSERT_EQ(mesh.indices.size() % 3, 0u) << c.name;
+      for (const glm::vec3& scale : scales) {
+        const glm::vec3 k = PrimitiveMeshes::RoundingFactor(c.primitive, scale);
+        SCOPED_TRACE(std::string(c.name) + (detail == PrimitiveMeshes::Detail::HIGH ? " high" : " low") + " at scale " +
+                     std::to_string(scale.x) + "," + std::to_string(scale.y));
+        glm::vec3 low(1e9f);
+        glm::vec3 high(-1e9f);
+        for (const MeshVertex& v : mesh.vertices) {
+          const glm::vec3 p = PrimitiveMeshes::Position(v, k);
+          low = glm::min(low, p);
+          high = glm::max(high, p);
+          EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        }
+        EXPECT_LE(glm::length(low + glm::vec3(0.5f)), 1e-4f);
+        EXPECT_LE(glm::length(high - glm::vec3(0.5f)), 1e-4f);
+        int inward = 0;
+        for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+          ASSERT_LT(mesh.indices[i + 2], mesh.vertices.size());
+          const MeshVertex& a = mesh.vertices[mesh.indices[i]];
+          const MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
+          const MeshVertex& d = mesh.vertices[mesh.indices[i + 2]];
+          const glm::vec3 face = glm::cross(PrimitiveMeshes::Position(b, k) - PrimitiveMeshes::Position(a, k),
+                                            PrimitiveMeshes::Position(d, k) - PrimitiveMeshes::Position(a, k));
+          // A rounded box's bevels fold flat where the factor is 0; nothing to wind there.
+          if (glm::length(face) < 1e-6f) continue;
+          if (glm::dot(face, a.normal + b.normal + d.normal) <= 0.0f) ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+      }
+    }
+  }
+}
+
+TEST(PrimitiveMeshesTest, RoundingKeepsWorldSizedBevelsAndRoundCaps) {
+  // A plank: the bevel is the same width on its long and short edges, so the factor is bevel / scale.
+  const glm::vec3 plank(2.4f, 0.4f, 0.8f);
+  const glm::vec3 k = PrimitiveMeshes::RoundingFactor(Primitive::ROUNDED_BOX, plank);
+  EXPECT_NEAR(k.x * plank.x, k.y * plank.y, 1e-5f);
+  EXPECT_NEAR(k.y * plank.y, k.z * plank.z, 1e-5f);
+  // A capsule twice as tall as wide has caps half its width high: k.y = 0.5 width / height.
+  EXPECT_NEAR(PrimitiveMeshes::RoundingFactor(Primitive::CAPSULE, {0.3f, 0.6f, 0.3f}).y, 0.25f, 1e-5f);
+  // Parts growing in from nothing must not turn into NaNs or infinities.
+  for (const MeshCase& c : MESH_CASES) {
+    const glm::vec3 zero = PrimitiveMeshes::RoundingFactor(c.primitive, glm::vec3(0.0f));
+    EXPECT_TRUE(std::isfinite(zero.x) && std::isfinite(zero.y) && std::isfinite(zero.z)) << c.name;
+    EXPECT_LE(glm::max(zero.x, glm::max(zero.y, zero.z)), 0.5f) << c.name;
+  }
+}
+
+TEST(PrimitiveMeshesTest, SurfaceGridCoversTheTopFaceFacingUp) {
+  const MeshData grid = PrimitiveMeshes::SurfaceGrid();
+  glm::vec3 low(1e9f);
+  glm::vec3 high(-1e9f);
+  for (const MeshVertex& v : grid.vertices) {
+    low = glm::min(low, v.base);
+    high = glm::max(high, v.base);
+  }
+  EXPECT_EQ(low, glm::vec3(-0.5f, 0.5f, -0.5f));
+  EXPECT_EQ(high, glm::vec3(0.5f, 0.5f, 0.5f));
+  for (std::size_t i = 0; i < grid.indices.size(); i += 3) {
+    const glm::vec3 a = grid.vertices[grid.indices[i]].base;
+    const glm::vec3 b = grid.vertices[grid.indices[i + 1]].base;
+    const glm::vec3 c = grid.vertices[grid.indices[i + 2]].base;
+    ASSERT_GT(glm::cross(b - a, c - a).y, 0.0f) << "triangle " << i / 3;
+  }
+}
+
+// --- the game's scene, drawn ------------------------------------------------------------------------------
+
+constexpr glm::ivec2 SIZE{540, 960};
+
+float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+/// The mean colour of a box of pixels, rows from the top, clamped to the image.
+Color Mean(const Screenshot::Image& image, glm::ivec2 from, glm::ivec2 to) {
+  from = glm::clamp(from, glm::ivec2(0), glm::ivec2(image.width, image.height));
+  to = glm::clamp(to, glm::ivec2(0), glm::ivec2(image.width, image.height));
+  Color sum{0.0f, 0.0f, 0.0f, 0.0f};
+  int n = 0;
+  for (int y = from.y; y < to.y; ++y) {
+    for (int x = from.x; x < to.x; ++x) {
+      const Color c = image.At(x, y);
+      sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+      ++n;
+    }
+  }
+  if (n == 0) return sum;
+  const auto f = static_cast<float>(n);
+  return {sum.r / f, sum.g / f, sum.b / f, sum.a / f};
+}
+
+/// One GL context and renderer for the suite (slow to make on a software rasteriser), and a fresh game
+/// for each test: its real scene, a short frozen stack of crates on the island, the camera in its menu view.
+class SceneRendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // No display is needed; a developer's own SDL_VIDEODRIVER wins.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    context_ = GlContext::CreateHidden(SIZE, error);
+    if (context_) {
+      renderer_ = SceneRenderer::Create(error);
+      if (!renderer_) rendererError_ = error;
+    } else {
+      contextError_ = error;
+    }
+  }
+  static void TearDownTestSuite() {
+    renderer_.reset();
+    context_.reset();
+  }
+
+  void SetUp() override {
+    if (!context_) GTEST_SKIP() << "no GL 3.3 context can be made here: " << contextError_;
+    ASSERT_NE(renderer_, nullptr) << rendererError_;
+    context_->MakeCurrent();
+    game_ = std::make_unique<GameSession>(GameSession::Options::In(data_.path()));
+    game_->Frames(3);
+    camera_ = Camera::FindMain(game_->runtime().scene());
+    ASSERT_NE(camera_, nullptr);
+  }
+
+  GameSession& game() { return *game_; }
+  RenderSettings& settings() { return game_->runtime().Shared<RenderSettings>(); }
+  Light& light() { return *game_->renderer().light; }
+  Environment& environment() { return *game_->logic().GetComponent<Environment>(); }
+
+  /// `n` crates frozen in a column on the middle of the island; returns the top's height.
+  float StackCrates(int n) {
+    ObjectController* crate = game_->logic().GetObjectTemplate(Constants::ObjectType::CRATE);
+    EXPECT_NE(crate, nullptr);
+    if (crate == nullptr) return 0.0f;
+    const float height = Utilities::GetObjectHeight(crate->sceneObject());
+    float y = 1.0f;
+    for (int i = 0; i < n; ++i) {
+      SceneObject& copy =
+          game_->runtime().scene().Instantiate(crate->sceneObject(), {0.0f, y + height * 0.5f, 0.0f},
+                                               glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &game_->scene().base->sceneObject());
+      copy.GetComponent<RigidBody>()->SetKinematic(true);
+      y += height;
+    }
+    return y;
+  }
+
+  /// Draws the scene as the main camera sees it and reads the picture back.
+  Screenshot::Image Draw() {
+    renderer_->Render(game_->runtime().scene(), *camera_, SIZE);
+    Screenshot::Image image = Screenshot::Read(SIZE);
+    EXPECT_EQ(image.width, SIZE.x);
+    return image;
+  }
+  const SceneRenderer::FrameStats& stats() const { return renderer_->lastFrame(); }
+
+  /// Where a world point shows, in pixels from the top-left.
+  glm::ivec2 OnScreen(const glm::vec3& world) const {
+    const glm::vec3 p = camera_->WorldToScreenPoint(world, glm::vec2(SIZE));
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+  }
+  Color Around(const Screenshot::Image& image, const glm::vec3& world, int radius = 4) const {
+    const glm::ivec2 at = OnScreen(world);
+    return Mean(image, at - radius, at + radius + 1);
+  }
+
+  /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
+  void Save(const std::string& name, const Screenshot::Image& image) {
+    std::string error;
+    EXPECT_TRUE(Screenshot::WritePng(image, data_.path() / name, error)) << error;
+    if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
+      std::error_code ignored;
+      fs::create_directories(artifacts, ignored);
+      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
+    }
+  }
+
+  TempDir data_;
+  std::unique_ptr<GameSession> game_;
+  Camera* camera_ = nullptr;
+
+  static std::unique_ptr<GlContext> context_;
+  static std::unique_ptr<SceneRenderer> renderer_;
+  static std::string contextError_;
+  static std::string rendererError_;
+};
+
+std::unique_ptr<GlContext> SceneRendererTest::context_;
+std::unique_ptr<SceneRenderer> SceneRendererTest::renderer_;
+std::string SceneRendererTest::contextError_;
+std::string SceneRendererTest::rendererError_;
+
+/// The point on the grass in front of the stack, toward the camera, that every check of the grass uses.
+constexpr glm::vec3 GRASS_IN_FRONT{0.0f, 1.0f, -2.0f};
+
+TEST_F(SceneRendererTest, BothQualityLevelsDrawSkyIslandAndWater) {
+  StackCrates(3);
+  struct Level {
+    int level;
+    bool shadowMap;
+    bool multisampled;
+    const char* file;
+  };
+  for (const Level& level : {Level{RenderSettings::HIGH_QUALITY, true, true, "quality1.png"},
+                             Level{RenderSettings::LOW_QUALITY, false, false, "quality0.png"}}) {
+    SCOPED_TRACE(level.file);
+    Singleton::Get<QualityManager>()->SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
+    game().Frames(2);
+    const Screenshot::Image image = Draw();
+    Save(level.file, image);
+    EXPECT_EQ(stats().shadowMap, level.shadowMap);
+    EXPECT_EQ(stats().msaaSamples > 1, level.multisampled);
+    EXPECT_GT(stats().parts, 10);
+
+    // The sky across the top: a light blue, far from black.
+    const Color sky = Mean(image, {0, 0}, {SIZE.x, SIZE.y / 10});
+    EXPECT_GT(Luma(sky), 0.45f);
+    EXPECT_GT(sky.b, sky.r);
+    // The grass in the middle of the picture is green.
+    const glm::ivec2 grassAt = OnScreen(GRASS_IN_FRONT);
+    EXPECT_GT(grassAt.x, SIZE.x / 3);
+    EXPECT_LT(grassAt.x, SIZE.x * 2 / 3);
+    EXPECT_GT(grassAt.y, SIZE.y / 3);
+    EXPECT_LT(grassAt.y, SIZE.y * 5 / 6);
+    const Color grass = Around(image, GRASS_IN_FRONT);
+    EXPECT_GT(grass.g, grass.r + 0.1f);
+    EXPECT_GT(grass.g, grass.b + 0.1f);
+    // The water at the bottom of the picture is blue, and darker than the sky.
+    const Color water = Mean(image, {0, SIZE.y * 9 / 10}, SIZE);
+    EXPECT_GT(water.b, water.r + 0.15f);
+    EXPECT_LT(Luma(water), Luma(sky));
+    // The water fades into the fog toward its far edge, so the horizon shows no seam.
+    const Color horizon = Around(image, {6.0f, 0.0f, 75.0f}, 2);
+    const Color fog = settings().fogColor;
+    EXPECT_NEAR(horizon.r, fog.r, 0.08f);
+    EXPECT_NEAR(horizon.g, fog.g, 0.08f);
+    EXPECT_NEAR(horizon.b, fog.b, 0.08f);
+  }
+}
+
+TEST_F(SceneRendererTest, TheGrassTakesTheBoughtColourThroughItsAlbedo) {
+  BaseController& base = *game().scene().base;
+  const Screenshot::Image authored = Draw();
+  // The shop's colour goes to the main colour; the grass's own colour stays as its "_Albedo".
+  base.SetColor({1.0f, 0.3f, 0.3f, 1.0f});
+  const Screenshot::Image tinted = Draw();
+  Save("albedo_tinted.png", tinted);
+  const Color before = Around(authored, GRASS_IN_FRONT);
+  const Color after = Around(tinted, GRASS_IN_FRONT);
+  EXPECT_GT(before.g, before.r);
+  EXPECT_LT(after.g, before.g * 0.5f);    // green × 0.3
+  EXPECT_NEAR(after.r, before.r, 0.05f);  // red × 1
+}
+
+TEST_F(SceneRendererTest, ShadowsDarkenTheGrassBesideTheStackOnlyWhenSwitchedOn) {
+  const float top = StackCrates(4);
+  settings().SetQualityLevel(RenderSettings::HIGH_QUALITY);
+  // Sunlight comes from behind the camera on the right: the stack's shadow falls back and to the left on
+  // the grass. Look where the shadow of the stack's middle lands.
+  const glm::vec3 direction = light().direction();
+  const glm::vec3 middle(0.0f, 1.0f + (top - 1.0f) * 0.5f, 0.0f);
+  const glm::vec3 shadowAt = middle + direction * ((middle.y - 1.0f) / -direction.y);
+  ASSERT_LT(glm::length(glm::vec2(shadowAt.x, shadowAt.z)), 3.5f) << "the shadow must fall on the grass";
+
+  light().shadows = LightShadows::HARD;
+  const Screenshot::Image on = Draw();
+  EXPECT_TRUE(stats().shadowMap);
+  light().shadows = LightShadows::NONE;
+  const Screenshot::Image off = Draw();
+  EXPECT_FALSE(stats().shadowMap);
+  Save("shadows_on.png", on);
+  Save("shadows_off.png", off);
+
+  const float lit = Luma(Around(off, shadowAt));
+  const float shaded = Luma(Around(on, shadowAt));
+  EXPECT_LT(shaded, lit * 0.8f) << "lit " << lit << ", in the stack's shadow " << shaded;
+  // Grass that no shadow reaches is the same either way.
+  EXPECT_NEAR(Luma(Around(on, GRASS_IN_FRONT)), Luma(Around(off, GRASS_IN_FRONT)), 0.02f);
+  // Half the strength leaves the shadow half as deep.
+  light().shadows = LightShadows::HARD;
+  light().shadowStrength = 0.4f;
+  const float softer = Luma(Around(Draw(), shadowAt));
+  EXPECT_GT(softer, shaded + 0.03f);
+  EXPECT_LT(softer, lit - 0.03f);
+}
+
+TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQuality) {
+  Singleton::Get<QualityManager>()->SetHighQuality(false);
+  ASSERT_TRUE(game().Press("PlayButton"));
+  ObjectController* offered = nullptr;
+  ASSERT_TRUE(game().RunUntil(
+      [&] {
+        offered = game().renderer().currentObject.Get();
+        return offered != nullptr && game().renderer().canDropObject;
+      },
+      5.0f));
+  BlobShadow* blob = offered->GetComponent<BlobShadow>();
+  ASSERT_NE(blob, nullptr);
+  ASSERT_TRUE(blob->enabled()) << "the game shows the blob while real-time shadows are off";
+  // Hold the object over the grass beside the middle, where the camera sees the ground under it.
+  offered->sceneObject().SetPosition({1.2f, 7.0f, 0.0f});
+  const glm::vec3 below(1.2f, 1.0f, 0.0f);
+
+  const Screenshot::Image withBlob = Draw();
+  EXPECT_EQ(stats().blobShadows, 1);
+  Save("blob_shadow.png", withBlob);
+  blob->SetEnabled(false);
+  const Screenshot::Image without = Draw();
+  EXPECT_EQ(stats().blobShadows, 0);
+  EXPECT_LT(Luma(Around(withBlob, below)), Luma(Around(without, below)) * 0.85f);
+}
+
+TEST_F(SceneRendererTest, NightIsDarkerThanDayAndToxicIsGreen) {
+  StackCrates(2);
+  const Screenshot::Image day = Draw();
+  environment().ChangeColorToNight();
+  environment().SetRainEnabled(true);
+  game().RunFor(0.5f);  // the rain falls into view
+  const Screenshot::Image night = Draw();
+  Save("day.png", day);
+  Save("night.png", night);
+  EXPECT_GT(stats().particles, 50) << "the rain is drawn";
+
+  const Color wholeDay = Mean(day, {0, 0}, SIZE);
+  const Color wholeNight = Mean(night, {0, 0}, SIZE);
+  EXPECT_LT(Luma(wholeNight), Luma(wholeDay) * 0.5f);
+  EXPECT_LT(Luma(Around(night, GRASS_IN_FRONT)), Luma(Around(day, GRASS_IN_FRONT)) * 0.75f);
+  // The night sky leans purple: more red and blue than green.
+  const Color nightSky = Mean(night, {0, 0}, {SIZE.x, SIZE.y / 10});
+  EXPECT_GT(nightSky.r, nightSky.g);
+  EXPECT_GT(nightSky.b, nightSky.g);
+
+  environment().ChangeColorToToxic();
+  const Screenshot::Image toxic = Draw();
+  Save("toxic.png", toxic);
+  const Color toxicWater = Mean(toxic, {0, SIZE.y * 9 / 10}, SIZE);
+  EXPECT_GT(toxicWater.g, toxicWater.r);
+  EXPECT_GT(toxicWater.g, toxicWater.b);
+}
+
+TEST_F(SceneRendererTest, FallingObjectsDrawTheirTrails) {
+  ASSERT_TRUE(game().Press("PlayButton"));
+  ASSERT_TRUE(game().RunUntil([&] { return game().renderer().canDropObject; }, 5.0f));
+  game().Tap();
+  game().RunFor(0.2f);
+  Draw();
+  EXPECT_GT(stats().trailPoints, 4);
+}
+
+TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {
+  renderer_->Render(game().runtime().scene(), *camera_, {0, 0});
+  EXPECT_EQ(stats().drawCalls, 0);
+}
+
+}  // namespace
+}  // namespace isle::test
