@@ -19,7 +19,8 @@
 namespace isle {
 
 namespace {
-constexpr std::chrono::milliseconds kServiceWait{200};
+// Returns as soon as the services are idle; the bound only matters on a starved machine.
+constexpr std::chrono::milliseconds kServiceWait{3000};
 }
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
