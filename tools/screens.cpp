@@ -79,6 +79,17 @@ int main(int argc, char** argv) {
       game.Frames(20);
       Shoot(game, *scene, ui, out / ("play-" + std::string(a.name) + ".png"));
       if (a.area == 0) {
+        // The gift of the area's last stage, opened, with its reward panel.
+        game.Back();
+        game.Frames(5);
+        game.storage().SetCurrentStageIndex(2);
+        game.Back();
+        game.Frames(5);
+        game.Press("PlayButton");
+        AutoPlayer finisher(game, 5);
+        for (int i = 0; i < 60 * 90 && game.logic().state != GameLogic::GIFT_OPENED; ++i) finisher.Step();
+        game.Frames(40);
+        Shoot(game, *scene, ui, out / "gift.png");
         game.Back();
         game.Frames(10);
         game.storage().SetCoins(1500);
