@@ -28,12 +28,6 @@ void Scheduler::DropOwner(const Component& owner) {
   }
 }
 
-std::size_t Scheduler::PendingCountOf(const Component& owner) const {
-  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) {
-    return !c.dropped && c.ownerKey == &owner;
-  }));
-}
-
 void Scheduler::Tick(const Clock& clock) {
   const std::size_t count = calls_.size();
   for (std::size_t i = 0; i < count; ++i) {

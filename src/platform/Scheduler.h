@@ -24,7 +24,6 @@ class Scheduler {
   /// runs start counting in the next frame.
   void Tick(const Clock& clock);
   std::size_t pendingCount() const { return calls_.size(); }
-  std::size_t PendingCountOf(const Component& owner) const;
 
  private:
   struct Call {

@@ -35,16 +35,8 @@ float WidgetClips::PopCurve(float t) {
   return 1.0f + u * u * ((s + 1.0f) * u + s);
 }
 
-void WidgetClips::PopInOut(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
-                           float shownScale) {
+void WidgetClips::PopInOut(AnimationController& animator, SceneObject& target, std::vector<std::string> shown) {
   PopWithPulse(animator, target, std::move(shown), {}, 1.0f);
-  if (shownScale == 1.0f) return;
-  auto step = animator.animateState;
-  Handle<SceneObject> handle = target.handle();
-  animator.animateState = [step, handle, shownScale](const std::string& state, float t) {
-    step(state, t);
-    if (SceneObject* o = handle.Get()) o->localScale *= shownScale;
-  };
 }
 
 void WidgetClips::PopWithPulse(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,

@@ -20,8 +20,7 @@ class WidgetClips {
   WidgetClips() = delete;
 
   /// Shown (scale 1, popping in) in `shown` states, hidden (scale 0) in every other state.
-  static void PopInOut(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
-                       float shownScale = 1.0f);
+  static void PopInOut(AnimationController& animator, SceneObject& target, std::vector<std::string> shown);
   /// Like PopInOut, and `pulse` states beat twice (the restart button's "Blink", a counter's bump).
   static void PopWithPulse(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
                            std::vector<std::string> pulse, float pulseScale = 1.2f);
