@@ -9,6 +9,7 @@
 
 namespace isle {
 
+class Advertising;
 class AnimationController;
 class AreaCompleted;
 class BonusText;
@@ -25,7 +26,10 @@ class RateUsDialog;
 class Shop;
 
 /// The one way the game flow changes the screen: compositions that put several widgets into a known state
-/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key.
+/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key,
+/// which closes the top-most thing on screen and only that: nothing while an ad shows (the ad owns the
+/// screen), else the rating prompt, the settings fold-out, the colour picker, the shop, and only then the
+/// game under them (back to the menu).
 class GameUI : public TimedBehaviour {
  public:
   // Set in the scene.
@@ -49,6 +53,7 @@ class GameUI : public TimedBehaviour {
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
   GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
+  Advertising* advertising = nullptr;   ///< on the services object, found at start
 
   // Screen compositions.
   void ShowGame();
@@ -78,6 +83,9 @@ class GameUI : public TimedBehaviour {
   void SetOverlayVisible(bool value);
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);
+
+  /// The device's back key, read each frame.
+  void OnBackKey();
 
  protected:
   void OnStart() override;
