@@ -1,5 +1,7 @@
 #include "ui/GameUI.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/GameLogic.h"
@@ -139,6 +141,15 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
   SceneObject& templateObject = bonusTextTemplate->sceneObject();
   SceneObject& copy = scene().Instantiate(templateObject, templateObject.position(), templateObject.rotation());
   copy.SetParent(uiParent.Get(), true);
+  // The lowest place no live text stands in: a text the height of two lines, plus its random lift.
+  constexpr float kBonusSpacing = 350.0f;
+  std::erase_if(_bonusTexts, [](const ShownBonus& b) { return !b.text || b.text->isDestroying(); });
+  int slot = 0;
+  while (std::any_of(_bonusTexts.begin(), _bonusTexts.end(), [slot](const ShownBonus& b) { return b.slot == slot; })) {
+    ++slot;
+  }
+  _bonusTexts.push_back({copy.handle(), slot});
+  if (auto* bonus = copy.GetComponent<BonusText>()) bonus->stackOffset = kBonusSpacing * static_cast<float>(slot);
   Handle<SceneObject> text = copy.handle();
   SetTimeout(
       [text, description, money] {
