@@ -33,4 +33,9 @@ void CongratsText::Show() {
   animator->PlayState("Show");
 }
 
+void CongratsText::Hide() {
+  if (ParticleSystem* effect = ps.Get()) effect->Stop(true, true);
+  animator->PlayState("Idle");
+}
+
 }  // namespace isle

@@ -22,6 +22,8 @@ class CongratsText : public TimedBehaviour {
   /// Draws a text from the shared generator, writes it in every label, plays the burst and "Show", from
   /// the banner's own place: its rise from the last showing is undone first.
   void Show();
+  /// Takes the banner off at once (its state "Idle"), for a screen that leaves the stage.
+  void Hide();
 
  protected:
   void OnCreate() override;

@@ -89,6 +89,12 @@ void GameUI::ShowMenu() {
   HideGiftReward();
   // The prompt belongs to the stage just left; its action (moving on) must not run behind the menu.
   if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
+  // So do its celebrations: nothing of a stage stays over the menu.
+  if (CongratsText* banner = congratsText.Get()) banner->Hide();
+  for (const ShownBonus& bonus : _bonusTexts) {
+    if (SceneObject* text = bonus.text.Get()) scene().Destroy(*text);
+  }
+  _bonusTexts.clear();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
   levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
