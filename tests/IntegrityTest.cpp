@@ -370,3 +370,21 @@ TEST_F(IntegrityTest, TheColourIsBoughtOnlyWithTheCoinsForItAndChargedOncePerPur
 
 }  // namespace
 }  // namespace isle
+
+namespace isle {
+namespace {
+
+// Found by the monkey: a bonus text earned just before the back key floated over the menu for seconds.
+TEST_F(IntegrityTest, NoCelebrationOfTheStageJustLeftStaysOverTheMenu) {
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  game.RunFor(0.2f);
+  game.Back();
+  game.RunFor(0.5f);
+  ASSERT_EQ(logic.state, GameLogic::MENU);
+  EXPECT_FALSE(RectTransform::IsShown(Object("CongratsText")));
+  for (SceneObject* text : Object("BonusTexts").children()) EXPECT_FALSE(RectTransform::IsShown(*text));
+}
+
+}  // namespace
+}  // namespace isle

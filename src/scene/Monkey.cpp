@@ -24,6 +24,7 @@ namespace isle {
 namespace {
 
 constexpr float kChancePerFrame = 1.0f / 50.0f;  // about one random act a second
+constexpr float kNewButtonDoubleTap = 0.15f;
 constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
 constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
 constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
@@ -362,6 +363,20 @@ void Monkey::Act() {
     calm_ = random_.Value() < 0.5f;
     spellEnds_ = time + random_.Range(5.0f, 25.0f);
   }
+  // A button that has just come up is where a hurried player's double tap lands, often while it is still
+  // popping in, or as it leaves.
+  std::set<const Button*> visible;
+  for (const auto& [button, point] : VisibleButtons()) {
+    visible.insert(button);
+    if (!calm_ && !visible_.contains(button) && random_.Value() < kNewButtonDoubleTap) {
+      const int first = random_.Range(0, 16);
+      TapAt(point, first);
+      TapAt(point, first + random_.Range(2, 10));
+      summary_.presses += 2;
+      ++summary_.doubleTaps;
+    }
+  }
+  visible_ = std::move(visible);
   if (random_.Value() < kAdButtonChancePerFrame) {
     // The ad buttons show rarely and briefly; a player who sees one is tempted.
     for (const auto& [button, point] : VisibleButtons()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class Monkey {
   AutoPlayer bot_;
   Summary summary_;
   std::vector<PointerEvent> pointer_;
+  std::set<const Button*> visible_;  ///< the buttons on screen at the last look
   bool adSeen_ = false;        ///< the ad on screen was counted
   int closeAdAtFrame_ = -1;    ///< frames into the ad at which to close it early; -1: let it run
   int adFrames_ = 0;
