@@ -392,6 +392,8 @@ void Monkey::Act() {
   const float what = random_.Value();
   if (what < 0.6f) {
     auto buttons = VisibleButtons();
+    // Half the time a deliberate player, who waits for a button to come in fully; else a hurried one.
+    if (random_.Value() < 0.5f) std::erase_if(buttons, [](const auto& b) { return !b.first->IsFullyShown(); });
     if (buttons.empty()) return;
     const auto& [button, point] = buttons[static_cast<std::size_t>(random_.Range(0, static_cast<std::int32_t>(buttons.size())))];
     TapAt(point, 0);
