@@ -166,6 +166,8 @@ struct Monkey::Checker {
     std::size_t first = eventsSeen;
     if (events.size() < eventsSeen) first = eventsSeen - LocalAnalyticsSink::MAX_KEPT / 2;
     int completes = 0;
+    int purchases = 0;  // the pointer clicks at most one button a frame, and the bot never shops
+    int shops = 0;
     for (std::size_t i = first; i < events.size(); ++i) {
       const auto& event = events[i];
       if (event.name == "Start Level") {
@@ -194,6 +196,9 @@ struct Monkey::Checker {
                            lastStart ? lastStart->first : -1, lastStart ? lastStart->second : -1));
       } else if (event.name == "Show Menu" || event.name == "Show Shop") {
         menuSinceLastStart = true;
+        if (event.name == "Show Shop") ++shops;
+      } else if (event.name == "Buy Shop Item") {
+        ++purchases;
       } else if (event.name == "Open Review Dialog") {
         ++promptsOpened;
       } else if (event.name == "Game rated") {
@@ -205,6 +210,8 @@ struct Monkey::Checker {
         Expect(multipliesThisGift <= 1, "one press of a button has at most one effect", "a gift multiplied twice");
       }
     }
+    Expect(purchases <= 1 && shops <= 1, "one press of a button has at most one effect",
+           fmt::format("{} purchases and {} shop openings in one frame", purchases, shops));
     // A stored stage raised by one is a completion; it must come with exactly one "Complete Level".
     const bool completedNow = gs.currentAreaIndex() == area && gs.currentStageIndex() == stage + 1;
     Expect(completes == (completedNow ? 1 : 0), "each completion sends exactly one \"Complete Level\"",
@@ -281,6 +288,16 @@ Monkey::Monkey(GameSession& game, std::int32_t seed)
   summary_.seed = seed;
   // A stage the bot keeps failing is skipped early: more ads, and more area ends reached.
   bot_.skipAfterRestarts = 2;
+  // A fresh store starts somewhere in the first forty areas, with some coins to spend: a run of a minute
+  // then meets area ends, generated areas and the shop, not only the first stages.
+  GameStorage& gs = game_.storage();
+  const bool fresh = game_.runtime().clock().frameCount() == 0 && gs.currentAreaIndex() == 0 &&
+                     gs.currentStageIndex() == 0 && gs.coins() == 0;
+  if (fresh) {
+    gs.SetCurrentAreaIndex(random_.Range(0, 40));
+    gs.SetCurrentStageIndex(random_.Range(0, Constants::STAGES_PER_AREA));
+    gs.SetCoins(random_.Range(0, 40) * 50);
+  }
   std::weak_ptr<Checker> weak = checker_;
   game_.runtime().AddFrameStartHook([weak] {
     if (auto checker = weak.lock()) checker->Check();

@@ -41,7 +41,8 @@ class Monkey {
     float brokenAt = 0.0f;        ///< game time of the frame it broke in
   };
 
-  /// `seed` drives every choice of the monkey and the bot's aim; the game's own generator is untouched.
+  /// `seed` drives every choice of the monkey and the bot's aim; the game's own generator is untouched. A
+  /// game that has not begun on a fresh store is moved first to a stage and coins drawn from the seed.
   Monkey(GameSession& game, std::int32_t seed);
   Monkey(const Monkey&) = delete;
   Monkey& operator=(const Monkey&) = delete;
