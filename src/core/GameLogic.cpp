@@ -5,6 +5,7 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "core/GameRenderer.h"
+#include "core/Saturating.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
@@ -216,7 +217,7 @@ void GameLogic::NormalizeStoredPosition() {
     // The last area was completed but the flow never moved on (back key or a restart during the area's
     // end): move on as the flow would have, so the area is not replayed and its bonuses not paid twice.
     gs->SetCurrentStageIndex(0);
-    gs->SetCurrentAreaIndex(gs->currentAreaIndex() + 1);
+    gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
   } else if (stage < 0) {
     gs->SetCurrentStageIndex(0);
   }
@@ -275,7 +276,7 @@ void GameLogic::OnLevelComplete() {
   gameRenderer->PlayWinAnimations();
   soundManager->PlaySuccess();
   vibrator->VibrateSuccess();
-  gameUI->SetProgress(gs->currentAreaIndex(), gs->currentStageIndex() + 1, true);
+  gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
   SetTimeout([this] { gameUI->SetGoalVisible(false); }, 0.5f);
@@ -284,10 +285,10 @@ void GameLogic::OnLevelComplete() {
   {
     // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
     const auto change = gs->BeginChange();
-    gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
+    gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
     if (firstTry) {
       gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-      gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
     }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
@@ -319,7 +320,7 @@ void GameLogic::OnAreaComplete() {
   SetTimeout(
       [this] {
         // The bonus is earned with the area, even if the player leaves before it shows.
-        gs->SetCoins(gs->coins() + Constants::BONUS_AREA_COMPLETE);
+        gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE));
         if (state != OPENING_GIFT) return;
         gameUI->ShowBonusText("LEVEL COMPLETE", Constants::BONUS_AREA_COMPLETE);
         gameUI->SetBackButtonVisible(false);
@@ -376,7 +377,7 @@ void GameLogic::GotoNextLevel() {
       // One change: stage 0 stored before the new area would replay the finished area and pay it again.
       const auto change = gs->BeginChange();
       gs->SetCurrentStageIndex(0);
-      LoadArea(gs->currentAreaIndex() + 1);
+      LoadArea(Saturating::Next(gs->currentAreaIndex()));
     }
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;

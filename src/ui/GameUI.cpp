@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/GameLogic.h"
+#include "core/Saturating.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -59,7 +60,7 @@ void GameUI::ShowMenu() {
   HideGiftReward();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(Singleton::Get<GameStorage>()->currentAreaIndex()));
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);
@@ -127,7 +128,7 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 void GameUI::ShowCongratsText() { congratsText->Show(); }
 
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
-  levelProgress->SetInitialLevel(area + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(area));
   if (transition) {
     levelProgress->TransitionProgress(stage);
   } else {

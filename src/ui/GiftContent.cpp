@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/GameLogic.h"
+#include "core/Saturating.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
@@ -95,7 +96,7 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
 void GiftContent::Pay(std::int32_t part) {
   vibrator->VibrateTap();
   GameStorage* gs = Singleton::Get<GameStorage>();
-  if (gs != nullptr) gs->SetCoins(gs->coins() + part);
+  if (gs != nullptr) gs->SetCoins(Saturating::Add(gs->coins(), part));
 }
 
 }  // namespace isle

@@ -7,6 +7,7 @@
 
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
+#include "core/Saturating.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -84,8 +85,8 @@ void Shop::OnUpgradeButtonClick() {
   {
     // Paid and owned in one change, so that no kill takes the coins without the upgrade.
     const auto change = gs->BeginChange();
-    gs->SetCoins(gs->coins() - *cost);
-    gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
+    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
   }
   business->OnBuyShopItem("Upgrade", *cost);
   if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
@@ -110,7 +111,7 @@ void Shop::OnBuyColorButtonClicked() {
   {
     const auto change = gs->BeginChange();
     gs->SetBaseColor(baseColor);
-    gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
   }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
