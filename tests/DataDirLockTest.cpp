@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchMount.h"
 #include "TestRuntime.h"
 #include "platform/DataDirLock.h"
 #include "platform/Log.h"
@@ -72,6 +73,17 @@ TEST(DataDirLockTest, AReadOnlyDirectoryStillLocksWithAnOldLockFile) {
     EXPECT_THROW(DataDirLock second(dir.path()), DataDirLock::InUse);
   }
   fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+TEST(DataDirLockTest, AReadOnlyMountNeedsNoLockAndSaysNothing) {
+  if (const std::string why = test::ScratchMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  test::ScratchMount mount(dir.path() / "mnt", 64 * 1024);
+  if (!mount.mounted()) GTEST_SKIP() << "no scratch tmpfs could be mounted: " << mount.error();
+  ASSERT_TRUE(mount.RemountReadOnly());
+  DataDirLock lock(mount.path());
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(lock.reason(), "");
 }
 
 }  // namespace

@@ -33,13 +33,17 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
   bool writable = true;
   // Not passed on to programs the game starts, which would otherwise keep the directory locked.
   fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int createError = errno;
   if (fd < 0) {
     // A lock file left in a directory that became read-only still locks: flock needs no write access.
     writable = false;
     fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) {
-    _reason = fmt::format("the lock file {} could not be opened: {}", _path.string(), std::strerror(errno));
+    // Where no file can be made, no copy of the game can write either: there is nothing to guard.
+    if (createError != EROFS && createError != EACCES && createError != EPERM) {
+      _reason = fmt::format("the lock file {} could not be opened: {}", _path.string(), std::strerror(createError));
+    }
     return;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -22,16 +22,16 @@ class DataDirLock {
     using std::runtime_error::runtime_error;
   };
 
-  /// Takes the lock on `dataDir` (created when missing) or throws InUse. Where no lock file can be made
-  /// or opened (a read-only directory, which no copy can write to either) it holds nothing, and `reason()`
-  /// says why.
+  /// Takes the lock on `dataDir` (created when missing) or throws InUse. In a read-only directory without
+  /// a lock file it holds nothing, as no copy can write there either; when the lock fails for another
+  /// reason it holds nothing and `reason()` says why.
   explicit DataDirLock(const std::filesystem::path& dataDir);
   DataDirLock(const DataDirLock&) = delete;
   DataDirLock& operator=(const DataDirLock&) = delete;
   ~DataDirLock();
 
   bool held() const { return fd >= 0; }
-  /// Why the lock is not held, or empty.
+  /// Why the lock could not be taken, or empty.
   const std::string& reason() const { return _reason; }
   const std::filesystem::path& path() const { return _path; }
 
