@@ -29,6 +29,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "core/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
 #include "platform/gl/GlContext.h"
@@ -37,7 +38,6 @@
 #include "platform/render/Camera.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
-#include "scene/GameSession.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 

@@ -14,6 +14,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "core/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/RigidBody.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/PrimitiveMeshes.h"
@@ -26,7 +27,6 @@
 #include "platform/render/RenderSettings.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
-#include "scene/GameSession.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 
