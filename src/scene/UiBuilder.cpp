@@ -5,6 +5,7 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "outside/SocialMediaButtonsController.h"
+#include "platform/Bind.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -120,6 +121,7 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   GameLogic* logic = game.gameLogic.Get();
   GameUI& gameUI = *game.gameUI;
   Handle<GameLogic> logicHandle = game.gameLogic;
+  gameUI.onBack = Bind(logicHandle, &GameLogic::OnBackButtonClick, true);
 
   SceneObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
@@ -382,7 +384,7 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   auto& shop = shopPanel.AddComponent<Shop>();
   shop.baseController = game.base;
   shop.buyColorButton = buyButton.handle<Button>();
-  shop.gameRenderer = game.gameRenderer;
+  shop.onUpgradeBought = Bind(game.gameRenderer, &GameRenderer::UpdateUpgradesVisbility);
   shop.upgradeButton = upgradeController.handle<ButtonController>();
   shop.nUpgradesText = nUpgradesText.handle<Label>();
   shop.upgradeCostText = costText.handle<Label>();
@@ -450,7 +452,7 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   gift.textShadow = amountShadow->handle<Label>();
   gift.skipAdText = collectText->handle<Label>();
   gift.skipAdTextShadow = collectShadow->handle<Label>();
-  gift.gameLogic = logicHandle;
+  gift.onCollected = Bind(logicHandle, &GameLogic::OnNextButtonClick);
   Handle<GiftContent> giftHandle = gift.handle<GiftContent>();
   ui.AddButton(multiply, [giftHandle] {
     if (GiftContent* g = giftHandle.Get()) g->OnTripleButtonClick();
@@ -507,7 +509,8 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   nextArea.localScale = gotoShop.localScale = glm::vec3(0.0f);
   ui.Animator(areaPanel, {"Idle", "Show"});
   auto& areaCompleted = areaPanel.AddComponent<AreaCompleted>();
-  areaCompleted.gameLogic = logicHandle;
+  areaCompleted.onNextArea = Bind(logicHandle, &GameLogic::OnNextButtonClick);
+  areaCompleted.onGotoShop = Bind(logicHandle, &GameLogic::OnShopButtonClick);
   areaCompleted.nextAreaButtonAnimator = nextAreaAnimator.handle<AnimationController>();
   areaCompleted.gotoShopButtonAnimator = gotoShopAnimator.handle<AnimationController>();
   Handle<AreaCompleted> areaHandle = areaCompleted.handle<AreaCompleted>();

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
@@ -82,7 +81,7 @@ void GiftContent::OnSkipAdButtonClick() {
   SetTimeout([this] { Pay(amount - amount / 3 - amount / 3); }, LAST_PART_SECONDS);
   SetTimeout(
       [this] {
-        if (GameLogic* logic = gameLogic.Get()) logic->OnNextButtonClick();
+        if (onCollected) onCollected();
       },
       NEXT_SECONDS);
 }

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "core/GameRenderer.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -84,7 +83,7 @@ void Shop::OnUpgradeButtonClick() {
   gs->SetCoins(gs->coins() - *cost);
   business->OnBuyShopItem("Upgrade", *cost);
   gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
-  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
