@@ -77,7 +77,7 @@ TEST_F(GameStorageTest, SoundSettingDrivesTheVolume) {
 TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   test::TempDir data;
   {
-    Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
+    Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
     BuildServices(runtime.scene());
     runtime.Step(0.016f);
     auto& gs = *Singleton::Get<GameStorage>();
@@ -88,7 +88,7 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
     gs.SetBaseColor({1.0f, 0.5f, 0.25f, 1.0f});
     gs.SetSoundEnabled(false);
   }
-  Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
+  Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
   SceneObject& services = BuildServices(runtime.scene());
   runtime.Step(0.016f);
   auto& gs = *services.GetComponent<GameStorage>();
@@ -117,8 +117,8 @@ TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesSta
 TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
   auto& sound = *services.GetComponent<SoundManager>();
   auto& source = *services.GetComponent<AudioSource>();
-  sound.hitClip = std::make_shared<AudioClip>(AudioClip{"hit", 44100, {}});
-  sound.successClip = std::make_shared<AudioClip>(AudioClip{"success", 44100, {}});
+  sound.hitClip = std::make_shared<AudioClip>(AudioClip{.name = "hit"});
+  sound.successClip = std::make_shared<AudioClip>(AudioClip{.name = "success"});
   gs.SetSoundEnabled(false);
   sound.PlayHit();
   gs.SetSoundEnabled(true);
