@@ -98,7 +98,7 @@ bool GameSession::adShowing() const { return adPanel() != nullptr && adPanel()->
 
 GameLogic& GameSession::logic() { return *scene_.gameLogic; }
 GameRenderer& GameSession::renderer() { return *scene_.gameRenderer; }
-GameStorage& GameSession::storage() { return *Singleton::Get<GameStorage>(); }
+GameStorage& GameSession::storage() { return Singleton::Require<GameStorage>(); }
 LocalAnalyticsSink& GameSession::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
 
 std::vector<std::string> GameSession::logLines() const { return runtime_->log().lines(); }

@@ -57,7 +57,7 @@ void GameUI::ShowMenu() {
   HideGiftReward();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);

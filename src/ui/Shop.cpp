@@ -29,9 +29,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void Shop::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  sound = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
+  gs = &Singleton::Require<GameStorage>();
+  sound = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
 }
 
 std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
