@@ -54,6 +54,8 @@ class GameUI : public TimedBehaviour {
   void ShowFocusedGameUI();
   void ShowMenu();
   void ShowShop();
+  /// The overlay, the "AREA COMPLETE" label and the area-completed panel. The shipped game flow does not
+  /// call it: an area ends through the gift panel.
   void ShowAreaComplete();
   void ShowGiftReward(std::int32_t reward);
   void HideGiftReward();
