@@ -8,6 +8,7 @@
 #include "WidgetServices.h"
 #include "content/Constants.h"
 #include "core/GameLogic.h"
+#include "platform/Bind.h"
 #include "platform/LogCapture.h"
 #include "platform/PrefStore.h"
 #include "platform/Random.h"
@@ -162,7 +163,8 @@ struct AreaCompletedTest : ::testing::Test {
       button->AddState("Idle");
       button->AddTrigger("Show");
     }
-    areaCompleted.gameLogic = gameLogic.handle<GameLogic>();
+    areaCompleted.onNextArea = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
+    areaCompleted.onGotoShop = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnShopButtonClick);
     areaCompleted.nextAreaButtonAnimator = nextButton.handle<AnimationController>();
     areaCompleted.gotoShopButtonAnimator = shopButton.handle<AnimationController>();
     t.Frames(1);

@@ -31,11 +31,11 @@ void GameLogic::OnCreate() {
 }
 
 void GameLogic::OnStart() {
-  soundManager = Singleton::Get<SoundManager>();
-  gs = Singleton::Get<GameStorage>();
-  business = Singleton::Get<Business>();
-  advertising = Singleton::Get<Advertising>();
-  vibrator = Singleton::Get<Vibrator>();
+  soundManager = &Singleton::Require<SoundManager>();
+  gs = &Singleton::Require<GameStorage>();
+  business = &Singleton::Require<Business>();
+  advertising = &Singleton::Require<Advertising>();
+  vibrator = &Singleton::Require<Vibrator>();
   wasHighQualityLastFrame = gs->highQuality();
   gameRenderer->SetRealTimeShadowsEnabled(gs->highQuality());
   OnBackButtonClick(false);

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -24,11 +23,10 @@ namespace isle {
 
 void GameUI::OnStart() {
   SetNextButtonVisible(false);
-  gameLogic = GetComponent<GameLogic>();
 }
 
 void GameUI::OnUpdate() {
-  if (runtime().input().backPressed() && gameLogic != nullptr) gameLogic->OnBackButtonClick(true);
+  if (runtime().input().backPressed() && onBack) onBack();
 }
 
 void GameUI::ShowGame() {
@@ -59,7 +57,7 @@ void GameUI::ShowMenu() {
   HideGiftReward();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);

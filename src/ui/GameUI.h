@@ -14,7 +14,6 @@ class AreaCompleted;
 class BonusText;
 class ButtonController;
 class CongratsText;
-class GameLogic;
 class GiftContent;
 class GoalBox;
 class Label;
@@ -48,7 +47,7 @@ class GameUI : public TimedBehaviour {
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
-  GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
+  del onBack;                           ///< what the back key does
 
   // Screen compositions.
   void ShowGame();

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "core/GameRenderer.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -30,9 +29,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void Shop::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  sound = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
+  gs = &Singleton::Require<GameStorage>();
+  sound = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
 }
 
 std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
@@ -84,7 +83,7 @@ void Shop::OnUpgradeButtonClick() {
   gs->SetCoins(gs->coins() - *cost);
   business->OnBuyShopItem("Upgrade", *cost);
   gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
-  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
