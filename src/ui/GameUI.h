@@ -24,7 +24,10 @@ class RateUsDialog;
 class Shop;
 
 /// The one way the game flow changes the screen: compositions that put several widgets into a known state
-/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key.
+/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key,
+/// which closes the top-most thing on screen and only that: nothing while an ad shows (the ad owns the
+/// screen), else the rating prompt, the settings fold-out, the colour picker, the shop, and only then the
+/// game under them (back to the menu).
 class GameUI : public TimedBehaviour {
  public:
   // Set in the scene.
@@ -47,7 +50,9 @@ class GameUI : public TimedBehaviour {
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
-  del onBack;                           ///< what the back key does
+  del onBack;                           ///< what the back key does once no dialog or panel is left to close
+  std::function<bool()> isInMenu;       ///< the game flow is at the menu (the shop then closes back to it)
+  std::function<bool()> isAdShowing;    ///< an ad owns the screen; the back key then does nothing
 
   // Screen compositions.
   void ShowGame();
@@ -77,6 +82,9 @@ class GameUI : public TimedBehaviour {
   void SetOverlayVisible(bool value);
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);
+
+  /// The device's back key, read each frame.
+  void OnBackKey();
 
  protected:
   void OnStart() override;

@@ -47,6 +47,8 @@ void Shop::Show() {
   UpdateUpgradesText();
 }
 
+bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisible"); }
+
 void Shop::Hide() {
   animator->SetBool("ColorPickerVisible", false);
   sceneObject().localScale = glm::vec3(0.0f);
