@@ -1,8 +1,15 @@
 #include "GameFixture.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "content/Constants.h"
 #include "presentation/CameraController.h"
 #include "platform/LocalAnalyticsSink.h"
+#include "platform/PrefStore.h"
 #include "ui/GiftContent.h"
 
 namespace isle {
@@ -147,6 +154,49 @@ TEST_F(ProgressionTest, BackDuringTheAreaEndKeepsTheGiftForTheNextPlayWithoutRep
   const int startsAfter = static_cast<int>(std::count_if(game.analytics().events().begin(), game.analytics().events().end(),
                                                          [](const auto& e) { return e.name == "Start Level"; }));
   EXPECT_EQ(startsAfter, starts + 1) << "no stage start for the completed area, one for the next area's first stage";
+}
+
+TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
+  // The (area, stage) the file holds after each commit, as a kill at that moment would leave it.
+  std::mutex mutex;
+  std::map<std::string, PrefStore::Value> file;
+  std::vector<std::pair<int, int>> states;
+  std::vector<PrefStore::Changes> commits;
+  const auto stored = [&](const char* key) {
+    const auto it = file.find(key);
+    return it == file.end() ? 0 : std::get<std::int32_t>(it->second);
+  };
+  game.runtime().prefs().SetCommitObserver([&](const PrefStore::Changes& committed) {
+    const std::lock_guard lock(mutex);
+    commits.push_back(committed);
+    for (const auto& [key, value] : committed) file[key] = value;
+    const std::pair<int, int> state{stored("currentArea"), stored("currentStage")};
+    if (states.empty() || states.back() != state) states.push_back(state);
+  });
+
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("NextButton"));  // open the gift
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  game.RunFor(0.3f);
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  game.RunFor(1.3f);
+  ASSERT_EQ(gs.currentAreaIndex(), 1);
+  game.runtime().prefs().Flush();
+
+  const std::lock_guard lock(mutex);
+  // Never (0, 0) between the end of area 0 and area 1: a kill there would replay the area.
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 0}}));
+  // The stage and its first-try bonus came in one commit.
+  const auto stageDone = std::find_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) {
+    const auto it = c.find("currentStage");
+    return it != c.end() && std::get<std::int32_t>(it->second) == 3;
+  });
+  ASSERT_NE(stageDone, commits.end());
+  EXPECT_EQ(stageDone->count("coins"), 1u);
 }
 
 TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartOffersTheAreasGiftOnPlay) {

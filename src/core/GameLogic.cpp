@@ -254,6 +254,7 @@ void GameLogic::LoadLevel() {
 }
 
 bool GameLogic::NormalizeStoredPosition() {
+  const auto change = gs->BeginChange();
   const std::int32_t area = gs->currentAreaIndex();
   if (area < 0) gs->SetCurrentAreaIndex(0);
   const std::int32_t stage = gs->currentStageIndex();
@@ -350,10 +351,14 @@ void GameLogic::OnLevelComplete() {
   Later([this] { gameUI->SetGoalVisible(false); }, 0.5f);
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
-  gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
-  if (firstTry) {
-    gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-    gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+  {
+    // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
+    const auto change = gs->BeginChange();
+    gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
+    if (firstTry) {
+      gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
+      gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+    }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
     OnAreaComplete();
@@ -457,8 +462,12 @@ void GameLogic::GotoNextLevel() {
   _movingOn = true;
   gameUI->SetNextButtonVisible(false);
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
-    gs->SetCurrentStageIndex(0);
-    LoadArea(gs->currentAreaIndex() + 1);
+    {
+      // One change: stage 0 stored before the new area would replay the finished area and pay it again.
+      const auto change = gs->BeginChange();
+      gs->SetCurrentStageIndex(0);
+      LoadArea(gs->currentAreaIndex() + 1);
+    }
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;
     camera->Reset();
