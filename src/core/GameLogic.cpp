@@ -74,6 +74,7 @@ void GameLogic::OnUpdate() {
 }
 
 void GameLogic::OnObjectStabilized() {
+  vibrator->VibrateTap();  // a tick in the hand: the object counts
   nObjects += 1;
   UpdateGoalStatus();
   gameUI->SetResetButtonVisible(true);
@@ -127,6 +128,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator->VibrateHit();
   soundManager->PlayHit();
+  gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   timeBeforeStable = 10.0f;
   state = WAITING_FOR_STABILITY;
@@ -147,6 +149,8 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
     return;
   }
   // A miss with the object just dropped is forgiven.
+  gameUI->ShowMissText();
+  camera->Shake(0.12f, 0.3f);
   Random& random = runtime().random();
   if (random.Value() > 0.3f) {
     const float r2 = random.Value();
@@ -171,6 +175,9 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
 void GameLogic::OnLevelFail() {
   state = LEVEL_FAILED;
   nRestarts += 1;
+  gameUI->ShowStackFellText();
+  soundManager->PlayFail();
+  camera->Shake(0.35f, 0.7f);
   runtime().clock().SetTimeScale(0.75f);
   SetUnscaledTimeout(
       [this] {

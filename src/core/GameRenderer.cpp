@@ -189,6 +189,17 @@ void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
   effect->Play();
 }
 
+void GameRenderer::PlayDustAnimation(ObjectController& obj) {
+  ParticleSystem* effect = dustPS.Get();
+  if (effect == nullptr) return;
+  float bottom = obj.sceneObject().position().y;
+  Utilities::ForEachActiveMeshPart(obj.sceneObject(),
+                                   [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
+  const glm::vec3 p = obj.sceneObject().position();
+  effect->sceneObject().SetPosition({p.x, bottom, p.z});
+  effect->Play();
+}
+
 void GameRenderer::PlayWinAnimations() {
   for (const auto& handle : spawnedObjects) {
     ObjectController* object = handle.Get();

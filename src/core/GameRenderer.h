@@ -26,6 +26,7 @@ class GameRenderer : public TimedBehaviour {
   Handle<SceneObject> worldObject;  ///< the world root, at the origin without rotation or scale
   Handle<ParticleSystem> winPS;
   Handle<ParticleSystem> splashPS;
+  Handle<ParticleSystem> dustPS;                 ///< puffed where a dropped object lands
   Handle<AnimationController> giftHaloAnimator;  ///< states "Appear" and "Hidden"
   Handle<BaseController> baseController;         ///< dropped objects become children of its object
   Handle<Light> light;
@@ -52,6 +53,8 @@ class GameRenderer : public TimedBehaviour {
   void ResetCurrentObject();
   void Reset();
   void PlaySplashAnimation(ObjectController& obj);
+  /// A puff of dust under `obj`, where it touched down.
+  void PlayDustAnimation(ObjectController& obj);
   void PlayWinAnimations();
   /// The base's hand-over slide; `callback` runs 0.4 s of game time later.
   void TransitionToNextLevel(del callback);

@@ -66,6 +66,30 @@ ParticleSystem::Settings Effects::Splash() {
   return s;
 }
 
+ParticleSystem::Settings Effects::Dust() {
+  ParticleSystem::Settings s;
+  s.duration = 0.6f;
+  s.looping = false;
+  s.rateOverTime = 0.0f;
+  s.bursts = {{0.0f, 18}};
+  s.lifetime = 0.55f;
+  s.startSpeedMin = 1.2f;
+  s.startSpeedMax = 2.4f;
+  s.startSize = 0.32f;
+  s.startColor = {0.93f, 0.88f, 0.78f, 0.7f};
+  s.endColor = {0.93f, 0.88f, 0.78f, 0.0f};
+  s.gravity = {0.0f, 0.6f, 0.0f};  // dust drifts up a little as it spreads
+  s.shape = ParticleSystem::Shape::SPHERE;
+  s.shapeSize = {1.2f, 0.1f, 1.2f};
+  s.direction = {0.0f, 0.15f, 0.0f};
+  s.randomizeDirection = 1.0f;
+  s.simulationSpace = ParticleSystem::Space::WORLD;
+  s.maxParticles = 32;
+  s.seed = 17;
+  s.playOnAwake = false;
+  return s;
+}
+
 ParticleSystem::Settings Effects::Win() {
   ParticleSystem::Settings s;
   s.duration = 1.5f;

@@ -14,6 +14,8 @@ class Effects {
   static ParticleSystem::Settings ToxicGas();
   /// A ring of white drops thrown up where an object enters the water, once.
   static ParticleSystem::Settings Splash();
+  /// A low ring of soft dust puffed out where a dropped object lands, once.
+  static ParticleSystem::Settings Dust();
   /// Golden confetti bursting up from the island when a stage is won, once.
   static ParticleSystem::Settings Win();
   /// Coloured sparks around the opened gift, once.

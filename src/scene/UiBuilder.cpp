@@ -123,12 +123,15 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
 
   SceneObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
-  canvasObject.AddComponent<Canvas>();
+  // The whole portrait layout stays on screen in any window: landscape and square ones widen the canvas.
+  canvasObject.AddComponent<Canvas>().scaleMode = Canvas::ScaleMode::EXPAND;
   SceneObject& root = ui.Full("Screen", canvasObject);
 
   // The play area: the whole screen under every other control. A tap must act the moment it lands.
   SceneObject& tapArea = ui.Full("TapArea", root);
-  ui.AddButton(tapArea, [logic] { logic->OnTap(); }).clickOnPress = true;
+  auto& tap = ui.AddButton(tapArea, [logic] { logic->OnTap(); });
+  tap.clickOnPress = true;
+  tap.pressOnSubmit = true;  // Space and Enter drop the object on a desktop
 
   SceneObject& overlay = ui.Full("Overlay", root);
   Image& overlayImage = ui.AddImage(overlay, "", {0.02f, 0.04f, 0.12f, 0.0f}, false);
@@ -532,6 +535,22 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   WidgetClips::Banner(congratsAnimator, congrats, {congratsMain, congratsShadow}, "Show", 1.6f, 80.0f);
   congrats.AddComponent<CongratsText>();
   gameUI.congratsText = congrats.GetComponent<CongratsText>()->handle<CongratsText>();
+
+  // What a lost object says: a miss that is forgiven, a fall that restarts the stage.
+  auto feedbackLabel = [&](const char* name, const char* text, Color color) -> AnimationController& {
+    SceneObject& o = ui.Node(name, root, {0.5f, 0.5f}, {0.0f, 330.0f}, {1000.0f, 180.0f});
+    o.localScale = glm::vec3(0.0f);
+    auto [main, shadow] = ui.TextPair(std::string(name) + "Label", o, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 180.0f},
+                                      text, 110.0f, true);
+    main->color = color;
+    auto& animator = ui.Animator(o, {"Idle", "Show"});
+    animator.AddTransition(Transition{"Show", "Idle", "", true, "", 1.2f});
+    WidgetClips::Banner(animator, o, {main, shadow}, "Show", 1.2f, 0.0f);
+    return animator;
+  };
+  gameUI.missTextAnimator = feedbackLabel("MissText", "MISS", Color::White()).handle<AnimationController>();
+  gameUI.stackFellTextAnimator =
+      feedbackLabel("StackFellText", "STACK FELL!", kDanger).handle<AnimationController>();
 
   // The floating bonus texts: a template copied for each bonus, kept out of play.
   SceneObject& bonusParent = ui.Node("BonusTexts", root, {0.5f, 0.5f}, {0.0f, 250.0f}, {1000.0f, 300.0f});

@@ -48,6 +48,8 @@ class GameUI : public TimedBehaviour {
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
+  Handle<AnimationController> missTextAnimator;       ///< the label of a forgiven miss; state "Show"
+  Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
   GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
 
   // Screen compositions.
@@ -63,6 +65,10 @@ class GameUI : public TimedBehaviour {
   /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
   void ShowBonusText(const std::string& description, std::int32_t money);
   void ShowCongratsText();
+  /// The short label that says the dropped object was lost and will be offered again.
+  void ShowMissText();
+  /// The short label that says the stack fell and the stage starts again.
+  void ShowStackFellText();
   void SetProgress(std::int32_t area, std::int32_t stage, bool transition);
 
   // Single widgets.

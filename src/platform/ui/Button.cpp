@@ -15,6 +15,16 @@ bool Button::IsVisible() const { return RectTransform::IsShown(sceneObject()); }
 
 bool Button::CanClick() const { return interactable && isActiveAndEnabled() && IsVisible(); }
 
+bool Button::CanRefuse() const {
+  return !interactable && isActiveAndEnabled() && IsVisible() && onRefused.listenerCount() > 0;
+}
+
+bool Button::Refuse() {
+  if (!CanRefuse()) return false;
+  onRefused.Invoke();
+  return true;
+}
+
 bool Button::Press() {
   if (!CanClick()) return false;
   onClick.Invoke();
