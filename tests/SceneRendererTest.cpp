@@ -13,8 +13,9 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
@@ -26,7 +27,6 @@
 #include "platform/render/RenderSettings.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
-#include "scene/GameSession.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 

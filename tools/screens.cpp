@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/GameLogic.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 using namespace isle;

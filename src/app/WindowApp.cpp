@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -14,8 +16,6 @@
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 #include "services/Singleton.h"
 
 namespace isle {

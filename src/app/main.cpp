@@ -7,9 +7,9 @@
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/Runtime.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 
 namespace {
 

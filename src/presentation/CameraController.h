@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

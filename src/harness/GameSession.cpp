@@ -1,4 +1,4 @@
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
 
 #include <chrono>
 
