@@ -218,11 +218,28 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
+  // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);
+  auto& haloGlow = BuildEffect(scene, halo, "HaloGlow", {0.0f, 0.0f, 0.0f}, Effects::HaloGlow());
+  auto& haloTwinkles = BuildEffect(scene, halo, "HaloTwinkles", {0.0f, 0.0f, 0.0f}, Effects::HaloTwinkles());
+  auto& giftSparklePS = BuildEffect(scene, halo, "GiftSparklePS", {0.0f, 0.0f, -0.9f}, Effects::GiftSparkle());
   auto& haloAnimator = halo.AddComponent<AnimationController>();
   haloAnimator.AddState("Hidden");
   haloAnimator.AddState("Appear");
-  halo.localScale = glm::vec3(0.0f);
+  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(), twinkles = haloTwinkles.handle<ParticleSystem>()](
+                                  const std::string& state, float t) {
+    if (t != 0.0f) return;
+    for (ParticleSystem* effect : {glow.Get(), twinkles.Get()}) {
+      if (effect == nullptr) continue;
+      if (state == "Appear") {
+        effect->Play(false);
+      } else {
+        effect->Stop(false, false);
+      }
+    }
+  };
+  built.giftHalo = halo.handle();
 
   SceneObject& templates = scene.CreateObject("Templates");
   templates.SetActive(false);
@@ -256,6 +273,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.splashPS = splashPS.handle<ParticleSystem>();
   renderer.dustPS = dustPS.handle<ParticleSystem>();
   renderer.giftHaloAnimator = haloAnimator.handle<AnimationController>();
+  renderer.giftSparklePS = giftSparklePS.handle<ParticleSystem>();
   renderer.baseController = built.base;
   renderer.light = environment.light;
   renderer.upgrades = upgrades;

@@ -579,8 +579,8 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   gameUI.bonusTextTemplate = bonusTemplate.GetComponent<BonusText>()->handle<BonusText>();
 
   // The gift's bursts, in the world where the opened gift stands before the camera.
-  SceneObject& bursts = scene.CreateObject("GiftBursts", game.world.Get());
-  bursts.localPosition = {0.0f, 6.0f, -10.8f};
+  SceneObject& bursts = scene.CreateObject("GiftBursts", game.giftHalo.Get());
+  bursts.localPosition = {0.0f, 0.0f, -0.9f};  // at the gift, in front of its halo
   const Color burstColors[] = {{1.0f, 0.84f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.7f, 1.0f}, {0.5f, 0.85f, 1.0f, 1.0f}};
   for (int i = 0; i < 3; ++i) {
     SceneObject& o = scene.CreateObject("GiftBurst" + std::to_string(i), &bursts);
