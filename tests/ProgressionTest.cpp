@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "content/Constants.h"
+#include "platform/Utilities.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/CameraController.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/PrefStore.h"
@@ -66,8 +69,28 @@ TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne)
   ASSERT_NE(gift, nullptr);
   game.RunFor(0.1f);
   const glm::vec3 camera = game.scene().camera->sceneObject().position();
-  const glm::vec3 expected = glm::vec3(0, 10, -8) + camera - glm::vec3(0, 12, -17);
+  const glm::vec3 expected = camera + GameRenderer::GIFT_OFFSET_FROM_CAMERA;
   EXPECT_NEAR(glm::distance(gift->sceneObject().position(), expected), 0.0f, 1e-3f);
+  {
+    // Presented above the stack: on a phone's screen the gift's lowest point stays over the stack's top.
+    const Camera& view = *game.scene().camera->GetComponent<Camera>();
+    const glm::vec2 phone(540, 960);
+    float giftBottom = 0.0f, stackTop = 1e9f;
+    Utilities::ForEachActiveMeshPart(gift->sceneObject(), [&](MeshRenderer& mesh) {
+      const Bounds b = mesh.WorldBounds();
+      for (const glm::vec3 corner : {b.min, b.max, glm::vec3(b.min.x, b.min.y, b.max.z), glm::vec3(b.max.x, b.min.y, b.min.z)}) {
+        giftBottom = std::max(giftBottom, view.WorldToScreenPoint(corner, phone).y);
+      }
+    });
+    for (const auto& placed : renderer.spawnedObjects) {
+      if (placed.Get() == nullptr || placed.Get() == gift) continue;
+      Utilities::ForEachActiveMeshPart(placed->sceneObject(), [&](MeshRenderer& mesh) {
+        stackTop = std::min(stackTop, view.WorldToScreenPoint(mesh.WorldBounds().max, phone).y);
+      });
+    }
+    EXPECT_LT(giftBottom, stackTop);
+    EXPECT_GT(view.WorldToScreenPoint(gift->sceneObject().position(), phone).y, 140.0f);  // under the counters
+  }
 
   // Open: the reward shows a second later, a multiple of 10 from 100 to 290.
   ASSERT_TRUE(PressWhenShown("NextButton"));

@@ -97,6 +97,7 @@ void GameLogic::Later(del step, float seconds) {
 }
 
 void GameLogic::OnObjectStabilized() {
+  vibrator->VibrateTap();  // a tick in the hand: the object counts
   nObjects += 1;
   UpdateGoalStatus();
   gameUI->SetResetButtonVisible(true);
@@ -150,6 +151,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator->VibrateHit();
   soundManager->PlayHit();
+  gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
   // under water, a piece still falling when a skip completed the stage) must not count anything as placed.
@@ -182,6 +184,8 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
     return;
   }
   // A miss with the object just dropped is forgiven.
+  gameUI->ShowMissText();
+  camera->Shake(0.12f, 0.3f);
   Random& random = runtime().random();
   if (random.Value() > 0.3f) {
     const float r2 = random.Value();
@@ -206,6 +210,9 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
 void GameLogic::OnLevelFail() {
   state = LEVEL_FAILED;
   nRestarts += 1;
+  gameUI->ShowStackFellText();
+  soundManager->PlayFail();
+  camera->Shake(0.35f, 0.7f);
   runtime().clock().SetTimeScale(0.75f);
   const std::uint32_t failure = ++_nFailures;
   SetUnscaledTimeout(

@@ -189,6 +189,17 @@ void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
   effect->Play();
 }
 
+void GameRenderer::PlayDustAnimation(ObjectController& obj) {
+  ParticleSystem* effect = dustPS.Get();
+  if (effect == nullptr) return;
+  float bottom = obj.sceneObject().position().y;
+  Utilities::ForEachActiveMeshPart(obj.sceneObject(),
+                                   [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
+  const glm::vec3 p = obj.sceneObject().position();
+  effect->sceneObject().SetPosition({p.x, bottom, p.z});
+  effect->Play();
+}
+
 void GameRenderer::PlayWinAnimations() {
   for (const auto& handle : spawnedObjects) {
     ObjectController* object = handle.Get();
@@ -243,8 +254,13 @@ void GameRenderer::MoveGiftToCenter() {
   SceneObject* world = worldObject.Get();
   g.SetParent(world, true);
   if (found->rb != nullptr) found->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
-  const glm::vec3 target =
-      glm::vec3(0.0f, 10.0f, -8.0f) + (camera->sceneObject().position() - glm::vec3(0.0f, 12.0f, -17.0f));
+  // Held up before the camera, the gift would throw its sun shadow far off onto the water, where it reads as
+  // a loose dark square: it casts none while it is presented.
+  Utilities::ForEachActiveMeshPart(g, [](MeshRenderer& mesh) { mesh.castShadows = false; });
+  const glm::vec3 target = camera->sceneObject().position() + GIFT_OFFSET_FROM_CAMERA;
+  if (AnimationController* halo = giftHaloAnimator.Get()) {
+    halo->sceneObject().SetPosition(target + glm::vec3(0.0f, 0.0f, HALO_BEHIND_GIFT));
+  }
   Tweener& tweener = runtime().tweener();
   tweener.Animate(g, g.localPosition, target, 0.4f, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
     if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
@@ -262,6 +278,7 @@ void GameRenderer::OpenGift() {
     animator->SetEnabled(true);
     animator->PlayState("Open");
   }
+  if (ParticleSystem* sparkle = giftSparklePS.Get()) sparkle->Play();
   SetTimeout(
       [this] {
         if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Hidden");

@@ -34,7 +34,8 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
 
   SceneObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
-  canvasObject.AddComponent<Canvas>();
+  // The whole portrait layout stays on screen in any window: landscape and square ones widen the canvas.
+  canvasObject.AddComponent<Canvas>().scaleMode = Canvas::ScaleMode::EXPAND;
   SceneObject& root = ui.Full("Screen", canvasObject);
 
   // Later widgets lie over earlier ones, on screen and for presses: the order below is the stacking order.

@@ -153,6 +153,16 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 
 void GameUI::ShowCongratsText() { congratsText->Show(); }
 
+void GameUI::ShowMissText() {
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
+}
+
+void GameUI::ShowStackFellText() {
+  // One message at a time: a miss that turned into a failure says only the failure.
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Idle");
+  if (AnimationController* a = stackFellTextAnimator.Get()) a->PlayState("Show");
+}
+
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
   levelProgress->SetInitialLevel(area + 1);
   if (transition) {

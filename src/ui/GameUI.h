@@ -53,6 +53,8 @@ class GameUI : public TimedBehaviour {
   del onBack;                           ///< what the back key does once no dialog or panel is left to close
   std::function<bool()> isInMenu;       ///< the game flow is at the menu (the shop then closes back to it)
   std::function<bool()> isAdShowing;    ///< an ad owns the screen; the back key then does nothing
+  Handle<AnimationController> missTextAnimator;       ///< the label of a forgiven miss; state "Show"
+  Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
 
   // Screen compositions.
   void ShowGame();
@@ -67,6 +69,10 @@ class GameUI : public TimedBehaviour {
   /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
   void ShowBonusText(const std::string& description, std::int32_t money);
   void ShowCongratsText();
+  /// The short label that says the dropped object was lost and will be offered again.
+  void ShowMissText();
+  /// The short label that says the stack fell and the stage starts again.
+  void ShowStackFellText();
   void SetProgress(std::int32_t area, std::int32_t stage, bool transition);
 
   // Single widgets.
