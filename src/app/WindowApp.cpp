@@ -70,8 +70,21 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   int frame = 0;
   int screenshotIndex = 0;
   bool running = true;
+  bool away = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
+    if (window->away() != away) {
+      away = window->away();
+      // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
+      // never reaches the clock, so play resumes exactly where it was left.
+      if (audio) audio->SetPaused(away);
+      runtime.log().Write(away ? "Paused: the window is in the background" : "Resumed");
+    }
+    if (away) {
+      if (running) window->WaitForEvents(100);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);

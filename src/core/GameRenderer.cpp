@@ -189,6 +189,17 @@ void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
   effect->Play();
 }
 
+void GameRenderer::PlayDustAnimation(ObjectController& obj) {
+  ParticleSystem* effect = dustPS.Get();
+  if (effect == nullptr) return;
+  float bottom = obj.sceneObject().position().y;
+  Utilities::ForEachActiveMeshPart(obj.sceneObject(),
+                                   [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
+  const glm::vec3 p = obj.sceneObject().position();
+  effect->sceneObject().SetPosition({p.x, bottom, p.z});
+  effect->Play();
+}
+
 void GameRenderer::PlayWinAnimations() {
   for (const auto& handle : spawnedObjects) {
     ObjectController* object = handle.Get();
@@ -211,6 +222,24 @@ ObjectController* GameRenderer::FindGift() const {
   return nullptr;
 }
 
+void GameRenderer::PlaceGift(ObjectController& templateObject) {
+  const float y = GetHighestPoint() + 1.0f + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
+  SceneObject& copy =
+      scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  copy.SetParent(&baseController->sceneObject(), true);
+  auto* controller = copy.GetComponent<ObjectController>();
+  if (controller->rb != nullptr) {
+    controller->rb->SetKinematic(true);
+    controller->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
+  }
+  controller->SetTrailEnabled(false);
+  controller->SetBlobShadowEnabled(false);
+  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  // Its lid waits for OpenGift, as on an offered gift.
+  if (auto* animator = copy.GetComponentInChildren<AnimationController>()) animator->SetEnabled(false);
+  spawnedObjects.push_back(controller->handle<ObjectController>());
+}
+
 void GameRenderer::MoveGiftToCenter() {
   ObjectController* found = FindGift();
   if (found == nullptr) return;
@@ -225,8 +254,13 @@ void GameRenderer::MoveGiftToCenter() {
   SceneObject* world = worldObject.Get();
   g.SetParent(world, true);
   if (found->rb != nullptr) found->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
-  const glm::vec3 target =
-      glm::vec3(0.0f, 10.0f, -8.0f) + (camera->sceneObject().position() - glm::vec3(0.0f, 12.0f, -17.0f));
+  // Held up before the camera, the gift would throw its sun shadow far off onto the water, where it reads as
+  // a loose dark square: it casts none while it is presented.
+  Utilities::ForEachActiveMeshPart(g, [](MeshRenderer& mesh) { mesh.castShadows = false; });
+  const glm::vec3 target = camera->sceneObject().position() + GIFT_OFFSET_FROM_CAMERA;
+  if (AnimationController* halo = giftHaloAnimator.Get()) {
+    halo->sceneObject().SetPosition(target + glm::vec3(0.0f, 0.0f, HALO_BEHIND_GIFT));
+  }
   Tweener& tweener = runtime().tweener();
   tweener.Animate(g, g.localPosition, target, 0.4f, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
     if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
@@ -244,6 +278,7 @@ void GameRenderer::OpenGift() {
     animator->SetEnabled(true);
     animator->PlayState("Open");
   }
+  if (ParticleSystem* sparkle = giftSparklePS.Get()) sparkle->Play();
   SetTimeout(
       [this] {
         if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Hidden");

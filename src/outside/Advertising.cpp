@@ -51,6 +51,7 @@ void Advertising::RequestRewardedAd() {
 void Advertising::PlayRewardedAd(std::function<void()> callback) {
   if (!IsRewardedAdAvailable()) return;
   rewardedAdCallback = std::move(callback);
+  _showing = true;
   rewarded->Show();
 }
 
@@ -63,6 +64,7 @@ void Advertising::OnUserEarnedReward(Ad& /*sender*/, const AdEventArgs& /*args*/
 }
 
 void Advertising::OnRewardedAdClosed(Ad& /*sender*/, const AdEventArgs& /*args*/) {
+  _showing = false;
   rewarded.reset();
   RequestRewardedAd();
 }

@@ -84,7 +84,7 @@ class Runtime {
   std::unique_ptr<Log> log_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<PhysicsScene> physics_;
-  Scheduler scheduler_;
+  Scheduler scheduler_{clock_};
   Tweener tweener_;
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;

@@ -66,6 +66,30 @@ ParticleSystem::Settings Effects::Splash() {
   };
 }
 
+ParticleSystem::Settings Effects::Dust() {
+  ParticleSystem::Settings s;
+  s.duration = 0.6f;
+  s.looping = false;
+  s.rateOverTime = 0.0f;
+  s.bursts = {{0.0f, 18}};
+  s.lifetime = 0.55f;
+  s.startSpeedMin = 1.2f;
+  s.startSpeedMax = 2.4f;
+  s.startSize = 0.32f;
+  s.startColor = {0.93f, 0.88f, 0.78f, 0.7f};
+  s.endColor = {0.93f, 0.88f, 0.78f, 0.0f};
+  s.gravity = {0.0f, 0.6f, 0.0f};  // dust drifts up a little as it spreads
+  s.shape = ParticleSystem::Shape::SPHERE;
+  s.shapeSize = {1.2f, 0.1f, 1.2f};
+  s.direction = {0.0f, 0.15f, 0.0f};
+  s.randomizeDirection = 1.0f;
+  s.simulationSpace = ParticleSystem::Space::WORLD;
+  s.maxParticles = 32;
+  s.seed = 17;
+  s.playOnAwake = false;
+  return s;
+}
+
 ParticleSystem::Settings Effects::Win() {
   return {
       .duration = 1.5f,
@@ -88,6 +112,65 @@ ParticleSystem::Settings Effects::Win() {
       .maxParticles = 200,
       .seed = 7,
   };
+}
+
+ParticleSystem::Settings Effects::HaloGlow() {
+  ParticleSystem::Settings s;
+  s.duration = 1.0f;
+  s.rateOverTime = 4.0f;
+  s.lifetime = 1.4f;
+  s.startSpeedMin = 0.0f;
+  s.startSpeedMax = 0.05f;
+  s.startSize = 5.0f;
+  s.startColor = {1.0f, 0.88f, 0.45f, 0.7f};
+  s.endColor = {1.0f, 0.7f, 0.3f, 0.0f};
+  s.simulationSpace = ParticleSystem::Space::LOCAL;
+  s.maxParticles = 8;
+  s.seed = 29;
+  s.playOnAwake = false;
+  return s;
+}
+
+ParticleSystem::Settings Effects::HaloTwinkles() {
+  ParticleSystem::Settings s;
+  s.duration = 1.0f;
+  s.rateOverTime = 16.0f;
+  s.lifetime = 1.0f;
+  s.startSpeedMin = 0.8f;
+  s.startSpeedMax = 1.6f;
+  s.startSize = 0.14f;
+  s.startColor = {1.0f, 0.97f, 0.8f, 1.0f};
+  s.endColor = {1.0f, 0.85f, 0.4f, 0.0f};
+  s.shape = ParticleSystem::Shape::SPHERE;
+  s.shapeSize = {1.8f, 1.8f, 0.4f};
+  s.randomizeDirection = 1.0f;
+  s.simulationSpace = ParticleSystem::Space::LOCAL;
+  s.maxParticles = 40;
+  s.seed = 31;
+  s.playOnAwake = false;
+  return s;
+}
+
+ParticleSystem::Settings Effects::GiftSparkle() {
+  ParticleSystem::Settings s;
+  s.duration = 1.0f;
+  s.looping = false;
+  s.rateOverTime = 0.0f;
+  s.bursts = {{0.0f, 45}, {0.12f, 25}};
+  s.lifetime = 1.1f;
+  s.startSpeedMin = 2.5f;
+  s.startSpeedMax = 6.0f;
+  s.startSize = 0.16f;
+  s.startColor = {1.0f, 0.92f, 0.45f, 1.0f};
+  s.endColor = {1.0f, 1.0f, 1.0f, 0.0f};
+  s.gravity = {0.0f, -4.0f, 0.0f};
+  s.direction = {0.0f, 1.0f, 0.0f};
+  s.randomizeDirection = 0.55f;
+  s.simulationSpace = ParticleSystem::Space::WORLD;
+  s.maxParticles = 90;
+  s.seed = 37;
+  s.playOnAwake = false;
+  return s;
 }
 
 ParticleSystem::Settings Effects::GiftBurst(const Color& color, std::int32_t seed) {

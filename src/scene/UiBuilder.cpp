@@ -1,6 +1,7 @@
 #include "scene/UiBuilder.h"
 
 #include "core/GameLogic.h"
+#include "outside/Advertising.h"
 #include "platform/Bind.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -14,6 +15,7 @@
 #include "scene/ui/MenuBuilder.h"
 #include "scene/ui/ShopBuilder.h"
 #include "scene/ui/UiKit.h"
+#include "services/Singleton.h"
 #include "ui/GameUI.h"
 
 namespace isle {
@@ -21,10 +23,19 @@ namespace isle {
 void UiBuilder::Build(Scene& scene, GameScene& game) {
   const UiKit ui(scene);
   game.gameUI->onBack = Bind(game.gameLogic, &GameLogic::OnBackButtonClick, true);
+  game.gameUI->isInMenu = [logic = game.gameLogic] {
+    const GameLogic* flow = logic.Get();
+    return flow != nullptr && flow->state == GameLogic::MENU;
+  };
+  game.gameUI->isAdShowing = [] {
+    const Advertising* ads = Singleton::Get<Advertising>();
+    return ads != nullptr && ads->IsShowingAd();
+  };
 
   SceneObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
-  canvasObject.AddComponent<Canvas>();
+  // The whole portrait layout stays on screen in any window: landscape and square ones widen the canvas.
+  canvasObject.AddComponent<Canvas>().scaleMode = Canvas::ScaleMode::EXPAND;
   SceneObject& root = ui.Full("Screen", canvasObject);
 
   // Later widgets lie over earlier ones, on screen and for presses: the order below is the stacking order.

@@ -6,6 +6,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "ui/AreaCompleted.h"
@@ -17,6 +18,7 @@
 #include "ui/LevelProgressController.h"
 #include "ui/Menu.h"
 #include "ui/RateUsDialog.h"
+#include "ui/SettingsButton.h"
 #include "ui/Shop.h"
 
 namespace isle {
@@ -26,7 +28,32 @@ void GameUI::OnStart() {
 }
 
 void GameUI::OnUpdate() {
-  if (runtime().input().backPressed() && onBack) onBack();
+  if (runtime().input().backPressed()) OnBackKey();
+}
+
+void GameUI::OnBackKey() {
+  // While an ad shows, it owns the screen: nothing underneath may close or act.
+  if (isAdShowing && isAdShowing()) return;
+  if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
+    dialog->Close();
+    return;
+  }
+  SettingsButton* settings = menu ? menu->sceneObject().GetComponentInChildren<SettingsButton>() : nullptr;
+  if (settings != nullptr && settings->open && RectTransform::IsShown(settings->sceneObject())) {
+    settings->OnClick();
+    return;
+  }
+  if (Shop* panel = shop.Get(); panel != nullptr && RectTransform::IsShown(panel->sceneObject())) {
+    if (panel->isColorPickerOpen()) {
+      panel->HideColorPicker();
+    } else if (isInMenu && isInMenu()) {
+      ShowMenu();
+    } else {
+      panel->Hide();
+    }
+    return;
+  }
+  if (onBack) onBack();
 }
 
 void GameUI::ShowGame() {
@@ -55,6 +82,8 @@ void GameUI::ShowMenu() {
   SetSkipLevelButtonVisible(false);
   SetResetButtonVisible(false);
   HideGiftReward();
+  // The prompt belongs to the stage just left; its action (moving on) must not run behind the menu.
+  if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
   levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
@@ -87,6 +116,11 @@ void GameUI::ShowGiftReward(std::int32_t reward) {
   for (const auto& effect : giftOpenPS) {
     if (ParticleSystem* burst = effect.Get()) burst->Play();
   }
+}
+
+bool GameUI::IsGiftBeingCollected() const {
+  const GiftContent* gift = giftContent.Get();
+  return gift != nullptr && gift->collecting();
 }
 
 void GameUI::HideGiftReward() {
@@ -123,6 +157,16 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 }
 
 void GameUI::ShowCongratsText() { congratsText->Show(); }
+
+void GameUI::ShowMissText() {
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
+}
+
+void GameUI::ShowStackFellText() {
+  // One message at a time: a miss that turned into a failure says only the failure.
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Idle");
+  if (AnimationController* a = stackFellTextAnimator.Get()) a->PlayState("Show");
+}
 
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
   levelProgress->SetInitialLevel(area + 1);

@@ -36,6 +36,7 @@ void GiftContent::OnStart() {
 void GiftContent::Show(std::int32_t reward, bool canMultiply) {
   amount = reward;
   _collecting = false;
+  _shown = true;
   const std::string line = fmt::format("+ {0}  ", amount);
   if (Label* label = text.Get()) label->text = line;
   if (Label* label = textShadow.Get()) label->text = line;
@@ -55,15 +56,17 @@ void GiftContent::Show(std::int32_t reward, bool canMultiply) {
 }
 
 void GiftContent::Hide() {
+  _shown = false;
   animator->PlayState("Hide");
   if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Hide");
 }
 
 void GiftContent::OnTripleButtonClick() {
-  // The reward arrives from the ad service some frames later, when the panel may be gone.
+  if (!_shown || _collecting) return;
+  // The reward arrives from the ad service some frames later, when the panel may be gone or paying out.
   advertising->PlayRewardedAd([self = handle<GiftContent>()] {
     GiftContent* panel = self.Get();
-    if (panel == nullptr) return;
+    if (panel == nullptr || !panel->_shown || panel->_collecting) return;
     panel->business->OnMultiplyGiftReward();
     if (AnimationController* button = panel->multiplyButtonAnimator.Get()) button->PlayState("Hide");
     panel->Show(panel->amount * AD_MULTIPLIER, false);
@@ -71,7 +74,7 @@ void GiftContent::OnTripleButtonClick() {
 }
 
 void GiftContent::OnSkipAdButtonClick() {
-  if (_collecting) return;
+  if (_collecting || !_shown) return;
   _collecting = true;
   soundManager->PlayButtonClick();
   animator->PlayState("Collect");

@@ -64,6 +64,7 @@ class GiftContent : public TimedBehaviour {
   void Pay(std::int32_t part);
 
   bool _collecting = false;
+  bool _shown = false;  ///< from Show until Hide
 };
 
 }  // namespace isle

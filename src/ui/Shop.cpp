@@ -47,6 +47,8 @@ void Shop::Show() {
   UpdateUpgradesText();
 }
 
+bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisible"); }
+
 void Shop::Hide() {
   animator->SetBool("ColorPickerVisible", false);
   sceneObject().localScale = glm::vec3(0.0f);
@@ -80,9 +82,13 @@ void Shop::UpdateUpgradesText() {
 void Shop::OnUpgradeButtonClick() {
   const std::optional<std::int32_t> cost = costOfUpgrade();
   if (!cost || gs->coins() < *cost) return;
-  gs->SetCoins(gs->coins() - *cost);
+  {
+    // Paid and owned in one change, so that no kill takes the coins without the upgrade.
+    const auto change = gs->BeginChange();
+    gs->SetCoins(gs->coins() - *cost);
+    gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+  }
   business->OnBuyShopItem("Upgrade", *cost);
-  gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
   if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
@@ -102,8 +108,11 @@ void Shop::OnColorSliderValueChanged(float value) {
 
 void Shop::OnBuyColorButtonClicked() {
   // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
-  gs->SetBaseColor(baseColor);
-  gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  {
+    const auto change = gs->BeginChange();
+    gs->SetBaseColor(baseColor);
+    gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
                           Constants::CHANGE_COLOR_COST);

@@ -46,6 +46,8 @@ class Shop : public TimedBehaviour {
   void Show();
   /// Closes the picker and hides the panel; the base keeps whatever colour it shows.
   void Hide();
+  /// The colour picker is open (or opening).
+  bool isColorPickerOpen() const;
   /// The upgrade button: buys the next upgrade when the coins suffice, otherwise nothing.
   void OnUpgradeButtonClick();
   /// Opens the picker and previews its current colour on the base.

@@ -30,6 +30,22 @@ void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) 
   WidgetClips::Banner(congratsAnimator, congrats, {congratsMain, congratsShadow}, "Show", 1.6f, 80.0f);
   game.gameUI->congratsText = congrats.AddComponent<CongratsText>().handle<CongratsText>();
 
+  // What a lost object says: a miss that is forgiven, a fall that restarts the stage.
+  auto feedbackLabel = [&](const char* name, const char* text, Color color) -> AnimationController& {
+    SceneObject& o = ui.Node(name, root, {0.5f, 0.5f}, {0.0f, 330.0f}, {1000.0f, 180.0f});
+    o.localScale = glm::vec3(0.0f);
+    auto [main, shadow] = ui.TextPair(std::string(name) + "Label", o, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                      {1000.0f, 180.0f}, text, 110.0f, true);
+    main->color = color;
+    auto& animator = ui.Animator(o, {"Idle", "Show"});
+    animator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.2f});
+    WidgetClips::Banner(animator, o, {main, shadow}, "Show", 1.2f, 0.0f);
+    return animator;
+  };
+  game.gameUI->missTextAnimator = feedbackLabel("MissText", "MISS", Color::White()).handle<AnimationController>();
+  game.gameUI->stackFellTextAnimator =
+      feedbackLabel("StackFellText", "STACK FELL!", UiKit::DANGER).handle<AnimationController>();
+
   SceneObject& bonusParent = ui.Node("BonusTexts", root, {0.5f, 0.5f}, {0.0f, 250.0f}, {1000.0f, 300.0f});
   game.gameUI->uiParent = bonusParent.handle();
   SceneObject& templates = scene.CreateObject("UiTemplates", &root);

@@ -27,7 +27,9 @@ void GameScreenBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& gam
 
   // The play area: the whole screen under every other control. A tap must act the moment it lands.
   SceneObject& tapArea = ui.Full("TapArea", root);
-  ui.AddButton(tapArea, Bind(game.gameLogic, &GameLogic::OnTap)).clickOnPress = true;
+  auto& tap = ui.AddButton(tapArea, Bind(game.gameLogic, &GameLogic::OnTap));
+  tap.clickOnPress = true;
+  tap.pressOnSubmit = true;  // Space and Enter drop the object on a desktop
 
   SceneObject& overlay = ui.Full("Overlay", root);
   Image& overlayImage = ui.AddImage(overlay, "", {0.02f, 0.04f, 0.12f, 0.0f}, false);

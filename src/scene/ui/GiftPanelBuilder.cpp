@@ -72,8 +72,8 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
 }
 
 void GiftPanelBuilder::BuildBursts(const UiKit& ui, GameScene& game) {
-  SceneObject& bursts = ui.scene().CreateObject("GiftBursts", game.world.Get());
-  bursts.localPosition = {0.0f, 6.0f, -10.8f};
+  SceneObject& bursts = ui.scene().CreateObject("GiftBursts", game.giftHalo.Get());
+  bursts.localPosition = {0.0f, 0.0f, -0.9f};  // at the gift, in front of its halo
   const Color burstColors[] = {{1.0f, 0.84f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.7f, 1.0f}, {0.5f, 0.85f, 1.0f, 1.0f}};
   for (int i = 0; i < 3; ++i) {
     SceneObject& o = ui.scene().CreateObject("GiftBurst" + std::to_string(i), &bursts);

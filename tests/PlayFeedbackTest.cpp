@@ -1,0 +1,92 @@
+#include "GameFixture.h"
+
+#include "platform/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "presentation/CameraController.h"
+
+namespace isle {
+namespace {
+
+using test::GameFixture;
+
+/// What a landing, a miss and a fall tell the player, on top of play that runs exactly as before.
+struct PlayFeedbackTest : GameFixture {
+  Camera& camera() { return *game.scene().camera->GetComponent<Camera>(); }
+  ParticleSystem& dust() { return *Object("DustPS").GetComponent<ParticleSystem>(); }
+  long Plays(const std::string& clip) {
+    const auto sounds = game.sounds();
+    return std::count(sounds.begin(), sounds.end(), clip);
+  }
+};
+
+TEST_F(PlayFeedbackTest, ALandingPuffsDustUnderTheObjectAndTicksWhenItCounts) {
+  Play();
+  ASSERT_FALSE(dust().isPlaying());
+  ASSERT_TRUE(DropCentred());
+  ObjectController* crate = renderer.GetLastObjectDropped();
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_STABILITY; }, 3.0f));
+  EXPECT_TRUE(dust().isPlaying());
+  const glm::vec3 puff = dust().sceneObject().position();
+  EXPECT_NEAR(puff.x, crate->sceneObject().position().x, 1e-3f);
+  EXPECT_NEAR(puff.y, 1.0f, 0.15f);  // the island's top, where the crate's underside touched
+  EXPECT_EQ(game.pulses().back(), 50);  // the hit
+  ASSERT_TRUE(game.RunUntil([&] { return logic.nObjects == 1; }, 5.0f));
+  EXPECT_EQ(game.pulses().back(), 5);  // the tick: it counts
+}
+
+TEST_F(PlayFeedbackTest, AMissSaysMissAndShakesTheViewButNotTheCamera) {
+  Play();
+  ASSERT_TRUE(DropOver(4.9f));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::OBJECT_FAILED; }, 5.0f));
+  EXPECT_EQ(Animator("MissText").currentState(), "Show");
+  EXPECT_EQ(Text("MissTextLabel"), "MISS");
+  EXPECT_EQ(Animator("StackFellText").currentState(), "Idle");
+  game.Frames(3);
+  EXPECT_GT(glm::length(camera().viewOffset), 0.0f);
+  EXPECT_LE(glm::length(camera().viewOffset), 0.12f * 1.2f);
+  game.RunFor(0.5f);
+  EXPECT_EQ(camera().viewOffset, glm::vec3(0.0f));  // the shake died out and left nothing behind
+  EXPECT_EQ(Plays("fail"), 0);  // a miss is forgiven: no failure sound
+  game.RunFor(1.5f);
+  EXPECT_EQ(Animator("MissText").currentState(), "Idle");
+  EXPECT_EQ(Object("MissText").localScale, glm::vec3(0.0f));
+}
+
+TEST_F(PlayFeedbackTest, AFallSaysStackFellWithItsSoundAndTheReloadKeepsItsSecond) {
+  gs.SetCurrentStageIndex(1);  // crate, wood, crate
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(Place());
+  ASSERT_TRUE(Place());
+  renderer.spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});  // knock the bottom crate away
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::LEVEL_FAILED; }, 6.0f));
+  const float failedAt = realNow();
+  EXPECT_EQ(Animator("StackFellText").currentState(), "Show");
+  EXPECT_EQ(Text("StackFellTextLabel"), "STACK FELL!");
+  EXPECT_EQ(Animator("MissText").currentState(), "Idle");
+  EXPECT_EQ(Plays("fail"), 1);
+  game.Frames(3);
+  EXPECT_GT(glm::length(camera().viewOffset), 0.0f);
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 2.0f));
+  EXPECT_NEAR(realNow() - failedAt, 1.0f, 0.04f);
+  EXPECT_EQ(game.scene().camera->sceneObject().position(), CameraController::GAME_POSITION);
+  game.RunFor(0.5f);
+  EXPECT_EQ(camera().viewOffset, glm::vec3(0.0f));
+  EXPECT_EQ(Plays("fail"), 1);
+}
+
+TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {
+  game.runtime().input().PressSubmit();  // in the menu: the play area is covered, nothing starts
+  game.Frames(2);
+  EXPECT_EQ(logic.state, GameLogic::MENU);
+  Play();
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  game.runtime().input().PressSubmit();
+  game.Step();
+  EXPECT_EQ(logic.state, GameLogic::OBJECT_FALLING);
+}
+
+}  // namespace
+}  // namespace isle
