@@ -28,6 +28,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "scene/AutoPlayer.h"
+#include "scene/GameSprites.h"
 #include "scene/GameSession.h"
 
 namespace isle {
@@ -167,7 +168,7 @@ class UiRendererTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(context_, nullptr) << "no GL 3.3 context: " << contextError_;
     context_->MakeCurrent();
-    ASSERT_TRUE(renderer.Load()) << renderer.error();
+    ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
   }
   void TearDown() override {
     if (context_ != nullptr) renderer.Unload();

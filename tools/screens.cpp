@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "scene/AutoPlayer.h"
 #include "scene/GameSession.h"
+#include "scene/GameSprites.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   }
   auto scene = SceneRenderer::Create(error);
   UiRenderer ui;
-  if (!scene || !ui.Load()) {
+  if (!scene || !ui.Load(GameSprites::All())) {
     std::fprintf(stderr, "screens: cannot draw: %s %s\n", error.c_str(), ui.error().c_str());
     return 1;
   }

@@ -15,6 +15,7 @@
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
 #include "scene/AutoPlayer.h"
+#include "scene/GameSprites.h"
 #include "scene/GameSession.h"
 #include "services/Singleton.h"
 
@@ -62,7 +63,9 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     return 1;
   }
   UiRenderer uiRenderer;
-  if (!uiRenderer.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  if (!uiRenderer.Load(GameSprites::All())) {
+    runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  }
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
 
@@ -70,6 +73,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   int frame = 0;
   int screenshotIndex = 0;
   bool running = true;
+  bool sceneError = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
     const auto now = std::chrono::steady_clock::now();
@@ -89,6 +93,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       sceneRenderer->Render(runtime.scene(), *camera, size);
     }
     uiRenderer.Render(runtime.scene(), size);
+    if (!sceneError && !sceneRenderer->error().empty()) {
+      sceneError = true;
+      runtime.log().Write("The scene is drawn in part: " + sceneRenderer->error());
+    }
     ++frame;
     const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
     if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
