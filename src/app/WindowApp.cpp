@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
+#include "platform/gl/FramePacer.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
@@ -69,6 +70,9 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
 
+  FramePacer pacer(window->refreshRate(), window->vsync());
+  runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer.rate(),
+                                  pacer.capping() ? "by the loop (no vsync)" : "by vsync"));
   auto last = std::chrono::steady_clock::now();
   int frame = 0;
   int screenshotIndex = 0;
@@ -104,6 +108,12 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
     window->Present();
+    const bool wasCapping = pacer.capping();
+    pacer.FramePresented();
+    if (pacer.capping() && !wasCapping) {
+      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
+                                      pacer.rate()));
+    }
     if (frame == 1) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));

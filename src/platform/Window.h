@@ -35,6 +35,10 @@ class Window {
   void Present();
   /// The drawable size in pixels (larger than the logical size on high-DPI screens).
   glm::ivec2 drawableSize() const;
+  /// The swap waits for the display (vsync was asked for and the driver took it).
+  bool vsync() const { return vsync_; }
+  /// Frames per second of the display the window is on; 60 when the system does not say.
+  double refreshRate() const;
   /// A key that saves a screenshot (F12) went down during the last PumpEvents.
   bool screenshotRequested() const { return screenshotRequested_; }
 
@@ -44,6 +48,7 @@ class Window {
   void* window_ = nullptr;   // SDL_Window*
   void* context_ = nullptr;  // SDL_GLContext
   bool screenshotRequested_ = false;
+  bool vsync_ = false;
   bool keys_[4] = {false, false, false, false};  // left, right, down, up
 };
 
