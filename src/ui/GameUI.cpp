@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/Saturating.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -86,7 +87,7 @@ void GameUI::ShowMenu() {
   if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(Singleton::Require<GameStorage>().currentAreaIndex()));
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);
@@ -169,7 +170,7 @@ void GameUI::ShowStackFellText() {
 }
 
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
-  levelProgress->SetInitialLevel(area + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(area));
   if (transition) {
     levelProgress->TransitionProgress(stage);
   } else {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
+#include "platform/Saturating.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -85,8 +86,8 @@ void Shop::OnUpgradeButtonClick() {
   {
     // Paid and owned in one change, so that no kill takes the coins without the upgrade.
     const auto change = gs->BeginChange();
-    gs->SetCoins(gs->coins() - *cost);
-    gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
+    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
   }
   business->OnBuyShopItem("Upgrade", *cost);
   if (onUpgradeBought) onUpgradeBought();
@@ -111,7 +112,7 @@ void Shop::OnBuyColorButtonClicked() {
   {
     const auto change = gs->BeginChange();
     gs->SetBaseColor(baseColor);
-    gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
   }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
