@@ -66,6 +66,10 @@ void Shop::UpdateUpgradesText() {
   Label* costLabel = upgradeCostText.Get();
   if (costLabel != nullptr) costLabel->text = price;
   Log(fmt::format("{} ~ {}", coins, price));
+  // Spending on an upgrade with the picker open changes what the picker's buy button can do.
+  if (Button* buy = buyColorButton.Get(); buy != nullptr && isColorPickerOpen()) {
+    buy->interactable = coins > Constants::CHANGE_COLOR_COST;
+  }
 
   ButtonController* button = upgradeButton.Get();
   if (!cost || coins < *cost) {
@@ -108,7 +112,10 @@ void Shop::OnColorSliderValueChanged(float value) {
 }
 
 void Shop::OnBuyColorButtonClicked() {
-  // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
+  // The button's state was set when the picker opened; an upgrade bought since may have spent the coins,
+  // and a quick second tap comes after the picker has closed. A purchase never takes coins below zero and
+  // charges once.
+  if (!isColorPickerOpen() || gs->coins() < Constants::CHANGE_COLOR_COST) return;
   {
     const auto change = gs->BeginChange();
     gs->SetBaseColor(baseColor);
