@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "core/DropGuide.h"
 #include "platform/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
@@ -75,6 +76,36 @@ TEST_F(PlayFeedbackTest, AFallSaysStackFellWithItsSoundAndTheReloadKeepsItsSecon
   game.RunFor(0.5f);
   EXPECT_EQ(camera().viewOffset, glm::vec3(0.0f));
   EXPECT_EQ(Plays("fail"), 1);
+}
+
+TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
+  DropGuide& guide = *Object("Game").GetComponent<DropGuide>();
+  SceneObject& line = Object("DropGuideLine");
+  Play();
+  EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // growing in: nothing to guide yet
+  bool onStack = false;
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  // Over the middle of the bare island: its top. Far out over the water: the water, a miss.
+  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x) < 0.1f; }, 6.0f));
+  EXPECT_NEAR(guide.LandingHeight(onStack), 1.0f, 1e-3f);
+  EXPECT_TRUE(onStack);
+  game.Step();
+  EXPECT_GT(line.localScale.y, 4.0f);  // from under the object at 7 down to the island's top
+  EXPECT_NEAR(line.position().x, renderer.currentObject->sceneObject().position().x, 1e-4f);
+  ASSERT_TRUE(game.RunUntil([&] { return renderer.currentObject->sceneObject().position().x > 4.8f; }, 6.0f));
+  EXPECT_EQ(guide.LandingHeight(onStack), 0.0f);
+  EXPECT_FALSE(onStack);
+
+  // With a crate placed in the middle, the guide over it stops on the crate's top.
+  ASSERT_TRUE(Place());
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  const float crateX = renderer.spawnedObjects.front()->sceneObject().position().x;
+  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - crateX) < 0.1f; }, 6.0f));
+  EXPECT_NEAR(guide.LandingHeight(onStack), 2.0f, 0.1f);
+  EXPECT_TRUE(onStack);
+  ASSERT_TRUE(DropCentred());
+  game.Step();
+  EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // falling: the guide is gone
 }
 
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {
