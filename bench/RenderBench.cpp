@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     const Case cases[] = {{"quality 1", true, false}, {"quality 0", false, false}, {"quality 1, rain", true, true}};
     for (const Case& c : cases) {
       if (!only.empty() && only != c.name) continue;
-      Singleton::Get<QualityManager>()->SetHighQuality(c.highQuality);
+      Singleton::Require<QualityManager>().SetHighQuality(c.highQuality);
       game.logic().GetComponent<Environment>()->SetRainEnabled(c.rain);
       game.RunFor(0.5f);  // the game follows the setting with its shadows; the rain fills the sky
       // The first frames of a case compile the shader builds it needs; they are not measured.

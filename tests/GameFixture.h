@@ -52,7 +52,7 @@ struct GameFixture : ::testing::Test {
     const bool shown = game.RunUntil(
         [&] {
           Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
-          return button != nullptr && button->CanClick() && button->sceneObject().localScale.x >= 0.99f;
+          return button != nullptr && button->IsFullyShown();
         },
         seconds);
     return shown && game.Press(name);

@@ -260,7 +260,7 @@ TEST_F(SceneRendererTest, BothQualityLevelsDrawSkyIslandAndWater) {
   for (const Level& level : {Level{RenderSettings::HIGH_QUALITY, true, true, "quality1.png"},
                              Level{RenderSettings::LOW_QUALITY, false, false, "quality0.png"}}) {
     SCOPED_TRACE(level.file);
-    Singleton::Get<QualityManager>()->SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
+    Singleton::Require<QualityManager>().SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
     game().Frames(2);
     const Screenshot::Image image = Draw();
     Save(level.file, image);
@@ -341,7 +341,7 @@ TEST_F(SceneRendererTest, ShadowsDarkenTheGrassBesideTheStackOnlyWhenSwitchedOn)
 }
 
 TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQuality) {
-  Singleton::Get<QualityManager>()->SetHighQuality(false);
+  Singleton::Require<QualityManager>().SetHighQuality(false);
   ASSERT_TRUE(game().Press("PlayButton"));
   ObjectController* offered = nullptr;
   ASSERT_TRUE(game().RunUntil(

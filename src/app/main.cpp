@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
+    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = line.dataDir, .logToStderr = true});
     return ValidateContent(runtime);
   }
   if (line.headless) return RunHeadless(line);

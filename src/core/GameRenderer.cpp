@@ -230,6 +230,24 @@ ObjectController* GameRenderer::FindGift() const {
   return nullptr;
 }
 
+void GameRenderer::PlaceGift(ObjectController& templateObject) {
+  const float y = GetHighestPoint() + 1.0f + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
+  SceneObject& copy =
+      scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  copy.SetParent(&baseController->sceneObject(), true);
+  auto* controller = copy.GetComponent<ObjectController>();
+  if (controller->rb != nullptr) {
+    controller->rb->SetKinematic(true);
+    controller->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
+  }
+  controller->SetTrailEnabled(false);
+  controller->SetBlobShadowEnabled(false);
+  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  // Its lid waits for OpenGift, as on an offered gift.
+  if (auto* animator = copy.GetComponentInChildren<AnimationController>()) animator->SetEnabled(false);
+  spawnedObjects.push_back(controller->handle<ObjectController>());
+}
+
 void GameRenderer::MoveGiftToCenter() {
   ObjectController* found = FindGift();
   if (found == nullptr) return;

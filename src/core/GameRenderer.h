@@ -67,6 +67,9 @@ class GameRenderer : public TimedBehaviour {
   void PlayWinAnimations();
   /// The base's hand-over slide; `callback` runs 0.4 s of game time later.
   void TransitionToNextLevel(del callback);
+  /// Puts a gift made from `templateObject` on top of the stack, held still, for an area's end that has
+  /// none among the dropped objects (its last stage was skipped, or the gift waited in the menu).
+  void PlaceGift(ObjectController& templateObject);
   void MoveGiftToCenter();
   void OpenGift();
   ObjectController* FindGift() const;

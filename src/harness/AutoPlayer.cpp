@@ -42,11 +42,8 @@ void AutoPlayer::Act() {
   auto& ui = game_.runtime().Shared<UiSystem>();
   auto pressIfShown = [&ui](const char* name) {
     Button* button = ui.FindButton(name);
-    // Only once it has fully come in, as a player's eye would wait for it.
-    if (button != nullptr && button->CanClick() && button->sceneObject().localScale.x >= 0.99f) {
-      return ui.Press(name);
-    }
-    return false;
+    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them.
+    return button != nullptr && button->IsFullyShown() && button->Press();
   };
   if (game_.adShowing()) {
     // Watch the ad to its end, then close it.

@@ -50,6 +50,9 @@ class Advertising : public Component {
   void PlayRewardedAd(std::function<void()> callback);
   /// A rewarded ad is held and loaded.
   bool IsRewardedAdAvailable() const;
+  /// A rewarded ad is on screen: from PlayRewardedAd until its closed notification. The ad owns the screen
+  /// meanwhile; the game under it takes no keys.
+  bool IsShowingAd() const { return _showing; }
   /// A new request naming the test device.
   AdRequest BuildAdRequest() const;
 
@@ -69,6 +72,8 @@ class Advertising : public Component {
   /// A handler bound to this component that does nothing once the component is gone (a notification may
   /// still be queued when its object is destroyed).
   AdHandler Bind(void (Advertising::*handler)(Ad&, const AdEventArgs&));
+
+  bool _showing = false;
 };
 
 }  // namespace isle

@@ -24,9 +24,9 @@ class PrefStore;
 /// Settings of one run of the runtime.
 struct RuntimeConfig {
   /// Where the preference store and the log file live. Empty: SDL's per-user preference path.
-  std::filesystem::path dataDir;
+  std::filesystem::path dataDir{};
   /// Asset roots in lookup order. Empty: Resources::DefaultRoots().
-  std::vector<std::filesystem::path> assetRoots;
+  std::vector<std::filesystem::path> assetRoots{};
   /// Copy log lines to stderr.
   bool logToStderr = true;
 };

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "ui/AreaCompleted.h"
@@ -18,17 +18,42 @@
 #include "ui/LevelProgressController.h"
 #include "ui/Menu.h"
 #include "ui/RateUsDialog.h"
+#include "ui/SettingsButton.h"
 #include "ui/Shop.h"
 
 namespace isle {
 
 void GameUI::OnStart() {
   SetNextButtonVisible(false);
-  gameLogic = GetComponent<GameLogic>();
 }
 
 void GameUI::OnUpdate() {
-  if (runtime().input().backPressed() && gameLogic != nullptr) gameLogic->OnBackButtonClick(true);
+  if (runtime().input().backPressed()) OnBackKey();
+}
+
+void GameUI::OnBackKey() {
+  // While an ad shows, it owns the screen: nothing underneath may close or act.
+  if (isAdShowing && isAdShowing()) return;
+  if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
+    dialog->Close();
+    return;
+  }
+  SettingsButton* settings = menu ? menu->sceneObject().GetComponentInChildren<SettingsButton>() : nullptr;
+  if (settings != nullptr && settings->open && RectTransform::IsShown(settings->sceneObject())) {
+    settings->OnClick();
+    return;
+  }
+  if (Shop* panel = shop.Get(); panel != nullptr && RectTransform::IsShown(panel->sceneObject())) {
+    if (panel->isColorPickerOpen()) {
+      panel->HideColorPicker();
+    } else if (isInMenu && isInMenu()) {
+      ShowMenu();
+    } else {
+      panel->Hide();
+    }
+    return;
+  }
+  if (onBack) onBack();
 }
 
 void GameUI::ShowGame() {
@@ -57,9 +82,11 @@ void GameUI::ShowMenu() {
   SetSkipLevelButtonVisible(false);
   SetResetButtonVisible(false);
   HideGiftReward();
+  // The prompt belongs to the stage just left; its action (moving on) must not run behind the menu.
+  if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);

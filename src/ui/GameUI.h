@@ -14,7 +14,6 @@ class AreaCompleted;
 class BonusText;
 class ButtonController;
 class CongratsText;
-class GameLogic;
 class GiftContent;
 class GoalBox;
 class Label;
@@ -25,7 +24,10 @@ class RateUsDialog;
 class Shop;
 
 /// The one way the game flow changes the screen: compositions that put several widgets into a known state
-/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key.
+/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key,
+/// which closes the top-most thing on screen and only that: nothing while an ad shows (the ad owns the
+/// screen), else the rating prompt, the settings fold-out, the colour picker, the shop, and only then the
+/// game under them (back to the menu).
 class GameUI : public TimedBehaviour {
  public:
   // Set in the scene.
@@ -48,9 +50,11 @@ class GameUI : public TimedBehaviour {
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
+  del onBack;                           ///< what the back key does once no dialog or panel is left to close
+  std::function<bool()> isInMenu;       ///< the game flow is at the menu (the shop then closes back to it)
+  std::function<bool()> isAdShowing;    ///< an ad owns the screen; the back key then does nothing
   Handle<AnimationController> missTextAnimator;       ///< the label of a forgiven miss; state "Show"
   Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
-  GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
 
   // Screen compositions.
   void ShowGame();
@@ -84,6 +88,9 @@ class GameUI : public TimedBehaviour {
   void SetOverlayVisible(bool value);
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);
+
+  /// The device's back key, read each frame.
+  void OnBackKey();
 
  protected:
   void OnStart() override;

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "core/GameRenderer.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -30,9 +29,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void Shop::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  sound = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
+  gs = &Singleton::Require<GameStorage>();
+  sound = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
 }
 
 std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
@@ -47,6 +46,8 @@ void Shop::Show() {
   sceneObject().localScale = glm::vec3(1.0f);
   UpdateUpgradesText();
 }
+
+bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisible"); }
 
 void Shop::Hide() {
   animator->SetBool("ColorPickerVisible", false);
@@ -81,10 +82,14 @@ void Shop::UpdateUpgradesText() {
 void Shop::OnUpgradeButtonClick() {
   const std::optional<std::int32_t> cost = costOfUpgrade();
   if (!cost || gs->coins() < *cost) return;
-  gs->SetCoins(gs->coins() - *cost);
+  {
+    // Paid and owned in one change, so that no kill takes the coins without the upgrade.
+    const auto change = gs->BeginChange();
+    gs->SetCoins(gs->coins() - *cost);
+    gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+  }
   business->OnBuyShopItem("Upgrade", *cost);
-  gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
-  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
@@ -103,8 +108,11 @@ void Shop::OnColorSliderValueChanged(float value) {
 
 void Shop::OnBuyColorButtonClicked() {
   // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
-  gs->SetBaseColor(baseColor);
-  gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  {
+    const auto change = gs->BeginChange();
+    gs->SetBaseColor(baseColor);
+    gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
                           Constants::CHANGE_COLOR_COST);

@@ -14,7 +14,6 @@ class BaseController;
 class Business;
 class Button;
 class ButtonController;
-class GameRenderer;
 class GameStorage;
 class Label;
 class SoundManager;
@@ -31,7 +30,7 @@ class Shop : public TimedBehaviour {
   // Set in the scene.
   Handle<BaseController> baseController;    ///< the base whose colour is previewed and set
   Handle<Button> buyColorButton;            ///< the picker's buy button; only its interactable state is used
-  Handle<GameRenderer> gameRenderer;        ///< shows the bought upgrades on the island
+  del onUpgradeBought;                      ///< shows the bought upgrades on the island
   Handle<ButtonController> upgradeButton;
   Handle<Label> nUpgradesText;              ///< "Upgrades: owned / on offer"
   Handle<Label> upgradeCostText;            ///< price of the next upgrade
@@ -47,6 +46,8 @@ class Shop : public TimedBehaviour {
   void Show();
   /// Closes the picker and hides the panel; the base keeps whatever colour it shows.
   void Hide();
+  /// The colour picker is open (or opening).
+  bool isColorPickerOpen() const;
   /// The upgrade button: buys the next upgrade when the coins suffice, otherwise nothing.
   void OnUpgradeButtonClick();
   /// Opens the picker and previews its current colour on the base.

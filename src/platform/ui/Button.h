@@ -25,8 +25,12 @@ class Button : public Component {
   bool CanRefuse() const;
   /// Active in the hierarchy and no zero scale on the way up.
   bool IsVisible() const;
-  /// Visible, interactable, enabled and not being destroyed.
+  /// Visible, interactable, enabled, not being destroyed, and no widget at or above it on its way out
+  /// (see Presence): a hide that has begun takes the presses away at once, not when the shrink ends.
   bool CanClick() const;
+  /// What a player waits for before pressing: it can be clicked and every widget at or above it has come
+  /// in fully. The one rule for tests, the bot and the monkey to decide that a button is there to press.
+  bool IsFullyShown() const;
 
  protected:
   void OnCreate() override;
