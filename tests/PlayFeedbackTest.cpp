@@ -4,6 +4,8 @@
 #include "platform/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/CameraController.h"
 
 namespace isle {
@@ -15,6 +17,17 @@ using test::GameFixture;
 struct PlayFeedbackTest : GameFixture {
   Camera& camera() { return *game.scene().camera->GetComponent<Camera>(); }
   ParticleSystem& dust() { return *Object("DustPS").GetComponent<ParticleSystem>(); }
+  /// A finger down and up on the middle of a control, whatever state the control is in.
+  void TapOn(const char* name) {
+    SceneObject& o = Object(name);
+    const glm::vec2 screen = game.runtime().input().screenSize();
+    const Rect rect = RectTransform::CanvasRectOf(o, screen);
+    const glm::vec2 p = RectTransform::RootCanvasOf(o)->CanvasToScreen(rect.min() + rect.size() * 0.5f, screen);
+    game.runtime().input().PointerDown(p);
+    game.Step();
+    game.runtime().input().PointerUp(p);
+    game.Step();
+  }
   long Plays(const std::string& clip) {
     const auto sounds = game.sounds();
     return std::count(sounds.begin(), sounds.end(), clip);
@@ -106,6 +119,32 @@ TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
   ASSERT_TRUE(DropCentred());
   game.Step();
   EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // falling: the guide is gone
+}
+
+TEST_F(PlayFeedbackTest, TheShopSaysWhyAPressOnWhatCannotBeHadDoesNothing) {
+  gs.SetCoins(150);
+  ASSERT_TRUE(PressWhenShown("ShopButton"));
+  ASSERT_TRUE(PressWhenShown("UpgradeButton"));  // the first upgrade costs 100; the next is out of reach
+  game.RunFor(1.0f);
+  ASSERT_EQ(gs.coins(), 50);
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Idle");
+  TapOn("UpgradeButton");
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
+  EXPECT_EQ(Text("NotEnoughCoinsLabel"), "NOT ENOUGH COINS");
+  EXPECT_EQ(Animator("CoinCounter").currentState(), "Increase");  // the counter shows what is short
+  EXPECT_NE(Object("UpgradeButton").localPosition.x, 0.0f);      // the button shakes its head
+  EXPECT_EQ(gs.coins(), 50);
+  EXPECT_EQ(gs.nIslandUpgrades(), 1);
+  game.RunFor(0.5f);
+  EXPECT_EQ(Object("UpgradeButton").localPosition.x, 0.0f);
+
+  // The colour's BUY, inactive with 50 coins, answers the same way and sells nothing.
+  ASSERT_TRUE(PressWhenShown("ColorButton"));
+  game.RunFor(2.0f);
+  ASSERT_FALSE(Object("BuyColorButton").GetComponent<Button>()->interactable);
+  TapOn("BuyColorButton");
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
+  EXPECT_EQ(gs.coins(), 50);
 }
 
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {
