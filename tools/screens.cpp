@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "scene/GameSprites.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
   }
   auto scene = SceneRenderer::Create(error);
   UiRenderer ui;
-  if (!scene || !ui.Load()) {
+  if (!scene || !ui.Load(GameSprites::All())) {
     std::fprintf(stderr, "screens: cannot draw: %s %s\n", error.c_str(), ui.error().c_str());
     return 1;
   }

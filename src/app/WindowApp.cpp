@@ -12,10 +12,12 @@
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
+#include "platform/gl/FramePacer.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
+#include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
 namespace isle {
@@ -62,15 +64,21 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     return 1;
   }
   UiRenderer uiRenderer;
-  if (!uiRenderer.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  if (!uiRenderer.Load(GameSprites::All())) {
+    runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  }
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
 
+  FramePacer pacer(window->refreshRate(), window->vsync());
+  runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer.rate(),
+                                  pacer.capping() ? "by the loop (no vsync)" : "by vsync"));
   auto last = std::chrono::steady_clock::now();
   int frame = 0;
   int screenshotIndex = 0;
   bool running = true;
   bool away = false;
+  bool sceneError = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
     if (window->away() != away) {
@@ -103,6 +111,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       sceneRenderer->Render(runtime.scene(), *camera, size);
     }
     uiRenderer.Render(runtime.scene(), size);
+    if (!sceneError && !sceneRenderer->error().empty()) {
+      sceneError = true;
+      runtime.log().Write("The scene is drawn in part: " + sceneRenderer->error());
+    }
     ++frame;
     const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
     if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
@@ -110,6 +122,12 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
     window->Present();
+    const bool wasCapping = pacer.capping();
+    pacer.FramePresented();
+    if (pacer.capping() && !wasCapping) {
+      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
+                                      pacer.rate()));
+    }
     if (frame == 1) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));

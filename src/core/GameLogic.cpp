@@ -16,7 +16,6 @@
 #include "services/SoundManager.h"
 #include "services/Vibrator.h"
 #include "ui/GameUI.h"
-#include "ui/GiftContent.h"
 
 namespace isle {
 
@@ -265,8 +264,7 @@ bool GameLogic::NormalizeStoredPosition() {
   const std::int32_t area = gs->currentAreaIndex();
   if (area < 0) gs->SetCurrentAreaIndex(0);
   const std::int32_t stage = gs->currentStageIndex();
-  const GiftContent* gift = gameUI->giftContent.Get();
-  const bool giftTaken = gift != nullptr && gift->collecting();
+  const bool giftTaken = gameUI->IsGiftBeingCollected();
   if (stage > Constants::STAGES_PER_AREA || (stage == Constants::STAGES_PER_AREA && giftTaken)) {
     // The area's gift is being paid out (or the stored stage is past any area's end): move on as the
     // flow would have, so the area is not replayed and nothing is paid twice.

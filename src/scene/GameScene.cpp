@@ -23,6 +23,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/AnimationController.h"
 #include "presentation/BaseController.h"
 #include "presentation/CameraController.h"
@@ -188,6 +189,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   SceneObject& cameraObject = BuildCamera(scene);
   built.camera = cameraObject.GetComponent<CameraController>()->handle<CameraController>();
   SceneObject& lightObject = BuildLight(scene, world);
+  // The light's shadow map covers the play area: the island and what stands on it, out to a little past
+  // the sweep of the offered object, from under the island to the top of the tallest stack.
+  runtime.Shared<RenderSettings>().shadowArea = {glm::vec3(-12.0f, -4.0f, -12.0f), glm::vec3(12.0f, 80.0f, 12.0f)};
 
   std::vector<Handle<SceneObject>> upgrades;
   SceneObject& base = BuildBase(scene, world, island, upgrades);

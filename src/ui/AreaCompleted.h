@@ -8,7 +8,8 @@ namespace isle {
 class AnimationController;
 
 /// The area-completed panel: a next-area button and a go-to-shop button, both handing over to the game
-/// flow. Hidden by scale from its start; the game screen shows it only when the scene asks for it.
+/// flow. Hidden by scale from its start; only GameUI::ShowAreaComplete shows it, which the shipped game flow
+/// does not call.
 class AreaCompleted : public TimedBehaviour {
  public:
   // Set in the scene.

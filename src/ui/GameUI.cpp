@@ -118,6 +118,11 @@ void GameUI::ShowGiftReward(std::int32_t reward) {
   }
 }
 
+bool GameUI::IsGiftBeingCollected() const {
+  const GiftContent* gift = giftContent.Get();
+  return gift != nullptr && gift->collecting();
+}
+
 void GameUI::HideGiftReward() {
   SetBackButtonVisible(true);
   SetAreaCompleteLabelVisible(false);

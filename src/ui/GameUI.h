@@ -61,9 +61,13 @@ class GameUI : public TimedBehaviour {
   void ShowFocusedGameUI();
   void ShowMenu();
   void ShowShop();
+  /// The overlay, the "AREA COMPLETE" label and the area-completed panel. The shipped game flow does not
+  /// call it: an area ends through the gift panel.
   void ShowAreaComplete();
   void ShowGiftReward(std::int32_t reward);
   void HideGiftReward();
+  /// The gift panel is paying out a collect press (from the press until the panel is shown again).
+  bool IsGiftBeingCollected() const;
   /// `callback` runs once the dialog closes, after the overlay is hidden; never before.
   void ShowRateUsDialog(del callback);
   /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
