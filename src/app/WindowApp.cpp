@@ -86,7 +86,8 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
       // never reaches the clock, so play resumes exactly where it was left.
       if (audio) audio->SetPaused(away);
-      runtime.log().Write(away ? "Paused: the window is in the background" : "Resumed");
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away ? "Paused" : "Resumed",
+                                      static_cast<double>(runtime.clock().time())));
     }
     if (away) {
       if (running) window->WaitForEvents(100);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "content/LevelLoader.h"
+#include "core/DropGuide.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
@@ -12,8 +13,10 @@
 #include "outside/Business.h"
 #include "platform/AudioSource.h"
 #include "platform/LocalAdProvider.h"
+#include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -270,6 +273,26 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   environment.light = lightObject.GetComponent<Light>()->handle<Light>();
   environment.rainPS = rainPS.handle<ParticleSystem>();
   environment.toxicGasPS = toxicPS.handle<ParticleSystem>();
+
+  // The drop guide: a faint upright line, stretched each frame from the offered object down to what it would
+  // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
+  SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
+  ObjectFactory::AddParts(scene, guideLine,
+                          {PartDef{.name = "Line", .primitive = Primitive::CYLINDER, .size = {0.05f, 1.0f, 0.05f},
+                                   .color = {1.0f, 1.0f, 1.0f, 0.35f}, .collider = false}});
+  Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
+    mesh.castShadows = false;
+    mesh.receiveShadows = false;
+    mesh.sceneObject().SetLayer(Layers::NameToLayer("IgnoreShadow"));
+  });
+  guideLine.localScale = glm::vec3(0.0f);
+  auto& guide = game.AddComponent<DropGuide>();
+  guide.gameRenderer = renderer.handle<GameRenderer>();
+  guide.line = guideLine.handle();
+  guide.base = base.handle();
+  guide.islandTop = island.topHeight;
+  guide.islandRadius = island.topRadius;
+  guide.waterLevel = island.waterLevel;
 
   renderer.camera = built.camera;
   renderer.worldObject = built.world;
