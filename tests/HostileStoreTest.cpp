@@ -35,7 +35,8 @@ TEST_F(HostileStoreTest, CoinsAtTheLimitStayThereThroughBonusesAndTheGift) {
 
 TEST_F(HostileStoreTest, TheLastAreaIndexIsPlayedAgainInsteadOfWrapping) {
   gs.SetCurrentAreaIndex(MAX);
-  gs.SetCurrentStageIndex(Constants::STAGES_PER_AREA);  // finished: the menu would move on to the next area
+  // Past the area's end (an unopened gift at stage 3 waits for the next play instead): the menu moves on.
+  gs.SetCurrentStageIndex(Constants::STAGES_PER_AREA + 1);
   game.Back();
   game.Frames(2);
   EXPECT_EQ(logic.state, GameLogic::MENU);

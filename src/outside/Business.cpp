@@ -1,7 +1,7 @@
 #include "outside/Business.h"
 
 #include "content/Constants.h"
-#include "core/Saturating.h"
+#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"

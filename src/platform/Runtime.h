@@ -25,9 +25,9 @@ class PrefStore;
 /// Settings of one run of the runtime.
 struct RuntimeConfig {
   /// Where the preference store and the log file live. Empty: SDL's per-user preference path.
-  std::filesystem::path dataDir;
+  std::filesystem::path dataDir{};
   /// Asset roots in lookup order. Empty: Resources::DefaultRoots().
-  std::vector<std::filesystem::path> assetRoots;
+  std::vector<std::filesystem::path> assetRoots{};
   /// Copy log lines to stderr.
   bool logToStderr = true;
 };
@@ -88,7 +88,7 @@ class Runtime {
   std::unique_ptr<Log> log_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<PhysicsScene> physics_;
-  Scheduler scheduler_;
+  Scheduler scheduler_{clock_};
   Tweener tweener_;
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/PrefStore.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

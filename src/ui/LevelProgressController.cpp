@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Saturating.h"
+#include "platform/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 

@@ -15,11 +15,11 @@
 
 namespace isle {
 
-void Menu::OnStart() { gs = Singleton::Get<GameStorage>(); }
+void Menu::OnStart() { gs = &Singleton::Require<GameStorage>(); }
 
 GameStorage& Menu::Storage() {
   // The game flow may show the menu from its own start step, before this component's start has run.
-  return gs != nullptr ? *gs : *Singleton::Get<GameStorage>();
+  return gs != nullptr ? *gs : Singleton::Require<GameStorage>();
 }
 
 void Menu::Show() {
