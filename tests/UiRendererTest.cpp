@@ -15,6 +15,8 @@
 
 #include "TestRuntime.h"
 #include "core/GameLogic.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/Screenshot.h"
@@ -27,9 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/AutoPlayer.h"
 #include "scene/GameSprites.h"
-#include "scene/GameSession.h"
 
 namespace isle {
 namespace {

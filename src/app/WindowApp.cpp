@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -22,9 +24,7 @@
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
 #include "scene/GameSprites.h"
-#include "scene/GameSession.h"
 #include "services/Singleton.h"
 
 namespace isle {
@@ -109,9 +109,23 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   int frame = 0;
   int screenshotIndex = 0;
   bool running = true;
+  bool away = false;
   bool sceneError = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
+    if (window->away() != away) {
+      away = window->away();
+      // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
+      // never reaches the clock, so play resumes exactly where it was left.
+      if (audio) audio->SetPaused(away);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away ? "Paused" : "Resumed",
+                                      static_cast<double>(runtime.clock().time())));
+    }
+    if (away) {
+      if (running) window->WaitForEvents(100);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
