@@ -114,10 +114,9 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
     if (t) have.insert(t->objectType);
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-    const auto name = Constants::ObjectTypeName(kind);
-    const bool usable = kind != Constants::ObjectType::ELEPHANT && kind != Constants::ObjectType::SHARK &&
-                        kind != Constants::ObjectType::MEDIEVAL_ROOFTOP;
-    if (usable && !have.contains(kind)) runtime.log().Write(fmt::format("No template for object type {}", name));
+    if (Constants::HasTemplate(kind) && !have.contains(kind)) {
+      runtime.log().Write(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+    }
   }
 }
 
