@@ -10,13 +10,13 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle::test {

@@ -358,7 +358,9 @@ TEST_F(IntegrityTest, TheColourIsBoughtOnlyWithTheCoinsForItAndChargedOncePerPur
     ASSERT_TRUE(PressWhenShown("ShopButton"));
     ASSERT_TRUE(PressWhenShown("ColorButton"));
     ASSERT_TRUE(game.RunUntil([&] { return FindButton("BuyColorButton")->IsFullyShown(); }, 2.0f));
-    if (c.upgradeFirst) ASSERT_TRUE(PressWhenShown("UpgradeButton"));
+    if (c.upgradeFirst) {
+      ASSERT_TRUE(PressWhenShown("UpgradeButton"));
+    }
     game.Press("BuyColorButton");
     game.Frames(3);  // 50 ms: a quick second tap
     game.Press("BuyColorButton");

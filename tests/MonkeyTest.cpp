@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestRuntime.h"
-#include "scene/GameSession.h"
-#include "scene/Monkey.h"
+#include "harness/GameSession.h"
+#include "harness/Monkey.h"
 #include "services/GameStorage.h"
 
 namespace isle {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 namespace {

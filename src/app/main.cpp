@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "platform/DataDirLock.h"
 #include "platform/Runtime.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
-#include "scene/Monkey.h"
+#include "harness/Monkey.h"
 
 namespace {
 
@@ -108,6 +111,15 @@ int RunHeadless(const isle::CommandLine& line) {
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 
+int Run(const isle::CommandLine& line) {
+  if (line.validateContent) {
+    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = line.dataDir, .logToStderr = true});
+    return ValidateContent(runtime);
+  }
+  if (line.headless) return RunHeadless(line);
+  return isle::WindowApp::Run(line, DataDirOf(line));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,10 +132,15 @@ int main(int argc, char** argv) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return 0;
   }
-  if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
-    return ValidateContent(runtime);
+  try {
+    return Run(line);
+  } catch (const isle::DataDirLock::InUse& error) {
+    // A second copy on the same directory would write over the first one's progress.
+    const std::string message = std::string("islestack: ") + error.what();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!line.headless && !line.validateContent) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
+    }
+    return 3;
   }
-  if (line.headless) return RunHeadless(line);
-  return isle::WindowApp::Run(line, DataDirOf(line));
 }

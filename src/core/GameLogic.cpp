@@ -5,6 +5,7 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "core/GameRenderer.h"
+#include "platform/Saturating.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
@@ -16,7 +17,6 @@
 #include "services/SoundManager.h"
 #include "services/Vibrator.h"
 #include "ui/GameUI.h"
-#include "ui/GiftContent.h"
 
 namespace isle {
 
@@ -32,11 +32,11 @@ void GameLogic::OnCreate() {
 }
 
 void GameLogic::OnStart() {
-  soundManager = Singleton::Get<SoundManager>();
-  gs = Singleton::Get<GameStorage>();
-  business = Singleton::Get<Business>();
-  advertising = Singleton::Get<Advertising>();
-  vibrator = Singleton::Get<Vibrator>();
+  soundManager = &Singleton::Require<SoundManager>();
+  gs = &Singleton::Require<GameStorage>();
+  business = &Singleton::Require<Business>();
+  advertising = &Singleton::Require<Advertising>();
+  vibrator = &Singleton::Require<Vibrator>();
   wasHighQualityLastFrame = gs->highQuality();
   gameRenderer->SetRealTimeShadowsEnabled(gs->highQuality());
   OnBackButtonClick(false);
@@ -97,6 +97,7 @@ void GameLogic::Later(del step, float seconds) {
 }
 
 void GameLogic::OnObjectStabilized() {
+  vibrator->VibrateTap();  // a tick in the hand: the object counts
   nObjects += 1;
   UpdateGoalStatus();
   gameUI->SetResetButtonVisible(true);
@@ -150,6 +151,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator->VibrateHit();
   soundManager->PlayHit();
+  gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
   // under water, a piece still falling when a skip completed the stage) must not count anything as placed.
@@ -182,6 +184,8 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
     return;
   }
   // A miss with the object just dropped is forgiven.
+  gameUI->ShowMissText();
+  camera->Shake(0.12f, 0.3f);
   Random& random = runtime().random();
   if (random.Value() > 0.3f) {
     const float r2 = random.Value();
@@ -206,6 +210,9 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
 void GameLogic::OnLevelFail() {
   state = LEVEL_FAILED;
   nRestarts += 1;
+  gameUI->ShowStackFellText();
+  soundManager->PlayFail();
+  camera->Shake(0.35f, 0.7f);
   runtime().clock().SetTimeScale(0.75f);
   const std::uint32_t failure = ++_nFailures;
   SetUnscaledTimeout(
@@ -254,16 +261,16 @@ void GameLogic::LoadLevel() {
 }
 
 bool GameLogic::NormalizeStoredPosition() {
+  const auto change = gs->BeginChange();
   const std::int32_t area = gs->currentAreaIndex();
   if (area < 0) gs->SetCurrentAreaIndex(0);
   const std::int32_t stage = gs->currentStageIndex();
-  const GiftContent* gift = gameUI->giftContent.Get();
-  const bool giftTaken = gift != nullptr && gift->collecting();
+  const bool giftTaken = gameUI->IsGiftBeingCollected();
   if (stage > Constants::STAGES_PER_AREA || (stage == Constants::STAGES_PER_AREA && giftTaken)) {
     // The area's gift is being paid out (or the stored stage is past any area's end): move on as the
     // flow would have, so the area is not replayed and nothing is paid twice.
     gs->SetCurrentStageIndex(0);
-    gs->SetCurrentAreaIndex(gs->currentAreaIndex() + 1);
+    gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
   } else if (stage < 0) {
     gs->SetCurrentStageIndex(0);
   }
@@ -344,16 +351,20 @@ void GameLogic::OnLevelComplete() {
   gameRenderer->PlayWinAnimations();
   soundManager->PlaySuccess();
   vibrator->VibrateSuccess();
-  gameUI->SetProgress(gs->currentAreaIndex(), gs->currentStageIndex() + 1, true);
+  gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
   Later([this] { gameUI->SetGoalVisible(false); }, 0.5f);
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
-  gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
-  if (firstTry) {
-    gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-    gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+  {
+    // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
+    const auto change = gs->BeginChange();
+    gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
+    if (firstTry) {
+      gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
+    }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
     OnAreaComplete();
@@ -382,7 +393,7 @@ void GameLogic::OnLevelComplete() {
 void GameLogic::OnAreaComplete() {
   SetTimeout(
       // The bonus is earned with the area, even if the player leaves before it shows.
-      [this] { gs->SetCoins(gs->coins() + Constants::BONUS_AREA_COMPLETE); }, 0.4f);
+      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, 0.4f);
   Later(
       [this] {
         if (state != OPENING_GIFT) return;
@@ -457,8 +468,12 @@ void GameLogic::GotoNextLevel() {
   _movingOn = true;
   gameUI->SetNextButtonVisible(false);
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
-    gs->SetCurrentStageIndex(0);
-    LoadArea(gs->currentAreaIndex() + 1);
+    {
+      // One change: stage 0 stored before the new area would replay the finished area and pay it again.
+      const auto change = gs->BeginChange();
+      gs->SetCurrentStageIndex(0);
+      LoadArea(Saturating::Next(gs->currentAreaIndex()));
+    }
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;
     camera->Reset();

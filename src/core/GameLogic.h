@@ -5,8 +5,8 @@
 
 #include "content/Area.h"
 #include "content/Constants.h"
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

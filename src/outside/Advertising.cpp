@@ -57,7 +57,7 @@ void Advertising::PlayRewardedAd(std::function<void()> callback) {
 
 bool Advertising::IsRewardedAdAvailable() const { return rewarded && rewarded->IsLoaded(); }
 
-AdRequest Advertising::BuildAdRequest() const { return AdRequest{{testDeviceId}}; }
+AdRequest Advertising::BuildAdRequest() const { return AdRequest{.testDevices = {testDeviceId}}; }
 
 void Advertising::OnUserEarnedReward(Ad& /*sender*/, const AdEventArgs& /*args*/) {
   if (rewardedAdCallback) rewardedAdCallback();

@@ -18,7 +18,7 @@ namespace isle {
 /// through its Pump(), which this component calls in every OnUpdate, so the reward callback and the closed
 /// handler always run on the main loop, between the frame's per-frame steps.
 /// Failures are silent: a failed load is not retried, and an ad kind whose load failed stays unavailable
-/// until an interstitial is shown or a rewarded ad closed.
+/// until the game restarts, since only showing an interstitial or closing a rewarded ad loads the next one.
 class Advertising : public Component {
  public:
   bool testAds = false;  ///< request every ad from the service's test unit of its format

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

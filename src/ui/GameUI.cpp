@@ -4,8 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
-#include "outside/Advertising.h"
+#include "platform/Saturating.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -29,8 +28,6 @@ namespace isle {
 
 void GameUI::OnStart() {
   SetNextButtonVisible(false);
-  gameLogic = GetComponent<GameLogic>();
-  advertising = Singleton::Get<Advertising>();
 }
 
 void GameUI::OnUpdate() {
@@ -38,7 +35,8 @@ void GameUI::OnUpdate() {
 }
 
 void GameUI::OnBackKey() {
-  if (advertising != nullptr && advertising->IsShowingAd()) return;
+  // While an ad shows, it owns the screen: nothing underneath may close or act.
+  if (isAdShowing && isAdShowing()) return;
   if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
     dialog->Close();
     return;
@@ -51,14 +49,14 @@ void GameUI::OnBackKey() {
   if (Shop* panel = shop.Get(); panel != nullptr && RectTransform::IsShown(panel->sceneObject())) {
     if (panel->isColorPickerOpen()) {
       panel->HideColorPicker();
-    } else if (gameLogic != nullptr && gameLogic->state == GameLogic::MENU) {
+    } else if (isInMenu && isInMenu()) {
       ShowMenu();
     } else {
       panel->Hide();
     }
     return;
   }
-  if (gameLogic != nullptr) gameLogic->OnBackButtonClick(true);
+  if (onBack) onBack();
 }
 
 void GameUI::ShowGame() {
@@ -97,7 +95,7 @@ void GameUI::ShowMenu() {
   _bonusTexts.clear();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(Singleton::Require<GameStorage>().currentAreaIndex()));
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);
@@ -127,6 +125,11 @@ void GameUI::ShowGiftReward(std::int32_t reward) {
   for (const auto& effect : giftOpenPS) {
     if (ParticleSystem* burst = effect.Get()) burst->Play();
   }
+}
+
+bool GameUI::IsGiftBeingCollected() const {
+  const GiftContent* gift = giftContent.Get();
+  return gift != nullptr && gift->collecting();
 }
 
 void GameUI::HideGiftReward() {
@@ -173,8 +176,18 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 
 void GameUI::ShowCongratsText() { congratsText->Show(); }
 
+void GameUI::ShowMissText() {
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
+}
+
+void GameUI::ShowStackFellText() {
+  // One message at a time: a miss that turned into a failure says only the failure.
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Idle");
+  if (AnimationController* a = stackFellTextAnimator.Get()) a->PlayState("Show");
+}
+
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
-  levelProgress->SetInitialLevel(area + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(area));
   if (transition) {
     levelProgress->TransitionProgress(stage);
   } else {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
+#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
@@ -28,10 +28,10 @@ constexpr float MULTIPLY_BUTTON_DELAY_SECONDS = 0.2f;
 void GiftContent::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void GiftContent::OnStart() {
-  advertising = Singleton::Get<Advertising>();
-  soundManager = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
-  vibrator = Singleton::Get<Vibrator>();
+  advertising = &Singleton::Require<Advertising>();
+  soundManager = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
+  vibrator = &Singleton::Require<Vibrator>();
 }
 
 void GiftContent::Show(std::int32_t reward, bool canMultiply) {
@@ -85,7 +85,7 @@ void GiftContent::OnSkipAdButtonClick() {
   SetTimeout([this] { Pay(amount - amount / 3 - amount / 3); }, LAST_PART_SECONDS);
   SetTimeout(
       [this] {
-        if (GameLogic* logic = gameLogic.Get()) logic->OnNextButtonClick();
+        if (onCollected) onCollected();
       },
       NEXT_SECONDS);
 }
@@ -97,8 +97,8 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
 
 void GiftContent::Pay(std::int32_t part) {
   vibrator->VibrateTap();
-  GameStorage* gs = Singleton::Get<GameStorage>();
-  if (gs != nullptr) gs->SetCoins(gs->coins() + part);
+  GameStorage& gs = Singleton::Require<GameStorage>();
+  gs.SetCoins(Saturating::Add(gs.coins(), part));
 }
 
 }  // namespace isle

@@ -10,7 +10,7 @@ namespace isle {
 
 void RateUsDialog::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void RateUsDialog::OnStart() { business = Singleton::Get<Business>(); }
+void RateUsDialog::OnStart() { business = &Singleton::Require<Business>(); }
 
 void RateUsDialog::Show(del callback) {
   onCloseCallback = std::move(callback);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "core/GameRenderer.h"
+#include "platform/Saturating.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -30,9 +30,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void Shop::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  sound = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
+  gs = &Singleton::Require<GameStorage>();
+  sound = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
 }
 
 std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
@@ -87,10 +87,14 @@ void Shop::UpdateUpgradesText() {
 void Shop::OnUpgradeButtonClick() {
   const std::optional<std::int32_t> cost = costOfUpgrade();
   if (!cost || gs->coins() < *cost) return;
-  gs->SetCoins(gs->coins() - *cost);
+  {
+    // Paid and owned in one change, so that no kill takes the coins without the upgrade.
+    const auto change = gs->BeginChange();
+    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
+    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
+  }
   business->OnBuyShopItem("Upgrade", *cost);
-  gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
-  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
@@ -112,8 +116,11 @@ void Shop::OnBuyColorButtonClicked() {
   // and a quick second tap comes after the picker has closed. A purchase never takes coins below zero and
   // charges once.
   if (!isColorPickerOpen() || gs->coins() < Constants::CHANGE_COLOR_COST) return;
-  gs->SetBaseColor(baseColor);
-  gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  {
+    const auto change = gs->BeginChange();
+    gs->SetBaseColor(baseColor);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
+  }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
                           Constants::CHANGE_COLOR_COST);

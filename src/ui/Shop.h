@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -14,7 +14,6 @@ class BaseController;
 class Business;
 class Button;
 class ButtonController;
-class GameRenderer;
 class GameStorage;
 class Label;
 class SoundManager;
@@ -31,7 +30,7 @@ class Shop : public TimedBehaviour {
   // Set in the scene.
   Handle<BaseController> baseController;    ///< the base whose colour is previewed and set
   Handle<Button> buyColorButton;            ///< the picker's buy button; only its interactable state is used
-  Handle<GameRenderer> gameRenderer;        ///< shows the bought upgrades on the island
+  del onUpgradeBought;                      ///< shows the bought upgrades on the island
   Handle<ButtonController> upgradeButton;
   Handle<Label> nUpgradesText;              ///< "Upgrades: owned / on offer"
   Handle<Label> upgradeCostText;            ///< price of the next upgrade

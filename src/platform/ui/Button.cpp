@@ -20,6 +20,16 @@ bool Button::CanClick() const {
 
 bool Button::IsFullyShown() const { return CanClick() && Presence::AllSettledAtOrAbove(sceneObject()); }
 
+bool Button::CanRefuse() const {
+  return !interactable && isActiveAndEnabled() && IsVisible() && onRefused.listenerCount() > 0;
+}
+
+bool Button::Refuse() {
+  if (!CanRefuse()) return false;
+  onRefused.Invoke();
+  return true;
+}
+
 bool Button::Press() {
   if (!CanClick()) return false;
   onClick.Invoke();

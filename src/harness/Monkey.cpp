@@ -1,4 +1,4 @@
-#include "scene/Monkey.h"
+#include "harness/Monkey.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {

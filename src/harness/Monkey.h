@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/Random.h"
-#include "scene/AutoPlayer.h"
+#include "harness/AutoPlayer.h"
 
 namespace isle {
 

@@ -1,4 +1,4 @@
-#include "scene/AutoPlayer.h"
+#include "harness/AutoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "harness/GameSession.h"
+#include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {
