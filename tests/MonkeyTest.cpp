@@ -38,21 +38,24 @@ TEST(MonkeyTest, ASeedPlaysTheSameRunAndBreaksNothing) {
 TEST(MonkeyTest, ReportsTheFirstBrokenInvariantWithItsGameTime) {
   struct Case {
     const char* invariant;
-    void (*breakIt)(GameStorage&);
+    void (*breakIt)(GameSession&);
   };
   const Case cases[] = {
-      {"every change of coins is a designed payment or price", [](GameStorage& gs) { gs.SetCoins(gs.coins() + 7); }},
-      {"coins never below 0", [](GameStorage& gs) { gs.SetCoins(-50); }},
+      {"every change of coins is a designed payment or price",
+       [](GameSession& g) { g.storage().SetCoins(g.storage().coins() + 7); }},
+      {"coins never below 0", [](GameSession& g) { g.storage().SetCoins(-50); }},
       {"stored area and stage only move by the designed steps",
-       [](GameStorage& gs) { gs.SetCurrentStageIndex(gs.currentStageIndex() + 2); }},
+       [](GameSession& g) { g.storage().SetCurrentStageIndex(g.storage().currentStageIndex() + 2); }},
+      {"game time runs at its normal pace again after a failure",
+       [](GameSession& g) { g.runtime().clock().SetTimeScale(0.5f); }},
   };
   for (const Case& c : cases) {
     test::TempDir data;
     GameSession game(GameSession::Options::In(data.path()));
     Monkey monkey(game, 3);
     ASSERT_FALSE(monkey.Run(2.0f).broken);
-    c.breakIt(game.storage());
-    const Monkey::Summary& s = monkey.Run(1.0f);
+    c.breakIt(game);
+    const Monkey::Summary& s = monkey.Run(3.0f);
     ASSERT_TRUE(s.broken) << c.invariant;
     EXPECT_EQ(s.broken->rfind(c.invariant, 0), 0u) << *s.broken;
     EXPECT_GT(s.brokenAt, 2.0f);

@@ -29,6 +29,7 @@ constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
 constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
 constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
 constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
+constexpr float kSlowMotionSeconds = 1.5f;        // real time; the reload comes after one second
 constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
 
 /// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
@@ -90,6 +91,7 @@ struct Monkey::Checker {
   int multipliesThisGift = 0;
   float menuShownSince = -1.0f;
   float noObjectSince = -1.0f;
+  float slowSince = -1.0f;  ///< real time since the game-time scale left 1
   bool armed = false;
 
   Checker(GameSession& g, Summary& s) : game(g), summary(s) {}
@@ -243,6 +245,9 @@ struct Monkey::Checker {
     }
     if (menuShownSince < 0.0f) menuShownSince = now();
     if (now() - menuShownSince < kMenuGraceSeconds) return;
+    const GameRenderer& renderer = *game.logic().gameRenderer;
+    Expect(!renderer.currentObject && renderer.spawnedObjects.empty(), "nothing of a stage shows over the menu or the shop",
+           "pieces of the stage are still in play");
     for (const char* name : kStageWidgets) {
       Expect(!Shown(name), "nothing of a stage shows over the menu or the shop", fmt::format("{} is on screen", name));
     }
@@ -256,6 +261,16 @@ struct Monkey::Checker {
 
   void CheckProgress() {
     GameLogic& logic = game.logic();
+    // The slow motion of a failure lasts until its reload, a second of real time.
+    const Clock& clock = game.runtime().clock();
+    if (clock.timeScale() == 1.0f) {
+      slowSince = -1.0f;
+    } else if (slowSince < 0.0f) {
+      slowSince = clock.realtimeSinceStartup();
+    }
+    Expect(slowSince < 0.0f || clock.realtimeSinceStartup() - slowSince <= kSlowMotionSeconds,
+           "game time runs at its normal pace again after a failure",
+           fmt::format("scale {:.2f} for {:.1f} s", clock.timeScale(), clock.realtimeSinceStartup() - slowSince));
     const float inState = now() - stateSince;
     Expect(state != GameLogic::LOADING || inState <= kOfferSeconds, "the game never sits in LOADING",
            fmt::format("{:.1f} s in LOADING", inState));
