@@ -315,7 +315,8 @@ TEST(IslandDefTest, BaseIsAboutEightWideWithItsTopOneAboveTheWater) {
 
   const PartDef& collider = island.baseCollider;
   EXPECT_TRUE(collider.collider);
-  EXPECT_EQ(collider.primitive, Primitive::CYLINDER);
+  // Flat to the rim in the play plane, as the grass looks: a round collider tipped flat feet.
+  EXPECT_EQ(collider.primitive, Primitive::BOX);
   const Bounds solid = collider.LocalBounds();
   EXPECT_NEAR(solid.max.y, island.topHeight, EPS);
   EXPECT_NEAR(solid.size().x, 2.0f * island.topRadius, EPS);
