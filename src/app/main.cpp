@@ -1,12 +1,16 @@
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "scene/AutoPlayer.h"
 #include "scene/GameSession.h"
@@ -24,12 +28,42 @@ int ValidateContent(isle::Runtime& runtime) {
   return 0;
 }
 
-std::filesystem::path DataDirOf(const isle::CommandLine& line) {
-  return line.dataDir.empty() ? isle::Runtime::DefaultDataDir() : line.dataDir;
+/// A fresh data directory for one run, removed when the run ends: headless runs and the content check
+/// without --data-dir must never advance, or move aside, the player's own save.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "islestack-XXXXXX").string();
+    if (error) pattern = "/tmp/islestack-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  ~ScratchDataDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  /// Empty when no directory could be made.
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Makes the data directory when missing; the reason when it cannot be used at all. A directory that
+/// exists but is read-only is usable: the store is read and changes stay in memory.
+std::optional<std::string> PrepareDataDir(const std::filesystem::path& dir) {
+  if (dir.empty()) return "no directory could be made for this run";
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return error.message();
+  if (!std::filesystem::is_directory(dir, error)) return "it is not a directory";
+  return std::nullopt;
 }
 
-int RunHeadless(const isle::CommandLine& line) {
-  isle::GameSession game(isle::GameSession::Options::In(DataDirOf(line)));
+int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  isle::GameSession game(isle::GameSession::Options::In(dataDir));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
     game.Frames(frames);
@@ -83,10 +117,26 @@ int main(int argc, char** argv) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return 0;
   }
+  isle::Log::FlushOnCrash();
+  // Only the window plays on the player's own save by default.
+  const bool ownStore = !line.validateContent && !line.headless;
+  std::optional<ScratchDataDir> scratch;
+  std::filesystem::path dataDir = line.dataDir;
+  if (dataDir.empty()) {
+    if (ownStore) {
+      dataDir = isle::Runtime::DefaultDataDir();
+    } else {
+      dataDir = scratch.emplace().path();
+    }
+  }
+  if (auto reason = PrepareDataDir(dataDir)) {
+    std::fprintf(stderr, "islestack: cannot use the data directory %s: %s\n", dataDir.c_str(), reason->c_str());
+    return 1;
+  }
   if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
+    isle::Runtime runtime(isle::RuntimeConfig{dataDir, {}, true});
     return ValidateContent(runtime);
   }
-  if (line.headless) return RunHeadless(line);
-  return isle::WindowApp::Run(line, DataDirOf(line));
+  if (line.headless) return RunHeadless(line, dataDir);
+  return isle::WindowApp::Run(line, dataDir);
 }

@@ -101,7 +101,7 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   const auto status = std::filesystem::status(_path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // Something else sits where the file belongs; it is not ours to move or delete.
-    log.Write(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -112,24 +112,24 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Write(fmt::format(
+      log.Warn(fmt::format(
           "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
           shownPath));
       return;
     }
-    log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+    log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
                           movedTo.string()));
     result = Open(false, code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
-      log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+      log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
                             shownPath, sqlite3_errstr(code)));
       return;
     }
   }
   if (result == OpenResult::READ_ONLY) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else if (result != OpenResult::OPENED) {
-    log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
                           shownPath, sqlite3_errstr(code)));
   }
 }
@@ -177,7 +177,7 @@ void PrefStore::Store(std::string_view key, const Value& value) {
   }
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
   if (rc != SQLITE_DONE) {
-    log.Write(fmt::format("Preference {} could not be saved to {}: {}", key, _path.string(), sqlite3_errmsg(db)));
+    log.Warn(fmt::format("Preference {} could not be saved to {}: {}", key, _path.string(), sqlite3_errmsg(db)));
   }
   sqlite3_reset(upsert);
   // The key was bound without a copy; it must not outlive this call.
@@ -292,7 +292,7 @@ int PrefStore::LoadValues() {
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.
-    log.Write(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+    log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
   }
   sqlite3_finalize(select);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

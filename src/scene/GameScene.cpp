@@ -162,7 +162,7 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
     const auto name = Constants::ObjectTypeName(kind);
     const bool usable = kind != Constants::ObjectType::ELEPHANT && kind != Constants::ObjectType::SHARK &&
                         kind != Constants::ObjectType::MEDIEVAL_ROOFTOP;
-    if (usable && !have.contains(kind)) runtime.log().Write(fmt::format("No template for object type {}", name));
+    if (usable && !have.contains(kind)) runtime.log().Warn(fmt::format("No template for object type {}", name));
   }
 }
 
