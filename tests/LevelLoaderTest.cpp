@@ -238,6 +238,23 @@ TEST_F(LevelLoaderTest, MalformedJsonFailsNamingTheFile) {
   }
 }
 
+TEST_F(LevelLoaderTest, ANumberOutOfRangeFailsNamingTheFile) {
+  // Found by the area file fuzz target: the reader throws these as out of range, not as a parse error.
+  for (std::string_view text : {R"({"stages": [["car"], ["car"], ["gift"]], "rain": 1e400})",
+                                R"({"stages": [["car"], [-1e999], ["gift"]]})"}) {
+    Write("Areas/Huge", text);
+    const std::string error = LoadError("Areas/Huge");
+    EXPECT_EQ(error.rfind("Areas/Huge ", 0), 0u) << text << ": " << error;
+  }
+}
+
+TEST_F(LevelLoaderTest, ADeeplyNestedElementIsAContentError) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  Write("Areas/Deep", R"({"stages": [["car"], [)" + deep + R"(], ["gift"]]})");
+  EXPECT_EQ(LoadError("Areas/Deep"),
+            "Areas/Deep contains the invalid object type (a value nested more than 32 levels deep)");
+}
+
 TEST_F(LevelLoaderTest, AMissingFileCannotBeLoaded) {
   EXPECT_EQ(LoadError("Areas/Nowhere"), "Areas/Nowhere could not be loaded");
   // Every index below 25 names a file, a negative one too; this fixture holds none of them.

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -78,6 +80,21 @@ std::optional<std::string> ReadEnvironment(const Json* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
+/// A value as JSON text for an error message. The writer recurses once per level, so a value nested
+/// deeper than a person would write is described instead of written (found by the area file fuzz target).
+std::string Shown(const Json& value) {
+  constexpr std::size_t kMaxDepth = 32;
+  std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > kMaxDepth) return fmt::format("(a value nested more than {} levels deep)", kMaxDepth);
+    for (const Json& child : *node) pending.emplace_back(&child, depth + 1);
+  }
+  return value.dump();
+}
+
 }  // namespace
 
 Area LevelLoader::GetArea(std::int32_t areaIndex) const {
@@ -92,7 +109,7 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   Json document;
   try {
     document = Json::parse(*text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {  // a syntax error, or a number out of range (1e400)
     throw ContentError(fmt::format("{} is not valid JSON: {}", path, error.what()));
   }
 
@@ -118,7 +135,7 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
       const std::optional<ObjectType> type =
           name.is_string() ? ParseObjectType(name.get_ref<const std::string&>()) : std::nullopt;
       if (!type) {
-        const std::string shown = name.is_string() ? name.get<std::string>() : name.dump();
+        const std::string shown = name.is_string() ? name.get<std::string>() : Shown(name);
         throw ContentError(fmt::format("{} contains the invalid object type {}", path, shown));
       }
       stage.push_back(*type);
