@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ScratchDataDir.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
 #include "platform/Log.h"
@@ -27,29 +27,6 @@ int ValidateContent(isle::Runtime& runtime) {
   std::printf("content is valid: %zu items checked\n", result.checked.size());
   return 0;
 }
-
-/// A fresh data directory for one run, removed when the run ends: headless runs and the content check
-/// without --data-dir must never advance, or move aside, the player's own save.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "islestack-XXXXXX").string();
-    if (error) pattern = "/tmp/islestack-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ScratchDataDir(const ScratchDataDir&) = delete;
-  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
-  ~ScratchDataDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  /// Empty when no directory could be made.
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// Makes the data directory when missing; the reason when it cannot be used at all. A directory that
 /// exists but is read-only is usable: the store is read and changes stay in memory.
@@ -120,7 +97,7 @@ int main(int argc, char** argv) {
   isle::Log::FlushOnCrash();
   // Only the window plays on the player's own save by default.
   const bool ownStore = !line.validateContent && !line.headless;
-  std::optional<ScratchDataDir> scratch;
+  std::optional<isle::ScratchDataDir> scratch;
   std::filesystem::path dataDir = line.dataDir;
   if (dataDir.empty()) {
     if (ownStore) {
