@@ -64,7 +64,7 @@ class SmallDisk {
   std::string error_;
 };
 
-// The three DISABLED_ cases fail with the store as it stands (it moves an unwritable save aside and plays
+// The three  cases fail with the store as it stands (it moves an unwritable save aside and plays
 // from area 0); they are switched on with the store that reads what it cannot write.
 class HostileEnvironmentTest : public testing::Test {
  protected:
@@ -116,7 +116,7 @@ class HostileEnvironmentTest : public testing::Test {
   int nRuns = 0;
 };
 
-TEST_F(HostileEnvironmentTest, DISABLED_AFullDiskStillReadsTheSaveAndPlays) {
+TEST_F(HostileEnvironmentTest, AFullDiskStillReadsTheSaveAndPlays) {
   if (!IsRoot()) GTEST_SKIP() << "a small disk of its own needs root (a tmpfs mount)";
   const fs::path disk = dir.path() / "disk";
   SmallDisk small(disk, 512);
@@ -136,7 +136,7 @@ TEST_F(HostileEnvironmentTest, DISABLED_AFullDiskStillReadsTheSaveAndPlays) {
   for (const auto& name : Names(data)) EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
 }
 
-TEST_F(HostileEnvironmentTest, DISABLED_AReadOnlyMountIsReadAndLeftUnchanged) {
+TEST_F(HostileEnvironmentTest, AReadOnlyMountIsReadAndLeftUnchanged) {
   if (!IsRoot()) GTEST_SKIP() << "a read-only mount needs root";
   const fs::path disk = dir.path() / "disk";
   SmallDisk small(disk, 1024);
@@ -151,7 +151,7 @@ TEST_F(HostileEnvironmentTest, DISABLED_AReadOnlyMountIsReadAndLeftUnchanged) {
   EXPECT_THAT(game->Stderr(), testing::Not(HasSubstr("damaged")));
 }
 
-TEST_F(HostileEnvironmentTest, DISABLED_AReadOnlyDirectoryIsReadAndLeftUnchanged) {
+TEST_F(HostileEnvironmentTest, AReadOnlyDirectoryIsReadAndLeftUnchanged) {
   const fs::path data = dir.path() / "data";
   WriteSave(data);
   const auto player = Player(data);

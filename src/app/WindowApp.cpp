@@ -5,17 +5,19 @@
 
 #include <fmt/format.h>
 
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
+#include "platform/gl/FramePacer.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
 namespace isle {
@@ -63,18 +65,38 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     return 1;
   }
   UiRenderer uiRenderer;
-  if (!uiRenderer.Load()) runtime.log().Warn("The screens cannot be drawn: " + uiRenderer.error());
+  if (!uiRenderer.Load(GameSprites::All())) {
+    runtime.log().Warn("The screens cannot be drawn: " + uiRenderer.error());
+  }
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
 
+  FramePacer pacer(window->refreshRate(), window->vsync());
+  runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer.rate(),
+                                  pacer.capping() ? "by the loop (no vsync)" : "by vsync"));
   auto last = std::chrono::steady_clock::now();
   int frame = 0;
   int screenshotIndex = 0;
   // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
   bool screenshotSaved = false;
   bool running = true;
+  bool away = false;
+  bool sceneError = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
+    if (window->away() != away) {
+      away = window->away();
+      // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
+      // never reaches the clock, so play resumes exactly where it was left.
+      if (audio) audio->SetPaused(away);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away ? "Paused" : "Resumed",
+                                      static_cast<double>(runtime.clock().time())));
+    }
+    if (away) {
+      if (running) window->WaitForEvents(100);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
@@ -92,6 +114,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       sceneRenderer->Render(runtime.scene(), *camera, size);
     }
     uiRenderer.Render(runtime.scene(), size);
+    if (!sceneError && !sceneRenderer->error().empty()) {
+      sceneError = true;
+      runtime.log().Warn("The scene is drawn in part: " + sceneRenderer->error());
+    }
     ++frame;
     const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
     if (lastFrame && !line.screenshot.empty()) screenshotSaved = SaveScreenshot(line.screenshot, size, runtime);
@@ -99,6 +125,12 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
     window->Present();
+    const bool wasCapping = pacer.capping();
+    pacer.FramePresented();
+    if (pacer.capping() && !wasCapping) {
+      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
+                                      pacer.rate()));
+    }
     if (frame == 1) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));

@@ -6,14 +6,18 @@
 #include <system_error>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/CommandLine.h"
 #include "app/ScratchDataDir.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "harness/Monkey.h"
+#include "platform/DataDirLock.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 
 namespace {
 
@@ -39,7 +43,28 @@ std::optional<std::string> PrepareDataDir(const std::filesystem::path& dir) {
   return std::nullopt;
 }
 
+int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  isle::GameSession game(isle::GameSession::Options::In(dataDir));
+  isle::Monkey monkey(game, line.seed.value_or(1));
+  const auto wallStart = std::chrono::steady_clock::now();
+  const auto& s = monkey.Run(static_cast<float>(line.seconds));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (s.broken) {
+    std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
+                static_cast<double>(s.brokenAt));
+    return 1;
+  }
+  std::printf("monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
+              "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
+              "completed, %lld invariant checks, none broken\n",
+              s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses,
+              s.doubleTaps, s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
+              static_cast<long long>(s.checks));
+  return 0;
+}
+
 int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  if (line.monkey) return RunMonkey(line, dataDir);
   isle::GameSession game(isle::GameSession::Options::In(dataDir));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
@@ -82,6 +107,15 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 
+int Run(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  if (line.validateContent) {
+    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = dataDir, .logToStderr = true});
+    return ValidateContent(runtime);
+  }
+  if (line.headless) return RunHeadless(line, dataDir);
+  return isle::WindowApp::Run(line, dataDir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +144,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "islestack: cannot use the data directory %s: %s\n", dataDir.c_str(), reason->c_str());
     return 1;
   }
-  if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{dataDir, {}, true});
-    return ValidateContent(runtime);
+  try {
+    return Run(line, dataDir);
+  } catch (const isle::DataDirLock::InUse& error) {
+    // A second copy on the same directory would write over the first one's progress.
+    const std::string message = std::string("islestack: ") + error.what();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (ownStore) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
+    return 3;
   }
-  if (line.headless) return RunHeadless(line, dataDir);
-  return isle::WindowApp::Run(line, dataDir);
 }

@@ -2,15 +2,14 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "content/ContentError.h"
 #include "content/Levels.h"
+#include "platform/JsonReader.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Runtime.h"
@@ -80,21 +79,6 @@ std::optional<std::string> ReadEnvironment(const Json* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
-/// A value as JSON text for an error message. The writer recurses once per level, so a value nested
-/// deeper than a person would write is described instead of written (found by the area file fuzz target).
-std::string Shown(const Json& value) {
-  constexpr std::size_t kMaxDepth = 32;
-  std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
-  while (!pending.empty()) {
-    const auto [node, depth] = pending.back();
-    pending.pop_back();
-    if (!node->is_structured()) continue;
-    if (depth > kMaxDepth) return fmt::format("(a value nested more than {} levels deep)", kMaxDepth);
-    for (const Json& child : *node) pending.emplace_back(&child, depth + 1);
-  }
-  return value.dump();
-}
-
 }  // namespace
 
 Area LevelLoader::GetArea(std::int32_t areaIndex) const {
@@ -106,12 +90,9 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   const std::optional<std::string> text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
-  Json document;
-  try {
-    document = Json::parse(*text);
-  } catch (const Json::exception& error) {  // a syntax error, or a number out of range (1e400)
-    throw ContentError(fmt::format("{} is not valid JSON: {}", path, error.what()));
-  }
+  JsonReader::Result read = JsonReader::Parse(*text);
+  if (read.fault) throw ContentError(fmt::format("{} is not valid JSON at {}", path, read.fault->Describe()));
+  const Json& document = read.document;
 
   Area area;
   area.environmentRaining = ReadRain(Find(document, "rain"));
@@ -135,7 +116,7 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
       const std::optional<ObjectType> type =
           name.is_string() ? ParseObjectType(name.get_ref<const std::string&>()) : std::nullopt;
       if (!type) {
-        const std::string shown = name.is_string() ? name.get<std::string>() : Shown(name);
+        const std::string shown = name.is_string() ? name.get<std::string>() : name.dump();
         throw ContentError(fmt::format("{} contains the invalid object type {}", path, shown));
       }
       stage.push_back(*type);
