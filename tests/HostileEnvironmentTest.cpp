@@ -86,6 +86,7 @@ class HostileEnvironmentTest : public testing::Test {
     options.outputDir = dir.path() / ("out" + std::to_string(nRuns++));
     options.env = {{"ISLE_ASSETS", ""}};
     options.uid = uid;
+    if (uid) options.program = CopyForAnyone();
     auto game = std::make_unique<test::ChildProcess>(options);
     game->Wait();
     return game;
@@ -101,6 +102,19 @@ class HostileEnvironmentTest : public testing::Test {
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  /// The game with its assets in the test's directory, which any user can reach: the build tree may sit
+  /// where "nobody" cannot go (root's home).
+  fs::path CopyForAnyone() const {
+    const fs::path bin = dir.path() / "bin";
+    if (!fs::exists(bin / "islestack")) {
+      fs::create_directories(bin);
+      std::error_code linkError;
+      fs::create_hard_link(ISLE_GAME_BINARY, bin / "islestack", linkError);
+      if (linkError) fs::copy_file(ISLE_GAME_BINARY, bin / "islestack");
+      fs::copy(ISLE_SOURCE_ASSETS, bin / "assets", fs::copy_options::recursive);
+    }
+    return bin / "islestack";
   }
   /// The ids of the user that plays, and makes `path` that user's.
   std::optional<uid_t> Player(const fs::path& path) const {
