@@ -55,13 +55,14 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
-void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
+bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
     runtime.log().Write("Screenshot saved to " + file.string());
-  } else {
-    runtime.log().Write("Screenshot not saved: " + error);
+    return true;
   }
+  runtime.log().Warn("Screenshot not saved: " + error);
+  return false;
 }
 }  // namespace
 
@@ -87,7 +88,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   if (audio) {
     if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio.get());
   } else {
-    runtime.log().Write("No sound device (" + error + "); playing silently");
+    runtime.log().Warn("No sound device (" + error + "); playing silently");
   }
 
   auto sceneRenderer = SceneRenderer::Create(error);
@@ -97,7 +98,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   }
   UiRenderer uiRenderer;
   if (!uiRenderer.Load(GameSprites::All())) {
-    runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+    runtime.log().Warn("The screens cannot be drawn: " + uiRenderer.error());
   }
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
@@ -108,6 +109,8 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   auto last = std::chrono::steady_clock::now();
   int frame = 0;
   int screenshotIndex = 0;
+  // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
+  bool screenshotSaved = false;
   bool running = true;
   bool away = false;
   bool sceneError = false;
@@ -145,11 +148,11 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     uiRenderer.Render(runtime.scene(), size);
     if (!sceneError && !sceneRenderer->error().empty()) {
       sceneError = true;
-      runtime.log().Write("The scene is drawn in part: " + sceneRenderer->error());
+      runtime.log().Warn("The scene is drawn in part: " + sceneRenderer->error());
     }
     ++frame;
     const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
-    if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
+    if (lastFrame && !line.screenshot.empty()) screenshotSaved = SaveScreenshot(line.screenshot, size, runtime);
     if (window->screenshotRequested()) {
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
@@ -170,6 +173,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
                   r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
     }
+  }
+  if (!line.screenshot.empty() && !screenshotSaved) {
+    std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", line.screenshot.c_str());
+    return 1;
   }
   return 0;
 }

@@ -117,7 +117,7 @@ void GameLogic::PickNextObject(bool preventCameraShrink) {
   if (templateObject == nullptr) {
     // The scene is checked against the stages when it is built; should a kind slip through, the stage
     // stays playable with the first template rather than stopping the game.
-    Log(fmt::format("No template for object type {}; offering {} instead", Constants::ObjectTypeName(kind),
+    Warn(fmt::format("No template for object type {}; offering {} instead", Constants::ObjectTypeName(kind),
                     objectTemplates.empty() ? "nothing" : "the first template"));
     templateObject = objectTemplates.empty() ? nullptr : objectTemplates.front().Get();
     if (templateObject == nullptr) return;
@@ -325,7 +325,7 @@ void GameLogic::LoadArea(std::int32_t areaIndex) {
   } catch (const ContentError& error) {
     // Shipped areas are validated before release; should one still fail here, the player keeps the stored
     // position and plays the area that would be generated for this index instead of losing the game.
-    Log(error.what());
+    Warn(error.what());
     currentArea = levelLoader->GenerateRandomArea(areaIndex);
   }
   environment->SetRainEnabled(currentArea.environmentRaining);

@@ -207,7 +207,7 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   const auto status = std::filesystem::status(_path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // Something else sits where the file belongs; it is not ours to move or delete.
-    log.Write(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -219,16 +219,16 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Write(fmt::format(
+      log.Warn(fmt::format(
           "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
           shownPath));
       return;
     }
-    log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+    log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
                           movedTo.string()));
     result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
-      log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+      log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
                             shownPath, sqlite3_errstr(code)));
       return;
     }
@@ -239,11 +239,11 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
     return;
   }
   if (result == OpenResult::READ_ONLY) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
     return;
   }
   if (!fileExisted) {
-    log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
                           shownPath, sqlite3_errstr(code)));
     return;
   }
@@ -252,13 +252,13 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   const bool readOnly = IsWriteProtected(_path);
   const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
   if (readCode != SQLITE_OK) {
-    log.Write(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
+    log.Warn(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                           "kept in memory only",
                           shownPath, sqlite3_errstr(readCode)));
   } else if (readOnly) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
-    log.Write(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
+    log.Warn(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
                           "values, changes are kept in memory only",
                           shownPath, sqlite3_errstr(code)));
   }
@@ -421,7 +421,7 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
 void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  log.Write(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
+  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
                         keys, _path.string(), message));
 }
 
@@ -559,7 +559,7 @@ int PrefStore::LoadValues(sqlite3* from, ValueMap& into) const {
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.
-    log.Write(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+    log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
   }
   sqlite3_finalize(select);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

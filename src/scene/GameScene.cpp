@@ -119,7 +119,7 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
     if (Constants::HasTemplate(kind) && !have.contains(kind)) {
-      runtime.log().Write(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+      runtime.log().Warn(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
     }
   }
 }

@@ -402,7 +402,7 @@ void UiRenderer::PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::
 }
 
 void UiRenderer::Report(Scene& scene, const std::string& line) {
-  if (reported_.insert(line).second) scene.runtime().log().Write(line);
+  if (reported_.insert(line).second) scene.runtime().log().Warn(line);
 }
 
 }  // namespace isle
