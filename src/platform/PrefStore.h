@@ -24,8 +24,8 @@ class Log;
 /// Every value is loaded into memory when the store opens, and memory stays the truth: a read is a map
 /// lookup and a write updates the map and queues the change for the store's writer thread, which commits
 /// the changes to the file in order, each synced before the next. So a write never waits for the disk, and
-/// a kill loses at most the change being written. Writes made inside one Batch reach the file in one
-/// commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
+/// a kill loses only what was not yet committed: the change being written and any that queued behind it in
+/// those milliseconds. Writes made inside one Batch reach the file in one commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
 /// file keep each other's writes of other keys. Keys are case-sensitive. An int and a float are different
 /// kinds: reading a key as the other kind gives the caller's default.
 /// Only a damaged file (not an SQLite store of this version, cut short, or failing SQLite's own check) is
