@@ -201,7 +201,8 @@ bool AnyExists(const std::string& storePath) {
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(path)), log(target) {
+PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commitThread)
+    : _path(std::move(path)), log(target) {
   const std::string shownPath = _path.string();
   std::error_code error;
   const auto status = std::filesystem::status(_path, error);
@@ -235,7 +236,14 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   }
 
   if (result == OpenResult::OPENED) {
-    writer = std::thread([this] { RunWriter(); });
+    if (commitThread == CommitThread::WRITER) {
+      try {
+        writer = std::thread([this] { RunWriter(); });
+      } catch (const std::system_error& threadError) {
+        log.Write(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
+                              shownPath, threadError.what()));
+      }
+    }
     return;
   }
   if (result == OpenResult::READ_ONLY) {
@@ -265,12 +273,16 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
 }
 
 PrefStore::~PrefStore() {
-  {
-    const std::lock_guard lock(queueMutex);
-    stopping = true;
+  std::unique_lock lock(queueMutex);
+  stopping = true;
+  if (writer.joinable()) {
+    lock.unlock();
+    wakeWriter.notify_all();
+    writer.join();
+  } else if (!unsaved.empty() && db != nullptr) {
+    CommitQueued(lock);  // one last try for what could not be saved
   }
-  wakeWriter.notify_all();
-  if (writer.joinable()) writer.join();
+  if (lock.owns_lock()) lock.unlock();
   Close();
 }
 
@@ -329,11 +341,15 @@ void PrefStore::EndBatch() {
 }
 
 void PrefStore::Queue(Changes& changes) {
-  {
-    const std::lock_guard lock(queueMutex);
-    queued.push_back(std::move(changes));
-    ++nQueued;
+  std::unique_lock lock(queueMutex);
+  queued.push_back(std::move(changes));
+  ++nQueued;
+  if (!writer.joinable()) {
+    // Commits on the writing thread: the caller's lock on the values keeps them in order.
+    CommitQueued(lock);
+    return;
   }
+  lock.unlock();
   wakeWriter.notify_one();
 }
 
@@ -349,9 +365,6 @@ void PrefStore::SetCommitObserver(CommitObserver newObserver) {
 }
 
 void PrefStore::RunWriter() {
-  // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up with
-  // memory as soon as it can be written again; only this thread touches them.
-  Changes unsaved;
   bool retriedAtExit = false;
   std::unique_lock lock(queueMutex);
   while (true) {
@@ -361,33 +374,39 @@ void PrefStore::RunWriter() {
       if (unsaved.empty() || retriedAtExit) break;
       retriedAtExit = true;
     }
-    // Changes that queued up behind the last commit go in one transaction: the file skips the states
-    // between them, but never holds part of one change.
-    std::vector<Changes> changes = std::move(queued);
-    queued.clear();
-    lock.unlock();
-
-    Changes merged = unsaved;
-    for (const Changes& change : changes) {
-      for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
-    }
-    std::string message;
-    const bool saved = Commit(merged, message) == SQLITE_OK;
-    if (!saved) LogFailedCommit(merged, message);
-
-    lock.lock();
-    if (saved) {
-      if (observer) {
-        if (!unsaved.empty()) observer(unsaved);
-        for (const Changes& change : changes) observer(change);
-      }
-      unsaved.clear();
-    } else {
-      unsaved = std::move(merged);
-    }
-    nCommitted += changes.size();
-    committed.notify_all();
+    CommitQueued(lock);
   }
+}
+
+void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
+  // Changes that queued up behind the last commit go in one transaction: the file skips the states
+  // between them, but never holds part of one change.
+  std::vector<Changes> changes = std::move(queued);
+  queued.clear();
+  lock.unlock();
+
+  Changes merged = unsaved;
+  for (const Changes& change : changes) {
+    for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
+  }
+  std::string message;
+  const bool saved = Commit(merged, message) == SQLITE_OK;
+  if (!saved) LogFailedCommit(merged, message);
+
+  lock.lock();
+  if (saved) {
+    if (observer) {
+      if (!unsaved.empty()) observer(unsaved);
+      for (const Changes& change : changes) observer(change);
+    }
+    unsaved.clear();
+  } else {
+    // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up
+    // with memory as soon as it can be written again.
+    unsaved = std::move(merged);
+  }
+  nCommitted += changes.size();
+  committed.notify_all();
 }
 
 int PrefStore::Commit(const Changes& changes, std::string& message) {
