@@ -20,8 +20,10 @@
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
 #include "platform/gl/FramePacer.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
 #include "scene/GameSprites.h"
@@ -91,6 +93,12 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     runtime.log().Warn("No sound device (" + error + "); playing silently");
   }
 
+  // The window's programs are kept in the data directory, so that later starts link them without compiling.
+  ProgramCache programs(dataDir / "shader-cache", runtime.log());
+  Shader::UseCache(&programs);
+  struct StopUsingCache {
+    ~StopUsingCache() { Shader::UseCache(nullptr); }
+  } stopUsingCache;
   auto sceneRenderer = SceneRenderer::Create(error);
   if (!sceneRenderer) {
     std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
