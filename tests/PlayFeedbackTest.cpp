@@ -1,8 +1,11 @@
 #include "GameFixture.h"
 
+#include "core/DropGuide.h"
 #include "platform/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/CameraController.h"
 
 namespace isle {
@@ -14,6 +17,17 @@ using test::GameFixture;
 struct PlayFeedbackTest : GameFixture {
   Camera& camera() { return *game.scene().camera->GetComponent<Camera>(); }
   ParticleSystem& dust() { return *Object("DustPS").GetComponent<ParticleSystem>(); }
+  /// A finger down and up on the middle of a control, whatever state the control is in.
+  void TapOn(const char* name) {
+    SceneObject& o = Object(name);
+    const glm::vec2 screen = game.runtime().input().screenSize();
+    const Rect rect = RectTransform::CanvasRectOf(o, screen);
+    const glm::vec2 p = RectTransform::RootCanvasOf(o)->CanvasToScreen(rect.min() + rect.size() * 0.5f, screen);
+    game.runtime().input().PointerDown(p);
+    game.Step();
+    game.runtime().input().PointerUp(p);
+    game.Step();
+  }
   long Plays(const std::string& clip) {
     const auto sounds = game.sounds();
     return std::count(sounds.begin(), sounds.end(), clip);
@@ -75,6 +89,62 @@ TEST_F(PlayFeedbackTest, AFallSaysStackFellWithItsSoundAndTheReloadKeepsItsSecon
   game.RunFor(0.5f);
   EXPECT_EQ(camera().viewOffset, glm::vec3(0.0f));
   EXPECT_EQ(Plays("fail"), 1);
+}
+
+TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
+  DropGuide& guide = *Object("Game").GetComponent<DropGuide>();
+  SceneObject& line = Object("DropGuideLine");
+  Play();
+  EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // growing in: nothing to guide yet
+  bool onStack = false;
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  // Over the middle of the bare island: its top. Far out over the water: the water, a miss.
+  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x) < 0.1f; }, 6.0f));
+  EXPECT_NEAR(guide.LandingHeight(onStack), 1.0f, 1e-3f);
+  EXPECT_TRUE(onStack);
+  game.Step();
+  EXPECT_GT(line.localScale.y, 4.0f);  // from under the object at 7 down to the island's top
+  EXPECT_NEAR(line.position().x, renderer.currentObject->sceneObject().position().x, 1e-4f);
+  ASSERT_TRUE(game.RunUntil([&] { return renderer.currentObject->sceneObject().position().x > 4.8f; }, 6.0f));
+  EXPECT_EQ(guide.LandingHeight(onStack), 0.0f);
+  EXPECT_FALSE(onStack);
+
+  // With a crate placed in the middle, the guide over it stops on the crate's top.
+  ASSERT_TRUE(Place());
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  const float crateX = renderer.spawnedObjects.front()->sceneObject().position().x;
+  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - crateX) < 0.1f; }, 6.0f));
+  EXPECT_NEAR(guide.LandingHeight(onStack), 2.0f, 0.1f);
+  EXPECT_TRUE(onStack);
+  ASSERT_TRUE(DropCentred());
+  game.Step();
+  EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // falling: the guide is gone
+}
+
+TEST_F(PlayFeedbackTest, TheShopSaysWhyAPressOnWhatCannotBeHadDoesNothing) {
+  gs.SetCoins(150);
+  ASSERT_TRUE(PressWhenShown("ShopButton"));
+  ASSERT_TRUE(PressWhenShown("UpgradeButton"));  // the first upgrade costs 100; the next is out of reach
+  game.RunFor(1.0f);
+  ASSERT_EQ(gs.coins(), 50);
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Idle");
+  TapOn("UpgradeButton");
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
+  EXPECT_EQ(Text("NotEnoughCoinsLabel"), "NOT ENOUGH COINS");
+  EXPECT_EQ(Animator("CoinCounter").currentState(), "Increase");  // the counter shows what is short
+  EXPECT_NE(Object("UpgradeButton").localPosition.x, 0.0f);      // the button shakes its head
+  EXPECT_EQ(gs.coins(), 50);
+  EXPECT_EQ(gs.nIslandUpgrades(), 1);
+  game.RunFor(0.5f);
+  EXPECT_EQ(Object("UpgradeButton").localPosition.x, 0.0f);
+
+  // The colour's BUY, inactive with 50 coins, answers the same way and sells nothing.
+  ASSERT_TRUE(PressWhenShown("ColorButton"));
+  game.RunFor(2.0f);
+  ASSERT_FALSE(Object("BuyColorButton").GetComponent<Button>()->interactable);
+  TapOn("BuyColorButton");
+  EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
+  EXPECT_EQ(gs.coins(), 50);
 }
 
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {

@@ -29,6 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
+#include "scene/GameSprites.h"
 
 namespace isle {
 namespace {
@@ -167,7 +168,7 @@ class UiRendererTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(context_, nullptr) << "no GL 3.3 context: " << contextError_;
     context_->MakeCurrent();
-    ASSERT_TRUE(renderer.Load()) << renderer.error();
+    ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
   }
   void TearDown() override {
     if (context_ != nullptr) renderer.Unload();

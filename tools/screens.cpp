@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "scene/GameSprites.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -221,7 +222,43 @@ void Shop(Shooter& shot) {
   shot.Shoot(s.game, "settings");
 }
 
-/// Every kind that stages use, offered alone above the island in each environment.
+/// How well the offered object stands out from what is behind it, on the phone-sized picture without the
+/// screens: the mean difference in brightness (Rec. 601 luma, 0..1) between the object's pixels and the same
+/// pixels drawn without it, and how many pixels it covers.
+struct Contrast {
+  float luma = 0.0f;
+  int pixels = 0;
+};
+
+Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
+  Contrast result;
+  ObjectController* offered = game.renderer().currentObject.Get();
+  Camera* camera = Camera::FindMain(game.runtime().scene());
+  if (offered == nullptr || camera == nullptr) return result;
+  camera->aspect = static_cast<float>(kPortrait.x) / static_cast<float>(kPortrait.y);
+  renderer.Render(game.runtime().scene(), *camera, kPortrait);
+  const Screenshot::Image with = Screenshot::Read(kPortrait);
+  SceneObject& object = offered->sceneObject();
+  const glm::vec3 scale = object.localScale;
+  object.localScale = glm::vec3(0.0f);
+  renderer.Render(game.runtime().scene(), *camera, kPortrait);
+  const Screenshot::Image without = Screenshot::Read(kPortrait);
+  object.localScale = scale;
+  auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+  double sum = 0.0;
+  for (int y = 0; y < kPortrait.y; ++y) {
+    for (int x = 0; x < kPortrait.x; ++x) {
+      const Color a = with.At(x, y), b = without.At(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
+      sum += static_cast<double>(std::abs(luma(a) - luma(b)));
+      ++result.pixels;
+    }
+  }
+  if (result.pixels > 0) result.luma = static_cast<float>(sum / result.pixels);
+  return result;
+}
+
+/// Every kind that stages use, offered alone above the island in each environment, with how well it reads.
 void Kinds(Shooter& shot) {
   const struct {
     int area;
@@ -240,7 +277,11 @@ void Kinds(Shooter& shot) {
       s.Place(bot);
       s.Offered();
       s.game.Frames(30);
-      shot.Shoot(s.game, std::string("kinds/") + a.name + "-" + std::string(Constants::ObjectTypeName(kind)), kKindTile);
+      const std::string name(Constants::ObjectTypeName(kind));
+      const Contrast contrast = MeasureOffered(s.game, shot.scene);
+      std::printf("contrast %-7s %-22s %.3f over %d px\n", a.name, name.c_str(), static_cast<double>(contrast.luma),
+                  contrast.pixels);
+      shot.Shoot(s.game, std::string("kinds/") + a.name + "-" + name, kKindTile);
     }
   }
 }
@@ -262,7 +303,7 @@ int main(int argc, char** argv) {
   }
   auto scene = SceneRenderer::Create(error);
   UiRenderer ui;
-  if (!scene || !ui.Load()) {
+  if (!scene || !ui.Load(GameSprites::All())) {
     std::fprintf(stderr, "screens: cannot draw: %s %s\n", error.c_str(), ui.error().c_str());
     return 1;
   }

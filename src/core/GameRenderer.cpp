@@ -116,8 +116,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
   controller->gameLogic = GetComponent<GameLogic>()->handle<GameLogic>();
   if (auto* body = copy.GetComponent<RigidBody>()) body->SetKinematic(true);
   controller->SetTrailEnabled(false);
-  controller->SetBlobShadowEnabled(!_realTimeShadowsEnabled);
-  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  ShowShadowsAsOffered(*controller);
 
   const glm::vec3 fullScale = copy.localScale;
   copy.localScale = glm::vec3(0.0f);
@@ -149,6 +148,7 @@ void GameRenderer::DropObject() {
   }
   object->SetTrailEnabled(true);
   object->SetBlobShadowEnabled(false);
+  object->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
   object->dropped = true;
   spawnedObjects.push_back(currentObject);
   currentObject.Reset();
@@ -187,6 +187,14 @@ void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
   const glm::vec3 p = obj.sceneObject().position();
   effect->sceneObject().SetPosition({p.x, 0.0f, p.z});
   effect->Play();
+}
+
+void GameRenderer::ShowShadowsAsOffered(ObjectController& object) const {
+  // The spot straight below is the drop guide's mark at both qualities. A sun shadow of the object held up
+  // high would fall far to one side of where it lands, so it casts none until it is dropped.
+  object.SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  Utilities::ForEachActiveMeshPart(object.sceneObject(), [](MeshRenderer& mesh) { mesh.castShadows = false; });
+  object.SetBlobShadowEnabled(true);
 }
 
 void GameRenderer::PlayDustAnimation(ObjectController& obj) {
@@ -299,10 +307,7 @@ void GameRenderer::UpdateUpgradesVisbility() {
 void GameRenderer::SetRealTimeShadowsEnabled(bool value) {
   _realTimeShadowsEnabled = value;
   if (Light* main = light.Get()) main->shadows = value ? LightShadows::HARD : LightShadows::NONE;
-  if (ObjectController* object = currentObject.Get()) {
-    object->SetRealtimeShadowEnabled(value);
-    object->SetBlobShadowEnabled(!value);
-  }
+  if (ObjectController* object = currentObject.Get()) ShowShadowsAsOffered(*object);
 }
 
 }  // namespace isle

@@ -85,6 +85,9 @@ class GameRenderer : public TimedBehaviour {
   void OnUpdate() override;
 
  private:
+  /// The offered object's shadows: its blob spot at both qualities, no sun shadow.
+  void ShowShadowsAsOffered(ObjectController& object) const;
+
   bool _realTimeShadowsEnabled = false;
 };
 

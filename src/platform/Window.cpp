@@ -60,8 +60,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  const bool vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
   std::unique_ptr<Window> result(new Window());
+  result->vsync_ = vsync;
   result->window_ = window;
   result->context_ = context;
   return result;
@@ -79,6 +81,14 @@ glm::ivec2 Window::drawableSize() const {
 }
 
 void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+double Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60.0;
+}
 
 void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

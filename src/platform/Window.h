@@ -37,6 +37,10 @@ class Window {
   void Present();
   /// The drawable size in pixels (larger than the logical size on high-DPI screens).
   glm::ivec2 drawableSize() const;
+  /// The swap waits for the display (vsync was asked for and the driver took it).
+  bool vsync() const { return vsync_; }
+  /// Frames per second of the display the window is on; 60 when the system does not say.
+  double refreshRate() const;
   /// A key that saves a screenshot (F12) went down during the last PumpEvents.
   bool screenshotRequested() const { return screenshotRequested_; }
   /// Unfocused, hidden, minimised or in the background, as of the last PumpEvents.
@@ -53,6 +57,7 @@ class Window {
   bool focused_ = true;  // a new window counts as seen until told otherwise
   bool hidden_ = false;
   bool inBackground_ = false;
+  bool vsync_ = false;
   bool keys_[4] = {false, false, false, false};  // left, right, down, up
 };
 

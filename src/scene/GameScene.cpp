@@ -5,17 +5,21 @@
 #include <fmt/format.h>
 
 #include "content/LevelLoader.h"
+#include "core/DropGuide.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/AnimationController.h"
 #include "presentation/BaseController.h"
 #include "presentation/CameraController.h"
@@ -135,6 +139,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   SceneObject& cameraObject = BuildCamera(scene);
   built.camera = cameraObject.GetComponent<CameraController>()->handle<CameraController>();
   SceneObject& lightObject = BuildLight(scene, world);
+  // The light's shadow map covers the play area: the island and what stands on it, out to a little past
+  // the sweep of the offered object, from under the island to the top of the tallest stack.
+  runtime.Shared<RenderSettings>().shadowArea = {glm::vec3(-12.0f, -4.0f, -12.0f), glm::vec3(12.0f, 80.0f, 12.0f)};
 
   std::vector<Handle<SceneObject>> upgrades;
   SceneObject& base = BuildBase(scene, world, island, upgrades);
@@ -216,6 +223,26 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   environment.light = lightObject.GetComponent<Light>()->handle<Light>();
   environment.rainPS = rainPS.handle<ParticleSystem>();
   environment.toxicGasPS = toxicPS.handle<ParticleSystem>();
+
+  // The drop guide: a faint upright line, stretched each frame from the offered object down to what it would
+  // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
+  SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
+  ObjectFactory::AddParts(scene, guideLine,
+                          {PartDef{.name = "Line", .primitive = Primitive::CYLINDER, .size = {0.05f, 1.0f, 0.05f},
+                                   .color = {1.0f, 1.0f, 1.0f, 0.35f}, .collider = false}});
+  Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
+    mesh.castShadows = false;
+    mesh.receiveShadows = false;
+    mesh.sceneObject().SetLayer(Layers::NameToLayer("IgnoreShadow"));
+  });
+  guideLine.localScale = glm::vec3(0.0f);
+  auto& guide = game.AddComponent<DropGuide>();
+  guide.gameRenderer = renderer.handle<GameRenderer>();
+  guide.line = guideLine.handle();
+  guide.base = base.handle();
+  guide.islandTop = island.topHeight;
+  guide.islandRadius = island.topRadius;
+  guide.waterLevel = island.waterLevel;
 
   renderer.camera = built.camera;
   renderer.worldObject = built.world;
