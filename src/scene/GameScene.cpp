@@ -255,7 +255,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.light = environment.light;
   renderer.upgrades = upgrades;
 
-  logic.camera = built.camera.Get();
+  logic.camera = built.camera;
   logic.objectTemplates = objectTemplates;
 
   UiBuilder::Build(scene, built);
