@@ -2,6 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -10,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
+#include "platform/web/BrowserPage.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
@@ -21,6 +28,7 @@
 namespace isle {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
@@ -29,86 +37,140 @@ void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime&
     runtime.log().Write("Screenshot not saved: " + error);
   }
 }
-}  // namespace
+#endif
 
-int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
-  const auto started = std::chrono::steady_clock::now();
-  WindowSettings settings;
-  settings.fullscreen = line.fullscreen;
-  std::string error;
-  auto window = Window::Open(settings, error);
-  if (!window) {
-    std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
-    return 1;
+/// Everything the window's loop keeps from one frame to the next. Frame() is the loop body: the desktop
+/// calls it until it returns false, the browser calls it once per animation frame.
+class WindowLoop {
+ public:
+  WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : line_(line), dataDir_(dataDir) {}
+
+  /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
+  bool Open() {
+    WindowSettings settings;
+    settings.fullscreen = line_.fullscreen;
+    std::string error;
+    window_ = Window::Open(settings, error);
+    if (!window_) {
+      std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
+      return false;
+    }
+    auto options = GameSession::Options::In(dataDir_);
+    options.logToStderr = true;
+    options.waitForServices = false;
+    // The window's device: pulses rumble a game controller, addresses open in the browser.
+    options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
+    game_.emplace(options);
+    Runtime& runtime = game_->runtime();
+
+    audio_ = SdlAudioOutput::Open(error);
+    if (audio_) {
+      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio_.get());
+    } else {
+      runtime.log().Write("No sound device (" + error + "); playing silently");
+    }
+
+    sceneRenderer_ = SceneRenderer::Create(error);
+    if (!sceneRenderer_) {
+      std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
+      return false;
+    }
+    if (!uiRenderer_.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer_.error());
+    if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
+    last_ = std::chrono::steady_clock::now();
+    return true;
   }
-  auto options = GameSession::Options::In(dataDir);
-  options.logToStderr = true;
-  options.waitForServices = false;
-  // The window's device: pulses rumble a game controller, addresses open in the browser.
-  options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
-  GameSession game(options);
-  Runtime& runtime = game.runtime();
 
-  std::unique_ptr<SdlAudioOutput> audio = SdlAudioOutput::Open(error);
-  if (audio) {
-    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio.get());
-  } else {
-    runtime.log().Write("No sound device (" + error + "); playing silently");
-  }
-
-  auto sceneRenderer = SceneRenderer::Create(error);
-  if (!sceneRenderer) {
-    std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
-    return 1;
-  }
-  UiRenderer uiRenderer;
-  if (!uiRenderer.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
-  std::optional<AutoPlayer> bot;
-  if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
-
-  auto last = std::chrono::steady_clock::now();
-  int frame = 0;
-  int screenshotIndex = 0;
-  bool running = true;
-  while (running) {
-    running = window->PumpEvents(runtime.input());
+  /// One frame: events, a step of the game, drawing. False once the loop should end.
+  bool Frame() {
+    Runtime& runtime = game_->runtime();
+    bool running = window_->PumpEvents(runtime.input());
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
+    const float dt = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
+    last_ = now;
     bool botDone = false;
-    if (bot) {
-      bot->Step(dt);
-      botDone = line.stages > 0 && bot->results().size() >= static_cast<std::size_t>(line.stages);
+    if (bot_) {
+      bot_->Step(dt);
+      botDone = line_.stages > 0 && bot_->results().size() >= static_cast<std::size_t>(line_.stages);
     } else {
-      game.Step(dt);
+      game_->Step(dt);
     }
-    const glm::ivec2 size = window->drawableSize();
+    const glm::ivec2 size = window_->drawableSize();
     if (Camera* camera = Camera::FindMain(runtime.scene())) {
       camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-      sceneRenderer->Render(runtime.scene(), *camera, size);
+      sceneRenderer_->Render(runtime.scene(), *camera, size);
     }
-    uiRenderer.Render(runtime.scene(), size);
-    ++frame;
-    const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
-    if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
-    if (window->screenshotRequested()) {
-      SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
+    uiRenderer_.Render(runtime.scene(), size);
+    ++frame_;
+    const bool lastFrame = (line_.frames > 0 && frame_ >= line_.frames) || botDone;
+#ifndef __EMSCRIPTEN__
+    // In the browser the page itself is what gets captured.
+    if (lastFrame && !line_.screenshot.empty()) SaveScreenshot(line_.screenshot, size, runtime);
+    if (window_->screenshotRequested()) {
+      SaveScreenshot(dataDir_ / fmt::format("screenshot-{:03}.png", screenshotIndex_++), size, runtime);
     }
-    window->Present();
-    if (frame == 1) {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+#endif
+    window_->Present();
+    if (frame_ == 1) {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
     }
     if (lastFrame) running = false;
+    return running;
   }
-  if (bot) {
-    for (const auto& r : bot->results()) {
+
+  /// What the bot did, for runs with --autoplay.
+  void PrintResults() const {
+    if (!bot_) return;
+    for (const auto& r : bot_->results()) {
       std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
                   r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
     }
   }
+
+ private:
+  const CommandLine line_;
+  const std::filesystem::path dataDir_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::unique_ptr<Window> window_;
+  std::optional<GameSession> game_;
+  std::unique_ptr<SdlAudioOutput> audio_;
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+  UiRenderer uiRenderer_;
+  std::optional<AutoPlayer> bot_;
+  std::chrono::steady_clock::time_point last_;
+  int frame_ = 0;
+#ifndef __EMSCRIPTEN__
+  int screenshotIndex_ = 0;
+#endif
+};
+
+}  // namespace
+
+int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: the page calls the body once per animation frame, and this function never
+  // returns to main, so the loop's state lives on the heap for as long as the page does.
+  static std::unique_ptr<WindowLoop> loop;
+  loop = std::make_unique<WindowLoop>(line, dataDir);
+  if (!loop->Open()) return 1;
+  BrowserPage::Attach();
+  emscripten_set_main_loop([] {
+    const auto begun = std::chrono::steady_clock::now();
+    const bool running = loop->Frame();
+    BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    if (!running) emscripten_cancel_main_loop();
+  }, 0, true);
   return 0;
+#else
+  WindowLoop loop(line, dataDir);
+  if (!loop.Open()) return 1;
+  while (loop.Frame()) {
+  }
+  loop.PrintResults();
+  return 0;
+#endif
 }
 
 }  // namespace isle

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -178,6 +179,8 @@ void PrefStore::Store(std::string_view key, const Value& value) {
   if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
   if (rc != SQLITE_DONE) {
     log.Write(fmt::format("Preference {} could not be saved to {}: {}", key, _path.string(), sqlite3_errmsg(db)));
+  } else {
+    BrowserPage::FilesChanged();
   }
   sqlite3_reset(upsert);
   // The key was bound without a copy; it must not outlive this call.
