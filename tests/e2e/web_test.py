@@ -132,7 +132,7 @@ def start_browser(chromium, profile, log_file):
     flags = [
         "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
         "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+        "--disable-sync", "--disable-extensions", "--mute-audio",
         f"--user-data-dir={profile}", "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
         f"--window-size={WIDTH},{HEIGHT}", "about:blank",
     ]
@@ -250,9 +250,13 @@ def run(artifacts, work):
         figures["menu_frames"] = game.page.evaluate("Module.isleFrameFigures(5)", await_promise=True)
         log(f"menu frames: {figures['menu_frames']}")
 
-        # 2. A tap on PLAY starts the first stage.
+        sound = game.page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null")
+        if sound == "running":
+            raise Failure("the sound was running before the player touched the page")
+
+        # 2. A tap on PLAY starts the first stage; the tap also starts the sound.
         x, y = find_play_button(menu)
-        log(f"PLAY is at ({x:.0f}, {y:.0f})")
+        log(f"PLAY is at ({x:.0f}, {y:.0f}); the sound is {sound} before the first tap")
         game.tap(x, y)
         game.page.pump(2.0)
         play = game.shot("2-play")
@@ -260,6 +264,20 @@ def run(artifacts, work):
         log(f"the tap on PLAY changed {change:.0%} of the screen")
         if change < 0.05:
             raise Failure(f"the tap on PLAY changed only {change:.1%} of the screen")
+        sound = game.page.evaluate("Module.SDL2.audioContext.state")
+        if sound != "running":
+            raise Failure(f"the first tap did not start the sound (it is {sound})")
+
+        # The browser's back gesture is the game's back key: it leaves the stage for the menu.
+        game.page.evaluate("history.back()")
+        game.page.pump(2.0)
+        back = game.shot("2-back")
+        if sum("Setting progress to 0 / 0" in line for line in game.console()) < 2:
+            raise Failure("the browser's back gesture did not return to the menu")
+        if changed_fraction(menu, back) > 0.5:
+            log("the menu after back differs from the first one in places (its animations)")
+        game.tap(*find_play_button(back))
+        game.page.pump(2.0)
         figures["play_frames"] = game.page.evaluate("Module.isleFrameFigures(5)", await_promise=True)
         log(f"play frames: {figures['play_frames']}")
 
@@ -287,7 +305,19 @@ def run(artifacts, work):
         game.wait_for("Module.isleSyncedAt !== undefined", 10, "the progress was not copied to storage")
         game.page.pump(1.0)
 
-        # 4. After a reload the stored progress is still there: the menu shows the second stage.
+        # 4. After a reload the stored progress is still there: the menu shows the second stage. The reload
+        # is made with no network at all, so the page, the game and its assets come from the service worker.
+        game.wait_for("navigator.serviceWorker.controller !== null",
+                      30, "the service worker did not take the page")
+        cached = game.page.evaluate("caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
+                                    ".then(c => c.keys())))).then(l => l.flat().map(r => r.url))",
+                                    await_promise=True)
+        if not any(url.endswith("islestack.wasm") for url in cached or []):
+            raise Failure(f"the service worker did not store the game for offline play: {cached}")
+        game.page.send("Network.enable")
+        game.page.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                       uploadThroughput=-1)
+        server.shutdown()
         game.load(reload=True)
         game.page.pump(3.0)
         game.shot("5-reloaded")
@@ -297,7 +327,7 @@ def run(artifacts, work):
                           " | ".join(line for line in lines if "progress" in line))
         if '"Complete Level"' not in (game.file("analytics.jsonl") or ""):
             raise Failure("after the reload the analytics file had lost its events")
-        log("after the reload the menu shows the stored progress")
+        log("after the reload with no network the game runs and the menu shows the stored progress")
         figures["reload_first_frame_ms"] = round(game.page.evaluate("Module.isleFirstFrameAt"))
     finally:
         if game is not None:
@@ -312,7 +342,7 @@ def run(artifacts, work):
         except subprocess.TimeoutExpired:
             browser.kill()
         browser_log.close()
-        server.shutdown()
+        server.server_close()
     log("figures: " + json.dumps(figures))
 
 
