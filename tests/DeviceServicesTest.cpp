@@ -155,7 +155,7 @@ TEST_F(QualityTest, AStoredLowSettingStartsAtLevelZeroAndLogsFalse) {
 
 TEST_F(QualityTest, TogglingLeavesTheLastValue) {
   QualityManager& quality = Start();
-  GameStorage& gs = *Singleton::Get<GameStorage>();
+  GameStorage& gs = Singleton::Require<GameStorage>();
   struct Case {
     bool first, second;
   };

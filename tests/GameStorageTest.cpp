@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
@@ -8,6 +10,7 @@
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "services/SoundManager.h"
+#include "services/Vibrator.h"
 
 namespace isle {
 namespace {
@@ -77,10 +80,10 @@ TEST_F(GameStorageTest, SoundSettingDrivesTheVolume) {
 TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   test::TempDir data;
   {
-    Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
+    Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
     BuildServices(runtime.scene());
     runtime.Step(0.016f);
-    auto& gs = *Singleton::Get<GameStorage>();
+    auto& gs = Singleton::Require<GameStorage>();
     gs.SetCurrentAreaIndex(12);
     gs.SetCurrentStageIndex(2);
     gs.SetCoins(-40);  // stored unchanged; the shop checks its own bounds
@@ -88,7 +91,7 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
     gs.SetBaseColor({1.0f, 0.5f, 0.25f, 1.0f});
     gs.SetSoundEnabled(false);
   }
-  Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
+  Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
   SceneObject& services = BuildServices(runtime.scene());
   runtime.Step(0.016f);
   auto& gs = *services.GetComponent<GameStorage>();
@@ -117,8 +120,8 @@ TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesSta
 TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
   auto& sound = *services.GetComponent<SoundManager>();
   auto& source = *services.GetComponent<AudioSource>();
-  sound.hitClip = std::make_shared<AudioClip>(AudioClip{"hit", 44100, {}});
-  sound.successClip = std::make_shared<AudioClip>(AudioClip{"success", 44100, {}});
+  sound.hitClip = std::make_shared<AudioClip>(AudioClip{.name = "hit"});
+  sound.successClip = std::make_shared<AudioClip>(AudioClip{.name = "success"});
   gs.SetSoundEnabled(false);
   sound.PlayHit();
   gs.SetSoundEnabled(true);
@@ -129,6 +132,29 @@ TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
   EXPECT_EQ(source.played()[0].volume, 0.0f);
   EXPECT_EQ(source.played()[1].clip, "success");
   EXPECT_EQ(source.played()[2].volume, 1.0f);
+}
+
+/// The message of the logic_error that Require<T> throws, or "" when it returns.
+template <class T>
+std::string RequireFailure() {
+  try {
+    Singleton::Require<T>();
+  } catch (const std::logic_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST_F(GameStorageTest, RequireReturnsAServiceAndNamesOneThatIsMissing) {
+  EXPECT_EQ(&Singleton::Require<GameStorage>(), &gs);
+  EXPECT_EQ(RequireFailure<GameStorage>(), "");
+  EXPECT_EQ(RequireFailure<Vibrator>(), "The services object has no Vibrator");
+}
+
+TEST(SingletonTest, RequireWithoutAServicesObjectNamesTheServiceItLookedFor) {
+  test::TestRuntime t;
+  ASSERT_EQ(Singleton::instance(), nullptr);
+  EXPECT_EQ(RequireFailure<GameStorage>(), "There is no services object to find GameStorage on");
 }
 
 }  // namespace

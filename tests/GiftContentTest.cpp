@@ -6,6 +6,7 @@
 
 #include "WidgetServices.h"
 #include "core/GameLogic.h"
+#include "platform/Bind.h"
 #include "platform/HeadlessAdPresenter.h"
 #include "platform/LogCapture.h"
 #include "platform/ui/AnimationController.h"
@@ -56,7 +57,7 @@ struct GiftContentTest : ::testing::Test {
     gift.textShadow = textShadow.handle<Label>();
     gift.skipAdText = caption.handle<Label>();
     gift.skipAdTextShadow = captionShadow.handle<Label>();
-    gift.gameLogic = gameLogic.handle<GameLogic>();
+    gift.onCollected = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
     multiplyButton.onClick.AddListener([this] { gift.OnTripleButtonClick(); });
     collectButton.onClick.AddListener([this] { gift.OnSkipAdButtonClick(); });
     t.Frames(1);

@@ -38,7 +38,7 @@ SceneObject& BuildServices(Scene& scene) {
   services.AddComponent<Singleton>();
   services.AddComponent<AudioSource>();
   auto& sound = services.AddComponent<SoundManager>();
-  sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{"click", 44100, {}});
+  sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{.name = "click"});
   services.AddComponent<GameStorage>();
   services.AddComponent<Vibrator>();
   services.AddComponent<QualityManager>();

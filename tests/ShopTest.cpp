@@ -8,6 +8,7 @@
 #include "WidgetServices.h"
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
+#include "platform/Bind.h"
 #include "platform/LogCapture.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -78,7 +79,7 @@ struct ShopTest : ::testing::Test {
     slider.onValueChanged.AddListener([this](float value) { shop.OnColorSliderValueChanged(value); });
     shop.baseController = base.handle<BaseController>();
     shop.buyColorButton = buyColor.handle<Button>();
-    shop.gameRenderer = renderer.handle<GameRenderer>();
+    shop.onUpgradeBought = Bind(renderer.handle<GameRenderer>(), &GameRenderer::UpdateUpgradesVisbility);
     shop.upgradeButton = upgradeController.handle<ButtonController>();
     shop.nUpgradesText = count.handle<Label>();
     shop.upgradeCostText = price.handle<Label>();

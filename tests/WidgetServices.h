@@ -36,8 +36,8 @@ struct WidgetServices {
         business(*object.GetComponent<Business>()),
         advertising(*object.GetComponent<Advertising>()),
         device(test.runtime.Shared<Device>()) {
-    sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{"click", 44100, {}});
-    sound.giftOpenClip = std::make_shared<AudioClip>(AudioClip{"giftOpen", 44100, {}});
+    sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{.name = "click"});
+    sound.giftOpenClip = std::make_shared<AudioClip>(AudioClip{.name = "giftOpen"});
     t.Frames(1);
     Settle();
   }

@@ -11,18 +11,20 @@
 
 #include <fmt/format.h>
 
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
-#include "platform/web/BrowserPage.h"
+#include "platform/gl/FramePacer.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "platform/web/BrowserPage.h"
+#include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
 namespace isle {
@@ -75,8 +77,16 @@ class WindowLoop {
       std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
       return false;
     }
-    if (!uiRenderer_.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer_.error());
+    if (!uiRenderer_.Load(GameSprites::All())) {
+      runtime.log().Write("The screens cannot be drawn: " + uiRenderer_.error());
+    }
     if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
+
+#ifndef __EMSCRIPTEN__
+    pacer_.emplace(window_->refreshRate(), window_->vsync());
+    runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer_->rate(),
+                                    pacer_->capping() ? "by the loop (no vsync)" : "by vsync"));
+#endif
     last_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -85,6 +95,22 @@ class WindowLoop {
   bool Frame() {
     Runtime& runtime = game_->runtime();
     bool running = window_->PumpEvents(runtime.input());
+    if (window_->away() != away_) {
+      away_ = window_->away();
+      // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
+      // never reaches the clock, so play resumes exactly where it was left.
+      if (audio_) audio_->SetPaused(away_);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away_ ? "Paused" : "Resumed",
+                                      static_cast<double>(runtime.clock().time())));
+    }
+    if (away_) {
+#ifndef __EMSCRIPTEN__
+      // (The browser stops calling a page nobody sees on its own.)
+      if (running) window_->WaitForEvents(100);
+#endif
+      last_ = std::chrono::steady_clock::now();
+      return running;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
@@ -102,6 +128,10 @@ class WindowLoop {
       sceneRenderer_->Render(runtime.scene(), *camera, size);
     }
     uiRenderer_.Render(runtime.scene(), size);
+    if (!sceneError_ && !sceneRenderer_->error().empty()) {
+      sceneError_ = true;
+      runtime.log().Write("The scene is drawn in part: " + sceneRenderer_->error());
+    }
     ++frame_;
     const bool lastFrame = (line_.frames > 0 && frame_ >= line_.frames) || botDone;
 #ifndef __EMSCRIPTEN__
@@ -112,6 +142,15 @@ class WindowLoop {
     }
 #endif
     window_->Present();
+#ifndef __EMSCRIPTEN__
+    // The browser paces the page's frames itself, to the display.
+    const bool wasCapping = pacer_->capping();
+    pacer_->FramePresented();
+    if (pacer_->capping() && !wasCapping) {
+      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
+                                      pacer_->rate()));
+    }
+#endif
     if (frame_ == 1) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
@@ -139,11 +178,14 @@ class WindowLoop {
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   UiRenderer uiRenderer_;
   std::optional<AutoPlayer> bot_;
-  std::chrono::steady_clock::time_point last_;
-  int frame_ = 0;
 #ifndef __EMSCRIPTEN__
+  std::optional<FramePacer> pacer_;
   int screenshotIndex_ = 0;
 #endif
+  std::chrono::steady_clock::time_point last_;
+  int frame_ = 0;
+  bool away_ = false;
+  bool sceneError_ = false;
 };
 
 }  // namespace

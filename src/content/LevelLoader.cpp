@@ -9,6 +9,7 @@
 
 #include "content/ContentError.h"
 #include "content/Levels.h"
+#include "platform/JsonReader.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Runtime.h"
@@ -89,12 +90,9 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   const std::optional<std::string> text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
-  Json document;
-  try {
-    document = Json::parse(*text);
-  } catch (const Json::parse_error& error) {
-    throw ContentError(fmt::format("{} is not valid JSON: {}", path, error.what()));
-  }
+  JsonReader::Result read = JsonReader::Parse(*text);
+  if (read.fault) throw ContentError(fmt::format("{} is not valid JSON at {}", path, read.fault->Describe()));
+  const Json& document = read.document;
 
   Area area;
   area.environmentRaining = ReadRain(Find(document, "rain"));

@@ -1,9 +1,9 @@
 #include "core/ObjectController.h"
 
 #include "core/GameLogic.h"
-#include "core/Utilities.h"
 #include "platform/Layers.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"

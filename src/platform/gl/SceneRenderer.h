@@ -22,6 +22,9 @@ class Scene;
 /// With multisampling, parts, particles and trails go into a multisampled layer over the rectangle they
 /// cover, which is resolved and laid over the single-sampled water and sky.
 ///
+/// The pieces: RenderQueue decides what to draw (no GL), ShadowMap and MsaaLayer own their targets, and
+/// the shaders (platform/gl/shaders) are built through Shader the first time a frame needs each one.
+///
 /// The camera must be above the water (the game's always is). Needs a current GL context from creation to
 /// destruction.
 class SceneRenderer {
@@ -42,8 +45,8 @@ class SceneRenderer {
     int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' and effects' reach)
   };
 
-  /// Compiles the shaders and uploads the primitive meshes. nullptr when that fails, with `error` holding
-  /// the GL info log of the shader at fault.
+  /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.
+  /// The shaders are built on first use (see error()).
   static std::unique_ptr<SceneRenderer> Create(std::string& error);
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -56,6 +59,8 @@ class SceneRenderer {
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
 
   const FrameStats& lastFrame() const;
+  /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).
+  const std::string& error() const;
 
  private:
   struct Impl;
