@@ -200,6 +200,11 @@ class Game:
         self.page.pump(0.08)
         self.page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.page.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            self.page.pump(0.08)
+
     def file(self, name):
         """A file of the game's data folder, or None."""
         return self.page.evaluate(
@@ -276,8 +281,11 @@ def run(artifacts, work):
             raise Failure("the browser's back gesture did not return to the menu")
         if changed_fraction(menu, back) > 0.5:
             log("the menu after back differs from the first one in places (its animations)")
-        game.tap(*find_play_button(back))
+        # A mouse works as well as a finger: a click on PLAY starts the stage again.
+        game.click(*find_play_button(back))
         game.page.pump(2.0)
+        if changed_fraction(back, game.shot("2-clicked")) < 0.05:
+            raise Failure("a mouse click on PLAY did not start the stage")
         figures["play_frames"] = game.page.evaluate("Module.isleFrameFigures(5)", await_promise=True)
         log(f"play frames: {figures['play_frames']}")
 
