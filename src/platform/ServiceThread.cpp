@@ -75,19 +75,17 @@ std::size_t ServiceThread::pendingNotifications() const {
 }
 
 #ifdef __EMSCRIPTEN__
-bool ServiceThread::RunDue(std::chrono::steady_clock::time_point now) {
-  bool ran = false;
+void ServiceThread::RunDue(std::chrono::steady_clock::time_point now) {
   for (;;) {
     Job job;
     {
       const std::lock_guard lock(jobsMutex);
-      if (jobs.empty() || jobs.begin()->first > now) return ran;
+      if (jobs.empty() || jobs.begin()->first > now) return;
       job = std::move(jobs.begin()->second);
       jobs.erase(jobs.begin());
     }
     // A job may post more jobs; those due already run in this same pass, as a worker would run them.
     job();
-    ran = true;
   }
 }
 #else

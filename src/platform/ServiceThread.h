@@ -52,8 +52,8 @@ class ServiceThread {
 
  private:
 #ifdef __EMSCRIPTEN__
-  /// Runs the jobs due by `now`, in order; true when one ran.
-  bool RunDue(std::chrono::steady_clock::time_point now);
+  /// Runs the jobs due by `now`, in order.
+  void RunDue(std::chrono::steady_clock::time_point now);
 #else
   void Run();
 #endif

@@ -322,6 +322,10 @@ def run(artifacts, work):
                                     await_promise=True)
         if not any(url.endswith("islestack.wasm") for url in cached or []):
             raise Failure(f"the service worker did not store the game for offline play: {cached}")
+        # The browser finds nothing missing for adding the game to a home screen.
+        errors = game.page.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        if errors:
+            raise Failure(f"the browser would not install the game: {errors}")
         game.page.send("Network.enable")
         game.page.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
                        uploadThroughput=-1)
