@@ -2,8 +2,10 @@
 """End-to-end check of the browser build in a real browser: the site built by scripts/build-web, served on
 127.0.0.1, played in headless Chromium with a phone's screen and touch, driven through its DevTools protocol.
 
-The menu draws (its pixels are the game's), a tap on PLAY starts the first stage, taps drop objects until
-the stage is complete, and after a reload the stored progress is still there. Screenshots of each step and
+The menu draws (its pixels are the game's), the first tap starts the sound, a tap on PLAY starts the first
+stage, the browser's back gesture returns to the menu, a mouse click on PLAY starts the stage again, taps
+drop objects until the stage is complete, and after a reload with no network (the service worker serves
+the game) the stored progress is still there; a damaged store is moved aside and the game starts afresh. Screenshots of each step and
 the page's console are kept in $ISLE_ARTIFACTS; the figures (download size, time to first frame, frame time)
 are printed and kept in web-figures.json there.
 
@@ -341,6 +343,22 @@ def run(artifacts, work):
             raise Failure("after the reload the analytics file had lost its events")
         log("after the reload with no network the game runs and the menu shows the stored progress")
         figures["reload_first_frame_ms"] = round(game.page.evaluate("Module.isleFirstFrameAt"))
+
+        # 5. A damaged store in the browser's storage is handled as on a disk: moved aside, and the game
+        # starts from defaults.
+        synced = game.page.evaluate("Module.isleSyncedAt || 0")
+        game.page.evaluate(f"FS.writeFile('{DATA}/prefs.sqlite', 'this is no preference store'); "
+                           "Module.isleSyncFiles(); true")
+        game.wait_for(f"(Module.isleSyncedAt || 0) > {synced}", 10, "the damaged store was not stored")
+        game.load(reload=True)
+        game.page.pump(3.0)
+        damaged = game.shot("6-damaged-store")
+        lines = game.console()
+        if not any("was damaged and moved to" in line for line in lines):
+            raise Failure("the damaged store was not reported: " + " | ".join(lines[-5:]))
+        if not any("Setting progress to 0 / 0" in line for line in lines) or colours(damaged) < 40:
+            raise Failure("after the damaged store the game did not start afresh at the menu")
+        log("a damaged store was moved aside and the game started afresh")
     finally:
         if game is not None:
             with open(os.path.join(artifacts, "console.log"), "w") as f:
