@@ -5,6 +5,10 @@ if(NOT ISLE_WEB_PREFIX OR NOT EXISTS "${ISLE_WEB_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "The browser build needs its libraries: build it with scripts/build-web")
 endif()
 
+# The header-only libraries (glm, nlohmann-json) are linked into the prefix from their Debian packages; the
+# desktop build finds them in the system's include directory, so every target sees them here.
+include_directories(SYSTEM "${ISLE_WEB_PREFIX}/include")
+
 function(isle_web_library target)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set(libraries)
