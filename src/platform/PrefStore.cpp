@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -392,6 +393,8 @@ void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
   std::string message;
   const bool saved = Commit(merged, message) == SQLITE_OK;
   if (!saved) LogFailedCommit(merged, message);
+  // In the browser the file reaches persistent storage only when the page copies it there.
+  if (saved) BrowserPage::FilesChanged();
 
   lock.lock();
   if (saved) {

@@ -62,8 +62,8 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   vbo_ = vbo;
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  auto attribute = [stride](GLuint index, GLint count, std::size_t offset) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto attribute = [](GLuint index, GLint count, std::size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
