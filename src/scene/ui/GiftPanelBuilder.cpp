@@ -26,6 +26,8 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
   ui.AddImage(giftPanel, "rounded", UiKit::PANEL, false);
   auto [amount, amountShadow] =
       ui.TextPair("AmountText", giftPanel, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 130.0f}, "", 110.0f);
+  UiKit::CoinAfter(*amount);
+  UiKit::CoinAfter(*amountShadow);
   SceneObject& multiply = ui.Node("MultiplyButton", giftPanel, {0.5f, 0.5f}, {0.0f, -20.0f}, {560.0f, 150.0f});
   multiply.localScale = glm::vec3(0.0f);
   ui.AddImage(multiply, "button_ad", UiKit::GREEN);
