@@ -147,6 +147,34 @@ TEST_F(PlayFeedbackTest, TheShopSaysWhyAPressOnWhatCannotBeHadDoesNothing) {
   EXPECT_EQ(gs.coins(), 50);
 }
 
+TEST_F(PlayFeedbackTest, TheOpenedGiftSparklesAndItsCoinsFlyIntoTheCounterAsTheyArePaid) {
+  gs.SetCurrentStageIndex(2);  // the area's last stage, which ends with the gift
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  ASSERT_TRUE(game.RunUntil([&] { return Object("HaloGlow").GetComponent<ParticleSystem>()->isPlaying(); }, 3.0f));
+  ASSERT_TRUE(PressWhenShown("NextButton"));  // OPEN
+  game.Step();
+  EXPECT_TRUE(Object("GiftSparklePS").GetComponent<ParticleSystem>()->isPlaying());
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  const int before = gs.coins();
+  auto flying = [&] {
+    int n = 0;
+    for (int i = 0; i < 9; ++i) n += Object(("FlyingCoin" + std::to_string(i)).c_str()).localScale.x > 0.0f;
+    return n;
+  };
+  EXPECT_EQ(flying(), 0);
+  game.RunFor(0.5f);
+  EXPECT_GT(flying(), 0);      // the first flock is on its way
+  EXPECT_EQ(gs.coins(), before);  // and lands with the first payment, not before
+  game.RunFor(0.7f);
+  EXPECT_EQ(flying(), 0);
+  EXPECT_GT(gs.coins(), before);
+}
+
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {
   game.runtime().input().PressSubmit();  // in the menu: the play area is covered, nothing starts
   game.Frames(2);
