@@ -41,9 +41,10 @@ TEST_F(FramePacerTest, WithoutVsyncTheLoopKeepsToTheRate) {
 }
 
 TEST_F(FramePacerTest, VsyncThatDoesNotHoldTheFramesBackIsReplacedByTheCap) {
-  FramePacer pacer(30.0, true);
+  // A display rate of 2 a second: the offscreen swap returns at once, so even a machine busy with other
+  // work presents far faster than that.
+  FramePacer pacer(2.0, true);
   EXPECT_FALSE(pacer.capping()) << "trusted at first";
-  // The offscreen swap returns at once: frames come far faster than 30 a second.
   for (int i = 0; i < 60 && !pacer.capping(); ++i) Frame(pacer);
   EXPECT_TRUE(pacer.capping());
 }

@@ -280,10 +280,7 @@ void Kinds(Shooter& shot) {
   for (const auto& a : areas) {
     Session s(std::string("kinds-") + a.name, a.area);
     for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-      if (kind == Constants::ObjectType::ELEPHANT || kind == Constants::ObjectType::SHARK ||
-          kind == Constants::ObjectType::MEDIEVAL_ROOFTOP) {
-        continue;
-      }
+      if (!Constants::HasTemplate(kind)) continue;
       s.game.Back();
       s.game.Frames(2);
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());

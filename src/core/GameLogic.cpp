@@ -5,6 +5,7 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "core/GameRenderer.h"
+#include "platform/Saturating.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
@@ -269,7 +270,7 @@ bool GameLogic::NormalizeStoredPosition() {
     // The area's gift is being paid out (or the stored stage is past any area's end): move on as the
     // flow would have, so the area is not replayed and nothing is paid twice.
     gs->SetCurrentStageIndex(0);
-    gs->SetCurrentAreaIndex(gs->currentAreaIndex() + 1);
+    gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
   } else if (stage < 0) {
     gs->SetCurrentStageIndex(0);
   }
@@ -350,7 +351,7 @@ void GameLogic::OnLevelComplete() {
   gameRenderer->PlayWinAnimations();
   soundManager->PlaySuccess();
   vibrator->VibrateSuccess();
-  gameUI->SetProgress(gs->currentAreaIndex(), gs->currentStageIndex() + 1, true);
+  gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
   Later([this] { gameUI->SetGoalVisible(false); }, 0.5f);
@@ -359,10 +360,10 @@ void GameLogic::OnLevelComplete() {
   {
     // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
     const auto change = gs->BeginChange();
-    gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
+    gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
     if (firstTry) {
       gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-      gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
     }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
@@ -392,7 +393,7 @@ void GameLogic::OnLevelComplete() {
 void GameLogic::OnAreaComplete() {
   SetTimeout(
       // The bonus is earned with the area, even if the player leaves before it shows.
-      [this] { gs->SetCoins(gs->coins() + Constants::BONUS_AREA_COMPLETE); }, 0.4f);
+      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, 0.4f);
   Later(
       [this] {
         if (state != OPENING_GIFT) return;
@@ -471,7 +472,7 @@ void GameLogic::GotoNextLevel() {
       // One change: stage 0 stored before the new area would replay the finished area and pay it again.
       const auto change = gs->BeginChange();
       gs->SetCurrentStageIndex(0);
-      LoadArea(gs->currentAreaIndex() + 1);
+      LoadArea(Saturating::Next(gs->currentAreaIndex()));
     }
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;

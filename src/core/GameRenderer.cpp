@@ -26,8 +26,6 @@ namespace isle {
 namespace {
 constexpr float kSweepSpeed = 5.0f;
 constexpr float kSweepBound = 5.0f;
-constexpr float kRestSpeed = 0.2f;
-constexpr float kRestAngularSpeed = 0.15f;
 constexpr float kStableAfter = 0.15f;
 constexpr float kCarHeight = 3.0f;
 constexpr BodyConstraints kDropPlane =
@@ -75,9 +73,8 @@ void GameRenderer::UpdateStability() {
   bool atRest = true;
   for (const auto& handle : spawnedObjects) {
     const ObjectController* object = handle.Get();
-    if (object == nullptr || object->rb == nullptr) continue;
-    if (glm::length(object->rb->velocity()) > kRestSpeed ||
-        glm::length(object->rb->angularVelocity()) > kRestAngularSpeed) {
+    if (object == nullptr) continue;
+    if (!object->IsAtRest()) {
       atRest = false;
       break;
     }

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include <fmt/chrono.h>
@@ -93,16 +95,37 @@ std::uint32_t BigEndian(const unsigned char* bytes, std::size_t n) {
   return value;
 }
 
+// The pages a WAL holds for its current generation: those of the frames that carry the salts of its header.
+// Frames of an unfinished commit count too, so this errs towards a page being there, never towards damage.
+std::set<std::uint32_t> PagesInWal(const std::filesystem::path& path, std::uint32_t pageSize) {
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t FRAME_HEADER_SIZE = 24;
+  std::set<std::uint32_t> pages;
+  std::ifstream in(path.string() + "-wal", std::ios::binary);
+  std::array<unsigned char, HEADER_SIZE> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return pages;
+  if (BigEndian(&header[8], 4) != pageSize) return pages;
+  const std::uint32_t salt1 = BigEndian(&header[16], 4);
+  const std::uint32_t salt2 = BigEndian(&header[20], 4);
+  std::array<unsigned char, FRAME_HEADER_SIZE> frame{};
+  while (in.read(reinterpret_cast<char*>(frame.data()), frame.size())) {
+    if (BigEndian(&frame[8], 4) != salt1 || BigEndian(&frame[12], 4) != salt2) break;
+    if (!in.seekg(pageSize, std::ios::cur)) break;
+    pages.insert(BigEndian(&frame[0], 4));
+  }
+  return pages;
+}
+
 // SQLite trusts the page count in the header and reads missing bytes as zeros, so a file cut short loses
-// values without any error. Its own checks cannot see it either; the header and the file size can. A WAL
-// with frames in it may still hold pages the file lacks, so then the check is left to SQLite.
+// values without any error. Its own checks cannot see it either; the header and the file size can. Pages
+// that a kill left in the WAL may rightly be missing from the file, so those need not be there.
 bool IsCutShort(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size == 0) return false;
-  constexpr std::uint64_t WAL_HEADER_SIZE = 32;
-  const auto walSize = std::filesystem::file_size(path.string() + "-wal", error);
-  if (!error && walSize > WAL_HEADER_SIZE) return false;
+  // A kill while the table was first made leaves a rollback journal; SQLite undoes the half-written file.
+  const auto journalSize = std::filesystem::file_size(path.string() + "-journal", error);
+  if (!error && journalSize > 0) return false;
 
   constexpr std::size_t HEADER_SIZE = 100;
   if (size < HEADER_SIZE) return true;
@@ -114,11 +137,18 @@ bool IsCutShort(const std::filesystem::path& path) {
   std::uint32_t pageSize = BigEndian(&header[16], 2);
   if (pageSize == 1) pageSize = 65536;
   if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return true;
-  if (size % pageSize != 0) return true;
-  // The header's page count holds only while its change counter matches the version it was written for.
-  const std::uint32_t nPages = BigEndian(&header[28], 4);
+  // The header's page count holds only while its change counter matches the version it was written for;
+  // otherwise every page the file has begun must be whole.
+  const std::uint64_t nPagesBegun = (size + pageSize - 1) / pageSize;
   const bool countValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
-  return countValid && nPages > 0 && size < std::uint64_t{nPages} * pageSize;
+  const std::uint64_t nPages = countValid ? std::max<std::uint64_t>(BigEndian(&header[28], 4), nPagesBegun) : nPagesBegun;
+  const std::uint64_t nWholePages = size / pageSize;
+  if (nWholePages >= nPages) return false;
+  const std::set<std::uint32_t> inWal = PagesInWal(path, pageSize);
+  for (std::uint64_t page = nWholePages + 1; page <= nPages; ++page) {
+    if (inWal.count(static_cast<std::uint32_t>(page)) == 0) return true;
+  }
+  return false;
 }
 
 // An SQLite URI for `path`, with the characters that URIs give a meaning escaped.

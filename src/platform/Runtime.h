@@ -17,6 +17,7 @@
 
 namespace isle {
 
+class DataDirLock;
 class Log;
 class PhysicsScene;
 class PrefStore;
@@ -37,6 +38,8 @@ struct RuntimeConfig {
 /// destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
+  /// Takes the data directory for this run; throws DataDirLock::InUse, before anything is written there,
+  /// when another copy of the game holds it.
   explicit Runtime(RuntimeConfig config = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -81,6 +84,7 @@ class Runtime {
   Input input_;
   Random random_;
   Resources resources_;
+  std::unique_ptr<DataDirLock> lock_;  ///< before everything that writes into the data directory
   std::unique_ptr<Log> log_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<PhysicsScene> physics_;

@@ -1,7 +1,10 @@
 #include "ui/GameUI.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "platform/Saturating.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
@@ -84,9 +87,15 @@ void GameUI::ShowMenu() {
   HideGiftReward();
   // The prompt belongs to the stage just left; its action (moving on) must not run behind the menu.
   if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
+  // So do its celebrations: nothing of a stage stays over the menu.
+  if (CongratsText* banner = congratsText.Get()) banner->Hide();
+  for (const ShownBonus& bonus : _bonusTexts) {
+    if (SceneObject* text = bonus.text.Get()) scene().Destroy(*text);
+  }
+  _bonusTexts.clear();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Require<GameStorage>().currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(Singleton::Require<GameStorage>().currentAreaIndex()));
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);
@@ -141,6 +150,15 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
   SceneObject& templateObject = bonusTextTemplate->sceneObject();
   SceneObject& copy = scene().Instantiate(templateObject, templateObject.position(), templateObject.rotation());
   copy.SetParent(uiParent.Get(), true);
+  // The lowest place no live text stands in: a text the height of two lines, plus its random lift.
+  constexpr float kBonusSpacing = 350.0f;
+  std::erase_if(_bonusTexts, [](const ShownBonus& b) { return !b.text || b.text->isDestroying(); });
+  int slot = 0;
+  while (std::any_of(_bonusTexts.begin(), _bonusTexts.end(), [slot](const ShownBonus& b) { return b.slot == slot; })) {
+    ++slot;
+  }
+  _bonusTexts.push_back({copy.handle(), slot});
+  if (auto* bonus = copy.GetComponent<BonusText>()) bonus->stackOffset = kBonusSpacing * static_cast<float>(slot);
   Handle<SceneObject> text = copy.handle();
   SetTimeout(
       [text, description, money] {
@@ -169,7 +187,7 @@ void GameUI::ShowStackFellText() {
 }
 
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
-  levelProgress->SetInitialLevel(area + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(area));
   if (transition) {
     levelProgress->TransitionProgress(stage);
   } else {

@@ -71,6 +71,7 @@ class GameUI : public TimedBehaviour {
   /// `callback` runs once the dialog closes, after the overlay is hidden; never before.
   void ShowRateUsDialog(del callback);
   /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
+  /// Texts on screen together stand one under the other.
   void ShowBonusText(const std::string& description, std::int32_t money);
   void ShowCongratsText();
   /// The short label that says the dropped object was lost and will be offered again.
@@ -99,6 +100,13 @@ class GameUI : public TimedBehaviour {
  protected:
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  struct ShownBonus {
+    Handle<SceneObject> text;
+    int slot;
+  };
+  std::vector<ShownBonus> _bonusTexts;  ///< the copies still alive, with the place each stands in
 };
 
 }  // namespace isle

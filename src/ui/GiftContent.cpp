@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
@@ -96,8 +97,8 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
 
 void GiftContent::Pay(std::int32_t part) {
   vibrator->VibrateTap();
-  GameStorage* gs = &Singleton::Require<GameStorage>();
-  if (gs != nullptr) gs->SetCoins(gs->coins() + part);
+  GameStorage& gs = Singleton::Require<GameStorage>();
+  gs.SetCoins(Saturating::Add(gs.coins(), part));
 }
 
 }  // namespace isle

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
+#include "platform/Saturating.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -65,6 +66,10 @@ void Shop::UpdateUpgradesText() {
   Label* costLabel = upgradeCostText.Get();
   if (costLabel != nullptr) costLabel->text = price;
   Log(fmt::format("{} ~ {}", coins, price));
+  // Spending on an upgrade with the picker open changes what the picker's buy button can do.
+  if (Button* buy = buyColorButton.Get(); buy != nullptr && isColorPickerOpen()) {
+    buy->interactable = coins > Constants::CHANGE_COLOR_COST;
+  }
 
   ButtonController* button = upgradeButton.Get();
   if (!cost || coins < *cost) {
@@ -85,8 +90,8 @@ void Shop::OnUpgradeButtonClick() {
   {
     // Paid and owned in one change, so that no kill takes the coins without the upgrade.
     const auto change = gs->BeginChange();
-    gs->SetCoins(gs->coins() - *cost);
-    gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
+    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
   }
   business->OnBuyShopItem("Upgrade", *cost);
   if (onUpgradeBought) onUpgradeBought();
@@ -107,11 +112,14 @@ void Shop::OnColorSliderValueChanged(float value) {
 }
 
 void Shop::OnBuyColorButtonClicked() {
-  // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
+  // The button's state was set when the picker opened; an upgrade bought since may have spent the coins,
+  // and a quick second tap comes after the picker has closed. A purchase never takes coins below zero and
+  // charges once.
+  if (!isColorPickerOpen() || gs->coins() < Constants::CHANGE_COLOR_COST) return;
   {
     const auto change = gs->BeginChange();
     gs->SetBaseColor(baseColor);
-    gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
   }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),

@@ -54,7 +54,8 @@ class Shop : public TimedBehaviour {
   void ShowColorPicker();
   /// The hue slider, 0 to 1: the candidate becomes that hue at saturation 0.8 and full brightness.
   void OnColorSliderValueChanged(float value);
-  /// The picker's buy button: stores and pays for the candidate, then closes the picker.
+  /// The picker's buy button: with the picker open and the coins for it, stores and pays for the
+  /// candidate, then closes the picker; otherwise nothing.
   void OnBuyColorButtonClicked();
   /// Closes the picker and puts the stored colour back on the base.
   void HideColorPicker();

@@ -514,10 +514,10 @@ struct SceneRenderer::Impl {
 
     if (layered) {
       // The background straight into the window, single-sampled; then the layer, resolved and laid over,
-      // all of it only within the rectangle that the parts and effects can reach.
+      // all of it only within the rectangle that the parts can reach; then the effects single-sampled (soft
+      // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
-      RenderQueue::ScreenRect reach = queue.partsRect;
-      reach.Add(queue.effectsRect);
+      const RenderQueue::ScreenRect& reach = queue.partsRect;
       const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(reach.min)) - 2, glm::ivec2(0), viewport);
       const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil(reach.max)) + 2, glm::ivec2(0), viewport);
       const glm::ivec2 size = to - from;
@@ -526,10 +526,10 @@ struct SceneRenderer::Impl {
         msaa.Begin(from, to);
         DrawParts(frame, offsets);
         DrawSeeThrough(frame, offsets);
-        DrawEffects(frame);
         msaa.Composite();
         ++stats.drawCalls;
       }
+      DrawEffects(frame);
     } else {
       // Everything straight into the window: the parts first, so the background is shaded only where it
       // shows. Water and sky together cover every pixel the parts leave, so no colour clear is needed.
