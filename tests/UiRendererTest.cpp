@@ -476,6 +476,12 @@ TEST_F(UiRendererTest, ATrailingCoinTakesThePlaceOfTheSpacesAndCentresWithTheAmo
   const Box gold = pixels.Bounds([](Rgba p) { return p.r > 200 && p.g > 150 && p.b < 110; });
   ASSERT_FALSE(gold.empty()) << "the coin is drawn";
   EXPECT_GT(gold.x0, text.x1) << "after the amount";
+  // The coin's own face: gold all the way in, with no other badge's dark mark on it.
+  int dark = 0;
+  for (int y = gold.y0 + gold.height() / 4; y <= gold.y1 - gold.height() / 4; ++y) {
+    for (int x = gold.x0 + gold.width() / 4; x <= gold.x1 - gold.width() / 4; ++x) dark += pixels.At(x, y).luma() < 90;
+  }
+  EXPECT_EQ(dark, 0);
   EXPECT_NEAR(gold.cy(), text.cy(), 6.0f) << "on the amount's line";
   const float together = 0.5f * static_cast<float>(text.x0 + gold.x1);
   EXPECT_NEAR(together, rect.cx(), 4.0f) << "amount and coin centred as one";

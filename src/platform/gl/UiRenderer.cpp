@@ -406,8 +406,8 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
           Color color = label.iconColor;
           color.a *= label.color.a;
           PushQuad(centre, half, 0.25f * side + 1.0f, color, UiShape::PICTURE, 0.0f,
-                   frame.canvasScale * std::min(scale.x, scale.y), 0.0f,
-                   static_cast<Build>(UiShape::PICTURE) + found.picture);
+                   frame.canvasScale * std::min(scale.x, scale.y), static_cast<float>(found.picture),
+                   static_cast<Build>(UiShape::PICTURE));
         }
       }
     }
