@@ -90,7 +90,7 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
   const DropPlanner planner(game_);
   std::vector<DropPlanner::Candidate> candidates = planner.Candidates();
   // A beginner thinks of the top of the stack and little else; an expert weighs every spot.
-  const std::size_t considered = 2 + static_cast<std::size_t>(std::lround(skill * 6.0f));
+  const std::size_t considered = 3 + static_cast<std::size_t>(std::lround(skill * 9.0f));
   if (candidates.size() > considered) candidates.resize(considered);
   Aim aim;
   int bestScore = -1;

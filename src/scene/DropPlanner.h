@@ -13,8 +13,9 @@ class ObjectController;
 /// tried in a copy of the physics made from the stack as it stands, so the game itself is never touched.
 class DropPlanner {
  public:
-  /// A spot a player would consider: over the top of one of the stack's objects, or midway between two
-  /// neighbours of about the same height (a beam across them), or the island's middle.
+  /// A spot a player would consider: over the top of one of the stack's objects, midway between two
+  /// neighbours of about the same height (a beam across them), beside an object on what it stands on (the
+  /// second of a pair), or the island's middle.
   struct Candidate {
     float x = 0.0f;
     std::optional<std::int32_t> onKind;  ///< the kind under the spot; none for the island
