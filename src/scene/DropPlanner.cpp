@@ -38,6 +38,8 @@ constexpr float STACK_MOVE = 0.3f;
 constexpr float STACK_TURN_DEGREES = 8.0f;
 constexpr float TOPPLED_DEGREES = 20.0f;
 constexpr int TRY_FRAMES = 120;  // two seconds at 60 Hz: the fall from the offer height and the landing
+constexpr int SETTLE_CHECK_FROM = 40;
+constexpr float STILL = 0.05f;  // units/s
 
 float TiltDegrees(const glm::quat& rotation) {
   const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
@@ -149,7 +151,17 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
   def.position = {x, offered.sceneObject().position().y, 0.0f};
   def.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   const BodyId dropped = world.CreateBody(def);
-  for (int i = 0; i < TRY_FRAMES; ++i) world.Step(1.0f / 60.0f);
+  for (int i = 0; i < TRY_FRAMES; ++i) {
+    world.Step(1.0f / 60.0f);
+    // Once the drop has landed and everything is still, the rest of the watch would show nothing new.
+    const auto still = [&world](BodyId id) {
+      return glm::length(world.GetVelocity(id)) < STILL && glm::length(world.GetAngularVelocity(id)) < STILL;
+    };
+    if (i >= SETTLE_CHECK_FROM && i % 10 == 0 && still(dropped) &&
+        std::all_of(stack.begin(), stack.end(), [&still](const Copy& c) { return still(c.id); })) {
+      break;
+    }
+  }
 
   const glm::vec3 end = world.GetPosition(dropped);
   outcome.tilt = TiltDegrees(world.GetRotation(dropped));
