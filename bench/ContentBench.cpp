@@ -21,7 +21,7 @@ namespace {
 struct BenchRuntime {
   BenchRuntime()
       : dataDir(std::filesystem::temp_directory_path() / ("islestack-contentbench-" + std::to_string(::getpid()))),
-        runtime(RuntimeConfig{dataDir, {}, false}),
+        runtime(RuntimeConfig{.dataDir = dataDir, .logToStderr = false}),
         loader(runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>()) {}
   ~BenchRuntime() {
     std::error_code ignored;

@@ -1,15 +1,16 @@
-// What a frame of the 3D scene costs to draw: the game's real scene with a tower of 30 objects on the
-// island and the next object offered above it, drawn offscreen at the phone's 540x960 with each quality
-// level, waiting for the GPU after every frame. Prints the median, the 99th percentile and the fastest
-// frame (the steadiest figure on a busy machine), and the CPU time all threads spent per frame.
+// What the frame a player sees costs to draw: the game's real scene with a tower of 10, 30 or 60 objects on
+// the island and the next object offered above it, and the HUD of the game screen over it, drawn offscreen
+// at the phone's 540x960 with each quality level, with and without rain, waiting for the GPU after the
+// scene and after the HUD. Prints the whole frame's fastest, median and slowest time, the scene's and the
+// HUD's medians, and the CPU time all threads spent per frame.
 //
 //   RenderBench                 the figures (read them with LP_NUM_THREADS=2: two rasteriser threads)
-//   RenderBench --frames N      frames measured per case (200)
+//   RenderBench --frames N      frames measured per case (120)
 //   RenderBench --png DIR       also saves one frame of each case as a PNG in DIR
-//   RenderBench --case NAME     only the case NAME ("quality 1", "quality 0", "quality 1, rain")
+//   RenderBench --case TEXT     only the cases whose name holds TEXT ("quality 1", "rain", "30 objects")
 //
-// Needs no display: SDL's offscreen driver is chosen unless SDL_VIDEODRIVER says otherwise. Read the times
-// from the release preset.
+// Each case also prints a line "figure: <name>: <median ms>" for scripts/bench. Needs no display: SDL's
+// offscreen driver is chosen unless SDL_VIDEODRIVER says otherwise. Read the times from the release preset.
 
 #include <algorithm>
 #include <chrono>
@@ -28,16 +29,18 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "platform/Utilities.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
+#include "scene/GameSprites.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 
@@ -46,11 +49,9 @@ namespace {
 using namespace isle;
 
 constexpr glm::ivec2 VIEWPORT{540, 960};
-constexpr int TOWER = 30;
 constexpr int WARM_UP_FRAMES = 10;
 
 struct Case {
-  const char* name;
   bool highQuality;
   bool rain;
 };
@@ -75,7 +76,7 @@ double Percentile(std::vector<double> values, double p) {
 
 /// Copies of the templates, every kind in turn, frozen in a tower on the base; the game counts them as
 /// its dropped objects, so the next offer and the camera go above the tower.
-void BuildTower(GameSession& game) {
+void BuildTower(GameSession& game, int objects) {
   GameLogic& logic = game.logic();
   GameRenderer& renderer = game.renderer();
   BaseController* baseController = game.scene().base.Get();
@@ -83,7 +84,7 @@ void BuildTower(GameSession& game) {
   SceneObject& base = baseController->sceneObject();
   Scene& scene = game.runtime().scene();
   float y = 1.0f;  // the island's top
-  for (int i = 0; i < TOWER; ++i) {
+  for (int i = 0; i < objects; ++i) {
     ObjectController* templ = logic.objectTemplates[static_cast<std::size_t>(i) % logic.objectTemplates.size()].Get();
     if (templ == nullptr) continue;
     const float height = Utilities::GetObjectHeight(templ->sceneObject());
@@ -103,7 +104,7 @@ void BuildTower(GameSession& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 200;
+  int frames = 120;
   std::filesystem::path pngDir;
   std::string only;
   for (int i = 1; i < argc; ++i) {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--png DIR] [--case NAME]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--frames N] [--png DIR] [--case TEXT]\n", argv[0]);
       return 2;
     }
   }
@@ -130,65 +131,75 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto sceneRenderer = SceneRenderer::Create(error);
-  if (!sceneRenderer) {
-    std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
+  UiRenderer uiRenderer;
+  if (!sceneRenderer || !uiRenderer.Load(GameSprites::All())) {
+    std::fprintf(stderr, "RenderBench: %s%s\n", error.c_str(), uiRenderer.error().c_str());
     return 1;
   }
   const char* threads = std::getenv("LP_NUM_THREADS");
   std::printf("%s, LP_NUM_THREADS=%s, %dx%d, %d frames per case\n", context->Describe().c_str(),
               threads != nullptr ? threads : "(unset)", VIEWPORT.x, VIEWPORT.y, frames);
+  std::printf("%-30s %8s %8s %8s | %8s %8s | %8s\n", "case (ms per frame)", "min", "median", "max", "scene", "HUD",
+              "cpu");
 
   const std::filesystem::path dataDir =
       std::filesystem::temp_directory_path() / ("islestack-renderbench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dataDir);
-  {
+  for (const int tower : {10, 30, 60}) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
     GameSession game(GameSession::Options::In(dataDir));
     game.Frames(5);
     game.Press("PlayButton");
     game.RunFor(1.5f);
-    BuildTower(game);
+    BuildTower(game, tower);
     game.RunFor(1.0f);
     Camera* camera = Camera::FindMain(game.runtime().scene());
+    game.runtime().input().SetScreenSize(glm::vec2(VIEWPORT));
 
-    const Case cases[] = {{"quality 1", true, false}, {"quality 0", false, false}, {"quality 1, rain", true, true}};
-    for (const Case& c : cases) {
-      if (!only.empty() && only != c.name) continue;
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+      const std::string name = std::string(c.highQuality ? "quality 1" : "quality 0") + (c.rain ? ", rain" : "") +
+                               ", " + std::to_string(tower) + " objects";
+      if (!only.empty() && name.find(only) == std::string::npos) continue;
       Singleton::Get<QualityManager>()->SetHighQuality(c.highQuality);
       game.logic().GetComponent<Environment>()->SetRainEnabled(c.rain);
-      game.RunFor(0.5f);  // the game follows the setting with its shadows; the rain fills the sky
-      // The first frames of a case compile the shader builds it needs; they are not measured.
-      for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) {
+      game.RunFor(c.rain ? 2.0f : 0.5f);  // the game follows the setting with its shadows; the rain fills the sky
+      const auto draw = [&](std::vector<double>* scene, std::vector<double>* hud) {
         game.Step();
-        sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
-        context->Finish();
-      }
-      std::vector<double> millis;
-      millis.reserve(static_cast<std::size_t>(frames));
-      double cpu = 0.0;
-      SceneRenderer::FrameStats stats;
-      for (int frame = 0; frame < frames; ++frame) {
-        game.Step();
-        const double cpuStart = ProcessCpuMillis();
         const auto start = std::chrono::steady_clock::now();
         sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
         context->Finish();
+        const auto between = std::chrono::steady_clock::now();
+        uiRenderer.Render(game.runtime().scene(), VIEWPORT);
+        context->Finish();
         const auto end = std::chrono::steady_clock::now();
-        cpu += ProcessCpuMillis() - cpuStart;
-        millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        stats = sceneRenderer->lastFrame();
+        if (scene != nullptr) scene->push_back(std::chrono::duration<double, std::milli>(between - start).count());
+        if (hud != nullptr) hud->push_back(std::chrono::duration<double, std::milli>(end - between).count());
+      };
+      // The first frames of a case build the shaders it needs; they are not measured.
+      for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) draw(nullptr, nullptr);
+      std::vector<double> scene;
+      std::vector<double> hud;
+      std::vector<double> whole;
+      const double cpuStart = ProcessCpuMillis();
+      for (int frame = 0; frame < frames; ++frame) {
+        draw(&scene, &hud);
+        whole.push_back(scene.back() + hud.back());
       }
-      std::printf(
-          "%-16s median %6.2f ms  p99 %6.2f ms  best %6.2f ms  cpu %6.2f ms/frame  (%d parts, %d triangles, %d "
-          "vertices, %d particles, %d draws%s%s)\n",
-          c.name, Percentile(millis, 0.5), Percentile(millis, 0.99), Percentile(millis, 0.0), cpu / frames, stats.parts,
-          stats.triangles, stats.vertices, stats.particles, stats.drawCalls, stats.shadowMap ? ", shadow map" : "",
-          stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
+      const double cpu = (ProcessCpuMillis() - cpuStart) / frames;
+      const SceneRenderer::FrameStats stats = sceneRenderer->lastFrame();
+      std::printf("%-30s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f   (%d parts, %d particles, %d + %zu UI draws%s%s)\n",
+                  name.c_str(), Percentile(whole, 0.0), Percentile(whole, 0.5), Percentile(whole, 1.0),
+                  Percentile(scene, 0.5), Percentile(hud, 0.5), cpu, stats.parts, stats.particles, stats.drawCalls,
+                  uiRenderer.nDraws(), stats.shadowMap ? ", shadow map" : "",
+                  stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
+      std::printf("figure: frame, %s: %.2f\n", name.c_str(), Percentile(whole, 0.5));
+      std::fflush(stdout);
       if (!pngDir.empty()) {
         std::filesystem::create_directories(pngDir);
-        std::string name = c.name;
+        std::string file = name;
         std::replace_if(
-            name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
-        if (!Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + name + ".png"), error)) {
+            file.begin(), file.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
+        if (!Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + file + ".png"), error)) {
           std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
         }
       }

@@ -10,8 +10,8 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "harness/GameSession.h"
 #include "platform/Log.h"
-#include "scene/GameSession.h"
 
 using namespace isle;
 

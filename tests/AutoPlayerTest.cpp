@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "scene/AutoPlayer.h"
-#include "scene/DropPlanner.h"
+#include "harness/AutoPlayer.h"
+#include "harness/DropPlanner.h"
 
 namespace isle::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {
@@ -40,6 +40,29 @@ TEST(ContentFaultTest, ABrokenAreaFileMetInPlayIsLoggedAndPlayedAsItsGeneratedAr
   EXPECT_EQ(game.storage().currentStageIndex(), 1);
   EXPECT_EQ(game.storage().coins(), 777);
   ASSERT_EQ(game.logic().currentArea.stages.size(), 3u);
+  ASSERT_TRUE(game.Press("PlayButton"));
+  game.Step();
+  EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);
+}
+
+TEST(ContentFaultTest, ANumberOutOfRangeInTheStoredAreaIsLoggedAndTheGameStarts) {
+  test::TempDir data;
+  test::TempDir assets;
+  std::filesystem::copy(ISLE_SOURCE_ASSETS, assets.path(), std::filesystem::copy_options::recursive);
+  std::ofstream(assets.path() / "Areas" / "Area2.json", std::ios::trunc)
+      << R"({"rain": 1e400, "stages": [["crate"], ["crate"], ["gift"]]})";
+  {
+    GameSession first(GameSession::Options::In(data.path()));
+    first.Frames(1);
+    first.storage().SetCurrentAreaIndex(2);
+  }
+  auto options = GameSession::Options::In(data.path());
+  options.assetRoots = {assets.path()};
+  GameSession game(options);
+  game.Frames(2);
+  EXPECT_TRUE(Logged(game, "Areas/Area2 is not valid JSON at line 1, column 14: number overflow parsing '1e400'"));
+  EXPECT_EQ(game.logic().state, GameLogic::MENU);
+  EXPECT_EQ(game.storage().currentAreaIndex(), 2);
   ASSERT_TRUE(game.Press("PlayButton"));
   game.Step();
   EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "WidgetServices.h"
+#include "GameServices.h"
 #include "content/Constants.h"
 #include "core/GameLogic.h"
+#include "platform/Bind.h"
 #include "platform/LogCapture.h"
 #include "platform/PrefStore.h"
 #include "platform/Random.h"
@@ -38,7 +39,7 @@ Button& AddButton(Scene& scene, SceneObject& parent, const char* name, std::func
 
 struct RateUsDialogTest : ::testing::Test {
   test::TestRuntime t;
-  test::WidgetServices services{t};
+  test::GameServices services{t};
   Scene& scene = t.runtime.scene();
   SceneObject& object = scene.CreateObject("RateUsDialog");
   AnimationController& animator = object.AddComponent<AnimationController>();
@@ -81,11 +82,24 @@ TEST_F(RateUsDialogTest, DismissRunsTheActionOnceAfterHidingAndStoresNothing) {
   EXPECT_TRUE(services.device.openedURLs().empty());
 }
 
-TEST_F(RateUsDialogTest, DismissTwiceRunsTheStoredActionTwice) {
+TEST_F(RateUsDialogTest, TheStoredActionRunsOncePerShowingHoweverOftenItIsClosed) {
   dialog.Show(Action());
-  ASSERT_TRUE(dismissButton.Press());
-  ASSERT_TRUE(dismissButton.Press());
+  dialog.Close();
+  dialog.Close();
+  dialog.OnRateButtonClick();
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(services.gs.wasGameRated()) << "a closed prompt rates nothing";
+  dialog.Show(Action());
+  dialog.Close();
   EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(RateUsDialogTest, DismissHidesWithoutTheAction) {
+  dialog.Show(Action());
+  dialog.Dismiss();
+  dialog.Close();
+  EXPECT_FALSE(animator.GetBool("Visible"));
+  EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(RateUsDialogTest, RatingOpensTheStorePageRemembersAndReportsThenRunsTheAction) {
@@ -162,7 +176,8 @@ struct AreaCompletedTest : ::testing::Test {
       button->AddState("Idle");
       button->AddTrigger("Show");
     }
-    areaCompleted.gameLogic = gameLogic.handle<GameLogic>();
+    areaCompleted.onNextArea = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
+    areaCompleted.onGotoShop = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnShopButtonClick);
     areaCompleted.nextAreaButtonAnimator = nextButton.handle<AnimationController>();
     areaCompleted.gotoShopButtonAnimator = shopButton.handle<AnimationController>();
     t.Frames(1);

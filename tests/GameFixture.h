@@ -10,13 +10,13 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle::test {
@@ -52,7 +52,7 @@ struct GameFixture : ::testing::Test {
     const bool shown = game.RunUntil(
         [&] {
           Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
-          return button != nullptr && button->CanClick() && button->sceneObject().localScale.x >= 0.99f;
+          return button != nullptr && button->IsFullyShown();
         },
         seconds);
     return shown && game.Press(name);

@@ -6,7 +6,7 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
 #include "services/GameStorage.h"
 
 namespace isle {

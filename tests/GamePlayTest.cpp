@@ -265,7 +265,7 @@ TEST_F(GamePlayTest, TheShopSellsUpgradesAndAColourWithALivePreview) {
 
 TEST_F(GamePlayTest, TheRatingPromptOpensInsteadOfNextAndItsCloseMovesOn) {
   Play();
-  Singleton::Get<Business>()->showRateUsDialog = true;
+  Singleton::Require<Business>().showRateUsDialog = true;
   ASSERT_TRUE(CompleteStage());
   const float completed = now();
   ASSERT_TRUE(game.RunUntil([&] { return Animator("RateUsDialog").GetBool("Visible"); }, 2.0f));
@@ -300,7 +300,7 @@ TEST_F(GamePlayTest, SettingsSwitchSoundAndQualityAndShadowsFollowInTheNextFrame
   ASSERT_TRUE(PressWhenShown("SettingsButton"));
   ASSERT_TRUE(PressWhenShown("SoundToggle"));
   EXPECT_FALSE(gs.soundEnabled());
-  EXPECT_EQ(Singleton::Get<AudioSource>()->volume(), 0.0f);
+  EXPECT_EQ(Singleton::Require<AudioSource>().volume(), 0.0f);
   ASSERT_TRUE(renderer.realTimeShadowsEnabled());
   ASSERT_TRUE(PressWhenShown("QualityToggle"));
   EXPECT_FALSE(gs.highQuality());

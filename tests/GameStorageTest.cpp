@@ -1,32 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
 #include "platform/PrefStore.h"
 #include "services/GameStorage.h"
+#include "services/LabelTranslator.h"
 #include "services/Singleton.h"
 #include "services/SoundManager.h"
 
 namespace isle {
 namespace {
 
-/// The services object as the scene builds it: Singleton first, then the audio source and the services.
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  return services;
-}
-
 struct GameStorageTest : ::testing::Test {
   test::TestRuntime t;
-  SceneObject& services = BuildServices(t.runtime.scene());
-  GameStorage& gs = *services.GetComponent<GameStorage>();
-  GameStorageTest() { t.Frames(1); }
+  test::GameServices services{t};
+  GameStorage& gs = services.gs;
 };
 
 TEST_F(GameStorageTest, AFreshInstallReadsTheDefaults) {
@@ -66,7 +59,7 @@ TEST_F(GameStorageTest, ColourKeepsRgbAndReadsAlphaOne) {
 }
 
 TEST_F(GameStorageTest, SoundSettingDrivesTheVolume) {
-  auto& source = *services.GetComponent<AudioSource>();
+  AudioSource& source = services.audio;
   gs.SetSoundEnabled(false);
   EXPECT_EQ(source.volume(), 0.0f);
   EXPECT_EQ(t.runtime.prefs().GetInt("soundEnabled", 7), 0);
@@ -77,10 +70,10 @@ TEST_F(GameStorageTest, SoundSettingDrivesTheVolume) {
 TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   test::TempDir data;
   {
-    Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
-    BuildServices(runtime.scene());
+    Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
+    test::GameServices::Build(runtime.scene());
     runtime.Step(0.016f);
-    auto& gs = *Singleton::Get<GameStorage>();
+    auto& gs = Singleton::Require<GameStorage>();
     gs.SetCurrentAreaIndex(12);
     gs.SetCurrentStageIndex(2);
     gs.SetCoins(-40);  // stored unchanged; the shop checks its own bounds
@@ -88,8 +81,8 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
     gs.SetBaseColor({1.0f, 0.5f, 0.25f, 1.0f});
     gs.SetSoundEnabled(false);
   }
-  Runtime runtime(RuntimeConfig{data.path(), {ISLE_SOURCE_ASSETS}, false});
-  SceneObject& services = BuildServices(runtime.scene());
+  Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
+  SceneObject& services = test::GameServices::Build(runtime.scene());
   runtime.Step(0.016f);
   auto& gs = *services.GetComponent<GameStorage>();
   EXPECT_EQ(gs.currentAreaIndex(), 12);
@@ -102,8 +95,8 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
 
 TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesStay) {
   Singleton* first = Singleton::instance();
-  ASSERT_EQ(first, services.GetComponent<Singleton>());
-  t.runtime.LoadScene([](Scene& scene) { BuildServices(scene); });
+  ASSERT_EQ(first, services.object.GetComponent<Singleton>());
+  t.runtime.LoadScene([](Scene& scene) { test::GameServices::Build(scene); });
   t.Frames(1);
   EXPECT_EQ(Singleton::instance(), first);
   EXPECT_EQ(Singleton::Get<GameStorage>(), &gs);
@@ -115,10 +108,8 @@ TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesSta
 }
 
 TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
-  auto& sound = *services.GetComponent<SoundManager>();
-  auto& source = *services.GetComponent<AudioSource>();
-  sound.hitClip = std::make_shared<AudioClip>(AudioClip{"hit", 44100, {}});
-  sound.successClip = std::make_shared<AudioClip>(AudioClip{"success", 44100, {}});
+  SoundManager& sound = services.sound;
+  AudioSource& source = services.audio;
   gs.SetSoundEnabled(false);
   sound.PlayHit();
   gs.SetSoundEnabled(true);
@@ -129,6 +120,29 @@ TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
   EXPECT_EQ(source.played()[0].volume, 0.0f);
   EXPECT_EQ(source.played()[1].clip, "success");
   EXPECT_EQ(source.played()[2].volume, 1.0f);
+}
+
+/// The message of the logic_error that Require<T> throws, or "" when it returns.
+template <class T>
+std::string RequireFailure() {
+  try {
+    Singleton::Require<T>();
+  } catch (const std::logic_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST_F(GameStorageTest, RequireReturnsAServiceAndNamesOneThatIsMissing) {
+  EXPECT_EQ(&Singleton::Require<GameStorage>(), &gs);
+  EXPECT_EQ(RequireFailure<GameStorage>(), "");
+  EXPECT_EQ(RequireFailure<LabelTranslator>(), "The services object has no LabelTranslator");
+}
+
+TEST(SingletonTest, RequireWithoutAServicesObjectNamesTheServiceItLookedFor) {
+  test::TestRuntime t;
+  ASSERT_EQ(Singleton::instance(), nullptr);
+  EXPECT_EQ(RequireFailure<GameStorage>(), "There is no services object to find GameStorage on");
 }
 
 }  // namespace

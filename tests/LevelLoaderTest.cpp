@@ -238,6 +238,43 @@ TEST_F(LevelLoaderTest, MalformedJsonFailsNamingTheFile) {
   }
 }
 
+// Files that a JSON reader takes apart in other ways than a syntax error: numbers no double holds, and
+// nesting deep enough to exhaust the stack of any recursive walk over the document.
+TEST_F(LevelLoaderTest, HostileJsonIsAContentErrorWithItsPosition) {
+  const std::string deepArrays = std::string(100000, '[') + std::string(100000, ']');
+  std::string deepObjects;
+  for (int i = 0; i < 100000; ++i) deepObjects += R"({"a":)";
+  deepObjects += "1" + std::string(100000, '}');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"stages": [["car"], ["wood"], ["crate", 1e400]]})",
+       "Areas/Hostile is not valid JSON at line 1, column 46: number overflow parsing '1e400'"},
+      {R"({"stages": [["car"], ["wood"], ["gift"]],)" "\n" R"( "rain": -1e999})",
+       "Areas/Hostile is not valid JSON at line 2, column 15: number overflow parsing '-1e999'"},
+      {R"({"ignored": 1e400, "stages": [["car"], ["wood"], ["gift"]]})",
+       "Areas/Hostile is not valid JSON at line 1, column 17: number overflow parsing '1e400'"},
+      {R"({"stages": [["car"], ["wood"], [)" + deepArrays + "]]}",
+       "Areas/Hostile is not valid JSON at line 1, column 94: arrays and objects nested deeper than 64 levels"},
+      {R"({"stages": [["car"], ["wood"], ["gift"]], "environment": )" + deepObjects + "}",
+       "Areas/Hostile is not valid JSON at line 1, column 373: arrays and objects nested deeper than 64 levels"},
+      {R"({"stages": [["car"],)" "\n" R"(  ["wood" "crate"], ["gift"]]})",
+       "Areas/Hostile is not valid JSON at line 2, column 17: syntax error while parsing array - unexpected "
+       "string literal; expected ']'"},
+  };
+  for (const Case& c : cases) {
+    Write("Areas/Hostile", c.text);
+    EXPECT_EQ(LoadError("Areas/Hostile"), c.error) << c.text.substr(0, 80);
+  }
+}
+
+TEST_F(LevelLoaderTest, DeepButReasonableNestingElsewhereIsIgnoredLikeAnyOtherKey) {
+  Write("Areas/Nested", R"({"notes": [[[[[[[[["deep"]]]]]]]]], "stages": [["car"], ["wood"], ["gift"]]})");
+  EXPECT_EQ(LoadError("Areas/Nested"), "");
+}
+
 TEST_F(LevelLoaderTest, AMissingFileCannotBeLoaded) {
   EXPECT_EQ(LoadError("Areas/Nowhere"), "Areas/Nowhere could not be loaded");
   // Every index below 25 names a file, a negative one too; this fixture holds none of them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "TestRuntime.h"
 #include "platform/ui/Label.h"
@@ -69,6 +70,28 @@ TEST_F(LocalizationTest, AMissingOrBrokenTableKeepsSourceTextsAndSaysWhy) {
   std::filesystem::remove(assets.path() / "Locales" / "en-US.json");
   test::TestRuntime missing(assets.path());
   EXPECT_EQ(I18n::Instance(missing.runtime).Load(), "Locales/en-US could not be loaded");
+}
+
+TEST_F(LocalizationTest, ASyntaxErrorInTheTableGivesItsPosition) {
+  struct Case {
+    std::string text;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"{\"PLAY\": \"Play\",\n \"Shop\" \"SHOP\"}",
+       "Locales/en-US is not valid JSON at line 2, column 14: syntax error while parsing object separator - "
+       "unexpected string literal; expected ':'"},
+      {R"({"PLAY": 1e400})", "Locales/en-US is not valid JSON at line 1, column 14: number overflow parsing '1e400'"},
+      {"{\"PLAY\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
+       "Locales/en-US is not valid JSON at line 1, column 73: arrays and objects nested deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(assets.path() / "Locales" / "en-US.json", std::ios::trunc) << c.text;
+    test::TestRuntime t(assets.path());
+    EXPECT_EQ(I18n::Instance(t.runtime).Load(), c.fault);
+    // The game goes on with the source texts.
+    EXPECT_EQ(I18n::Instance(t.runtime).Translate("PLAY"), "PLAY");
+  }
 }
 
 TEST(ShippedLocaleTest, TheShippedTableLoads) {

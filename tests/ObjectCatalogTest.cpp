@@ -21,9 +21,6 @@ using Type = Constants::ObjectType;
 
 constexpr float EPS = 1e-4f;
 
-bool NeverInStage(Type type) {
-  return type == Type::ELEPHANT || type == Type::SHARK || type == Type::MEDIEVAL_ROOFTOP;
-}
 
 /// Body and lid together: what the player sees and what the measurements of the stack see.
 std::vector<PartDef> AllParts(const ObjectDef& def) {
@@ -78,7 +75,7 @@ TEST(ObjectCatalogTest, OneDefinitionForEachKindAStageCanHold) {
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
   for (Type type : Constants::AllObjectTypes()) {
     const ObjectDef* def = ObjectCatalog::Find(type);
-    if (NeverInStage(type)) {
+    if (!Constants::HasTemplate(type)) {
       EXPECT_EQ(def, nullptr) << type;
       continue;
     }

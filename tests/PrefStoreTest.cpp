@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -11,12 +12,17 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "ScratchMount.h"
 #include "TestRuntime.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
@@ -70,10 +76,10 @@ class PrefStoreTest : public testing::Test {
 
   std::unique_ptr<PrefStore> OpenStore() { return std::make_unique<PrefStore>(path, log); }
 
-  /// The moved-aside store files in the directory (without their side files), sorted.
+  /// The moved-aside store files beside the store (without their side files), sorted.
   std::vector<fs::path> DamagedFiles() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
       if (IsDamagedName(entry.path().filename().string())) found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
@@ -191,11 +197,12 @@ TEST_F(PrefStoreTest, ValuesSurviveReopeningBitForBit) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(PrefStoreTest, AWriteIsInTheFileBeforeTheWriterCloses) {
+TEST_F(PrefStoreTest, AFlushedWriteIsInTheFileBeforeTheWriterCloses) {
   auto writer = OpenStore();
   writer->SetInt("coins", 250);
   writer->SetFloat("baseColor_g", 0.5f);
   writer->SetInt("coins", 300);
+  writer->Flush();
 
   auto reader = OpenStore();
   EXPECT_EQ(reader->GetInt("coins", 0), 300);
@@ -264,17 +271,47 @@ std::string NewerVersion(const fs::path& path) {
   return ReadBytes(path);
 }
 
+// A store as the game leaves it when it quits: progress in the file, no journal beside it.
+void WriteClosedStore(const fs::path& path) {
+  Log quiet;
+  quiet.SetStderrEnabled(false);
+  PrefStore store(path, quiet);
+  store.SetInt("currentArea", 2);
+  store.SetInt("currentStage", 1);
+  store.SetInt("coins", 99);
+}
+
 std::string CorruptTablePage(const fs::path& path) {
-  {
-    Log quiet;
-    quiet.SetStderrEnabled(false);
-    PrefStore store(path, quiet);
-    store.SetInt("coins", 99);
-  }
+  WriteClosedStore(path);
   std::string bytes = ReadBytes(path);
   const std::size_t pageSize = 4096;
   EXPECT_GE(bytes.size(), 2 * pageSize);
   std::fill(bytes.begin() + pageSize, bytes.begin() + 2 * pageSize, '\xff');
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+// A copy cut short, as an interrupted transfer or a full backup disk leaves it; SQLite would read the
+// missing bytes as zeros, and the last page holds the values.
+std::string ShortByOneByte(const fs::path& path) {
+  WriteClosedStore(path);
+  std::string bytes = ReadBytes(path);
+  bytes.pop_back();
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+std::string ShortByOnePage(const fs::path& path) {
+  WriteClosedStore(path);
+  std::string bytes = ReadBytes(path);
+  bytes.resize(bytes.size() - 4096);
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+std::string HeaderOnly(const fs::path& path) {
+  WriteClosedStore(path);
+  std::string bytes = ReadBytes(path).substr(0, 100);
   WriteBytes(path, bytes);
   return bytes;
 }
@@ -308,7 +345,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedPrefStoreTest,
                                          DamagedCase{"ForeignDatabase", ForeignDatabase},
                                          DamagedCase{"WrongColumns", WrongColumns},
                                          DamagedCase{"NewerVersion", NewerVersion},
-                                         DamagedCase{"CorruptTablePage", CorruptTablePage}),
+                                         DamagedCase{"CorruptTablePage", CorruptTablePage},
+                                         DamagedCase{"ShortByOneByte", ShortByOneByte},
+                                         DamagedCase{"ShortByOnePage", ShortByOnePage},
+                                         DamagedCase{"HeaderOnly", HeaderOnly}),
                          [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PrefStoreTest, SideFilesOfADamagedStoreMoveAlong) {
@@ -353,6 +393,54 @@ TEST_F(PrefStoreTest, AForeignDatabaseIsMovedWithItsWalUnmerged) {
   EXPECT_EQ(ReadBytes(moved[0]), mainBytes);
   EXPECT_EQ(ReadBytes(moved[0].string() + "-wal"), walBytes);
   EXPECT_EQ(QueryText(moved[0], "SELECT sum(points) FROM scores"), "6");
+}
+
+// The store as a kill leaves it: its last commit only in the WAL, and `sql` run on it as that commit.
+void WriteKilledStore(const fs::path& path, int nKeys, const std::string& sql) {
+  const fs::path source = path.parent_path() / "source.sqlite";
+  {
+    Log quiet;
+    quiet.SetStderrEnabled(false);
+    PrefStore store(source, quiet);
+    store.SetInt("currentArea", 2);
+    store.SetInt("currentStage", 1);
+    for (int i = 0; i < nKeys; ++i) store.SetInt(fmt::format("key{:04}", i), i);
+  }
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(source.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, ("PRAGMA journal_mode = WAL;" + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  fs::copy_file(source, path);
+  fs::copy_file(source.string() + "-wal", path.string() + "-wal");
+  sqlite3_close(writer);
+  fs::remove(source);
+}
+
+TEST_F(PrefStoreTest, AFileShortOfAPageItsWalHoldsIsNoDamage) {
+  WriteKilledStore(path, 0, "UPDATE prefs SET value = 5 WHERE key = 'currentArea';");
+  std::string bytes = ReadBytes(path);
+  bytes.pop_back();
+  WriteBytes(path, bytes);
+
+  auto store = OpenStore();
+  EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(DamagedFiles().empty());
+  EXPECT_EQ(store->GetInt("currentArea", 0), 5);
+  EXPECT_EQ(store->GetInt("currentStage", 0), 1);
+}
+
+TEST_F(PrefStoreTest, AFileShortOfBytesNoJournalHoldsIsDamageEvenWithAWal) {
+  // The commit in the WAL touches the header page only; the cut takes the end of the table's page.
+  WriteKilledStore(path, 0, "PRAGMA user_version = 1;");
+  std::string bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 2u * 4096);
+  bytes.pop_back();  // a page of values SQLite's own check passes with a zero at its end
+  WriteBytes(path, bytes);
+
+  auto store = OpenStore();
+  EXPECT_EQ(DamagedFiles().size(), 1u);
+  EXPECT_FALSE(store->HasKey("currentArea"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::HasSubstr(" was damaged and moved to "));
 }
 
 TEST_F(PrefStoreTest, ASecondDamageNeverOverwritesTheFirstMovedCopy) {
@@ -443,29 +531,259 @@ TEST_F(PrefStoreTest, AWriteProtectedStoreIsReadAndChangesStayInMemory) {
   EXPECT_TRUE(DamagedFiles().empty());
 }
 
-TEST_F(PrefStoreTest, AnUnreadableFileIsMovedAside) {
+TEST_F(PrefStoreTest, AnUnreadableFileIsLeftWhereItIs) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
-  WriteBytes(path, "private");
+  WriteClosedStore(path);
+  const std::string bytes = ReadBytes(path);
   fs::permissions(path, fs::perms::none);
 
   auto store = OpenStore();
+  ExpectWorksInMemory(*store);
+  EXPECT_TRUE(DamagedFiles().empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference store " + path.string() + " could not be read ("));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST_F(PrefStoreTest, AReadOnlyDirectoryStillGivesTheSave) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  const fs::path locked = dir.path() / "locked";
+  fs::create_directory(locked);
+  path = locked / "prefs.sqlite";
+  WriteClosedStore(path);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    auto store = OpenStore();
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("currentArea", 0), 2);
+    EXPECT_EQ(store->GetInt("coins", 0), 99);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() +
+                                                    " is read-only; changes are kept in memory only"});
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
+// The file systems only root can make: a full one and one mounted read-only.
+class MountedPrefStoreTest : public PrefStoreTest {
+ protected:
+  void SetUp() override {
+    if (const std::string why = test::ScratchMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    mount = std::make_unique<test::ScratchMount>(dir.path() / "mnt", 256 * 1024);
+    if (!mount->mounted()) GTEST_SKIP() << "no scratch tmpfs could be mounted: " << mount->error();
+    path = mount->path() / "prefs.sqlite";
+  }
+
+  void ExpectTheSave(PrefStore& store) {
+    EXPECT_EQ(store.GetInt("currentArea", 0), 2);
+    EXPECT_EQ(store.GetInt("currentStage", 0), 1);
+    EXPECT_EQ(store.GetInt("coins", 0), 99);
+  }
+
+  std::unique_ptr<test::ScratchMount> mount;
+};
+
+TEST_F(MountedPrefStoreTest, AFullDiskAtStartKeepsTheSaveAndPlaysFromIt) {
+  WriteClosedStore(path);
+  const std::string bytes = ReadBytes(path);
+  mount->Fill();
+
+  {
+    auto store = OpenStore();
+    ExpectTheSave(*store);
+    EXPECT_TRUE(DamagedFiles().empty());
+    ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+    EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference store " + path.string() + " could not be opened for writing ("));
+    EXPECT_THAT(log.lines()[0], testing::EndsWith("); playing from its stored values, changes are kept in memory only"));
+    EXPECT_FALSE(store->IsPersistent());
+    store->SetInt("coins", 150);
+    EXPECT_EQ(store->GetInt("coins", 0), 150);
+  }
+  EXPECT_EQ(ReadBytes(path), bytes);
+
+  // With room again, the same file opens as it was.
+  fs::remove(mount->path() / "filler");
+  auto store = OpenStore();
   EXPECT_TRUE(store->IsPersistent());
-  const auto moved = DamagedFiles();
-  ASSERT_EQ(moved.size(), 1u);
-  fs::permissions(moved[0], fs::perms::owner_read);
-  EXPECT_EQ(ReadBytes(moved[0]), "private");
+  ExpectTheSave(*store);
+}
+
+TEST_F(MountedPrefStoreTest, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoomAgain) {
+  WriteClosedStore(path);
+  auto store = OpenStore();
+  ASSERT_TRUE(store->IsPersistent());
+  mount->Fill();
+  store->SetInt("coins", 120);
+  store->Flush();
+  EXPECT_EQ(store->GetInt("coins", 0), 120);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference coins could not be saved to " + path.string() + ": "));
+
+  // The write that failed goes along with the next one.
+  fs::remove(mount->path() / "filler");
+  store->SetInt("currentStage", 2);
+  store.reset();
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("coins", 0), 120);
+  EXPECT_EQ(reopened->GetInt("currentStage", 0), 2);
+  EXPECT_EQ(reopened->GetInt("currentArea", 0), 2);
+}
+
+TEST_F(MountedPrefStoreTest, AReadOnlyMountGivesTheSaveAndIsNoDamage) {
+  WriteClosedStore(path);
+  const std::string bytes = ReadBytes(path);
+  ASSERT_TRUE(mount->RemountReadOnly());
+
+  auto store = OpenStore();
+  ExpectTheSave(*store);
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() +
+                                                  " is read-only; changes are kept in memory only"});
+  store->SetInt("coins", 7);
+  EXPECT_EQ(store->GetInt("coins", 0), 7);
+  store.reset();
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
+TEST_F(MountedPrefStoreTest, ADamagedFileOnAReadOnlyMountIsReportedAndLeftThere) {
+  const std::string bytes = ShortByOneByte(path);
+  ASSERT_TRUE(mount->RemountReadOnly());
+
+  auto store = OpenStore();
+  ExpectWorksInMemory(*store);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Preference store " + path.string() +
+                                                  " is damaged and could not be moved aside; keeping preferences "
+                                                  "in memory only"});
+  EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 TEST_F(PrefStoreTest, AFailedWriteIsLoggedAndKeptForThisRun) {
   auto store = OpenStore();
   store->SetInt("coins", 1);
+  store->Flush();
   // Another program breaks the file under the running game.
   ExecSql(path, "DROP TABLE prefs;");
 
   store->SetInt("coins", 2);
+  store->Flush();
   EXPECT_EQ(store->GetInt("coins", 0), 2);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference coins could not be saved to " + path.string() + ": "));
+}
+
+// What another program sees in the file while the game writes.
+struct FileReader {
+  explicit FileReader(const fs::path& path) { EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK); }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader() { sqlite3_close(db); }
+
+  /// The int under `key` in the file, or `absent`.
+  int64_t Int(const std::string& key, int64_t absent = -1) const {
+    sqlite3_stmt* statement = nullptr;
+    int64_t value = absent;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+  }
+
+  sqlite3* db = nullptr;
+};
+
+TEST_F(PrefStoreTest, ABatchReachesTheFileWhenItEndsAndNotBefore) {
+  auto store = OpenStore();
+  store->SetInt("coins", 10);
+  store->Flush();
+  FileReader reader(path);
+  {
+    const auto batch = store->BeginBatch();
+    store->SetInt("currentStage", 0);
+    {
+      const auto inner = store->BeginBatch();  // batches nest; the outer one decides
+      store->SetInt("currentArea", 5);
+    }
+    store->SetInt("coins", 60);
+    // Memory is the truth at once; the file waits for the whole change.
+    EXPECT_EQ(store->GetInt("currentArea", 0), 5);
+    store->Flush();
+    EXPECT_EQ(reader.Int("currentArea"), -1);
+    EXPECT_EQ(reader.Int("coins"), 10);
+  }
+  store->Flush();
+  EXPECT_EQ(reader.Int("currentArea"), 5);
+  EXPECT_EQ(reader.Int("currentStage"), 0);
+  EXPECT_EQ(reader.Int("coins"), 60);
+}
+
+TEST_F(PrefStoreTest, TheFileNeverHoldsPartOfABatch) {
+  auto store = OpenStore();
+  std::vector<PrefStore::Changes> commits;
+  std::mutex commitsMutex;
+  store->SetCommitObserver([&](const PrefStore::Changes& committed) {
+    const std::lock_guard lock(commitsMutex);
+    commits.push_back(committed);
+  });
+  // Another program reads the file as fast as it can while the game moves through 300 areas.
+  std::atomic<bool> done{false};
+  std::atomic<int> nTorn{0};
+  std::atomic<int> nReads{0};
+  std::thread watcher([&] {
+    FileReader reader(path);
+    while (!done) {
+      sqlite3_exec(reader.db, "BEGIN", nullptr, nullptr, nullptr);
+      const int64_t area = reader.Int("currentArea", 0);
+      const int64_t stage = reader.Int("currentStage", 0);
+      sqlite3_exec(reader.db, "COMMIT", nullptr, nullptr, nullptr);
+      if (stage != area % 3) ++nTorn;
+      ++nReads;
+    }
+  });
+  for (int area = 1; area <= 300; ++area) {
+    const auto batch = store->BeginBatch();
+    store->SetInt("currentStage", area % 3);
+    store->SetInt("currentArea", area);
+  }
+  store->Flush();
+  done = true;
+  watcher.join();
+  EXPECT_EQ(nTorn, 0) << "of " << nReads << " reads";
+  EXPECT_EQ(FileReader(path).Int("currentArea"), 300);
+  // Changes queued behind a commit in progress go together, each whole.
+  for (const auto& committed : commits) EXPECT_EQ(committed.size(), 2u);
+  EXPECT_FALSE(commits.empty());
+}
+
+TEST_F(PrefStoreTest, WritesFromManyThreadsAllReachTheFile) {
+  auto store = OpenStore();
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&store, t] {
+      for (int i = 1; i <= 200; ++i) {
+        store->SetInt("counter" + std::to_string(t), i);
+        EXPECT_EQ(store->GetInt("counter" + std::to_string(t), 0), i);
+        if (i % 50 == 0) store->Flush();
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  store.reset();
+  auto reopened = OpenStore();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(reopened->GetInt("counter" + std::to_string(t), 0), 200);
+}
+
+TEST_F(PrefStoreTest, ClosingCommitsEveryQueuedChange) {
+  {
+    auto store = OpenStore();
+    for (int i = 0; i <= 1000; ++i) store->SetInt("coins", i);
+    const auto batch = store->BeginBatch();
+    store->SetInt("currentArea", 7);
+  }
+  EXPECT_EQ(FileReader(path).Int("coins"), 1000);
+  EXPECT_EQ(FileReader(path).Int("currentArea"), 7);
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
 #include "GameFixture.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "content/Constants.h"
+#include "platform/Utilities.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/CameraController.h"
 #include "platform/LocalAnalyticsSink.h"
+#include "platform/PrefStore.h"
 #include "ui/GiftContent.h"
 
 namespace isle {
@@ -59,8 +69,28 @@ TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne)
   ASSERT_NE(gift, nullptr);
   game.RunFor(0.1f);
   const glm::vec3 camera = game.scene().camera->sceneObject().position();
-  const glm::vec3 expected = glm::vec3(0, 10, -8) + camera - glm::vec3(0, 12, -17);
+  const glm::vec3 expected = camera + GameRenderer::GIFT_OFFSET_FROM_CAMERA;
   EXPECT_NEAR(glm::distance(gift->sceneObject().position(), expected), 0.0f, 1e-3f);
+  {
+    // Presented above the stack: on a phone's screen the gift's lowest point stays over the stack's top.
+    const Camera& view = *game.scene().camera->GetComponent<Camera>();
+    const glm::vec2 phone(540, 960);
+    float giftBottom = 0.0f, stackTop = 1e9f;
+    Utilities::ForEachActiveMeshPart(gift->sceneObject(), [&](MeshRenderer& mesh) {
+      const Bounds b = mesh.WorldBounds();
+      for (const glm::vec3 corner : {b.min, b.max, glm::vec3(b.min.x, b.min.y, b.max.z), glm::vec3(b.max.x, b.min.y, b.min.z)}) {
+        giftBottom = std::max(giftBottom, view.WorldToScreenPoint(corner, phone).y);
+      }
+    });
+    for (const auto& placed : renderer.spawnedObjects) {
+      if (placed.Get() == nullptr || placed.Get() == gift) continue;
+      Utilities::ForEachActiveMeshPart(placed->sceneObject(), [&](MeshRenderer& mesh) {
+        stackTop = std::min(stackTop, view.WorldToScreenPoint(mesh.WorldBounds().max, phone).y);
+      });
+    }
+    EXPECT_LT(giftBottom, stackTop);
+    EXPECT_GT(view.WorldToScreenPoint(gift->sceneObject().position(), phone).y, 140.0f);  // under the counters
+  }
 
   // Open: the reward shows a second later, a multiple of 10 from 100 to 290.
   ASSERT_TRUE(PressWhenShown("NextButton"));
@@ -113,7 +143,7 @@ TEST_F(ProgressionTest, ASecondPressOfCollectPaysNothingMore) {
   EXPECT_EQ(gs.currentStageIndex(), 0);
 }
 
-TEST_F(ProgressionTest, BackDuringTheAreaEndMovesOnWithoutReplayingOrPayingTwice) {
+TEST_F(ProgressionTest, BackDuringTheAreaEndKeepsTheGiftForTheNextPlayWithoutReplayingOrPayingTwice) {
   gs.SetCurrentStageIndex(2);
   game.Back();
   game.Frames(2);
@@ -121,20 +151,78 @@ TEST_F(ProgressionTest, BackDuringTheAreaEndMovesOnWithoutReplayingOrPayingTwice
   ASSERT_TRUE(CompleteStage());
   ASSERT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
   game.RunFor(0.2f);
+  const int starts = static_cast<int>(std::count_if(game.analytics().events().begin(), game.analytics().events().end(),
+                                                    [](const auto& e) { return e.name == "Start Level"; }));
   game.Back();
   game.RunFor(2.0f);
   EXPECT_EQ(logic.state, GameLogic::MENU);
-  EXPECT_EQ(gs.currentAreaIndex(), 1);
-  EXPECT_EQ(gs.currentStageIndex(), 0);
+  EXPECT_EQ(gs.currentAreaIndex(), 0);
+  EXPECT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
   // The area bonus is earned with the area; the open button does not appear over the menu.
   EXPECT_EQ(gs.coins(), Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
   EXPECT_NE(Animator("NextButton").currentState(), "Shown");
+
+  // The next play takes the player back to the unopened gift, and from it to the next area.
   Play();
-  EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+  EXPECT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  EXPECT_EQ(Text("NextText"), "OPEN");
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f));
+  EXPECT_EQ(gs.coins(), Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE + logic.giftReward());
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
   EXPECT_EQ(Text("GoalText"), "0 / " + std::to_string(logic.currentArea.stages[0].size()));
+  const int startsAfter = static_cast<int>(std::count_if(game.analytics().events().begin(), game.analytics().events().end(),
+                                                         [](const auto& e) { return e.name == "Start Level"; }));
+  EXPECT_EQ(startsAfter, starts + 1) << "no stage start for the completed area, one for the next area's first stage";
 }
 
-TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartIsTheNextArea) {
+TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
+  // The (area, stage) the file holds after each commit, as a kill at that moment would leave it.
+  std::mutex mutex;
+  std::map<std::string, PrefStore::Value> file;
+  std::vector<std::pair<int, int>> states;
+  std::vector<PrefStore::Changes> commits;
+  const auto stored = [&](const char* key) {
+    const auto it = file.find(key);
+    return it == file.end() ? 0 : std::get<std::int32_t>(it->second);
+  };
+  game.runtime().prefs().SetCommitObserver([&](const PrefStore::Changes& committed) {
+    const std::lock_guard lock(mutex);
+    commits.push_back(committed);
+    for (const auto& [key, value] : committed) file[key] = value;
+    const std::pair<int, int> state{stored("currentArea"), stored("currentStage")};
+    if (states.empty() || states.back() != state) states.push_back(state);
+  });
+
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("NextButton"));  // open the gift
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  game.RunFor(0.3f);
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  game.RunFor(1.3f);
+  ASSERT_EQ(gs.currentAreaIndex(), 1);
+  game.runtime().prefs().Flush();
+
+  const std::lock_guard lock(mutex);
+  // Never (0, 0) between the end of area 0 and area 1: a kill there would replay the area.
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 0}}));
+  // The stage and its first-try bonus came in one commit.
+  const auto stageDone = std::find_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) {
+    const auto it = c.find("currentStage");
+    return it != c.end() && std::get<std::int32_t>(it->second) == 3;
+  });
+  ASSERT_NE(stageDone, commits.end());
+  EXPECT_EQ(stageDone->count("coins"), 1u);
+}
+
+TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartOffersTheAreasGiftOnPlay) {
   test::TempDir data;
   {
     GameSession first(GameSession::Options::In(data.path()));
@@ -145,6 +233,24 @@ TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartIsTheNextArea) {
   GameSession restarted(GameSession::Options::In(data.path()));
   restarted.Frames(2);
   EXPECT_EQ(restarted.logic().state, GameLogic::MENU);
+  EXPECT_EQ(restarted.storage().currentAreaIndex(), 4);
+  EXPECT_EQ(restarted.storage().currentStageIndex(), 3);
+  ASSERT_TRUE(restarted.Press("PlayButton"));
+  restarted.RunFor(1.0f);
+  EXPECT_EQ(restarted.logic().state, GameLogic::OPENING_GIFT);
+  EXPECT_NE(restarted.renderer().FindGift(), nullptr);
+}
+
+TEST(ProgressionRestartTest, AStoredStageIndexPastAnAreasEndIsTheNextArea) {
+  test::TempDir data;
+  {
+    GameSession first(GameSession::Options::In(data.path()));
+    first.Frames(1);
+    first.storage().SetCurrentAreaIndex(4);
+    first.storage().SetCurrentStageIndex(7);  // a damaged store
+  }
+  GameSession restarted(GameSession::Options::In(data.path()));
+  restarted.Frames(2);
   EXPECT_EQ(restarted.storage().currentAreaIndex(), 5);
   EXPECT_EQ(restarted.storage().currentStageIndex(), 0);
 }

@@ -406,6 +406,32 @@ TEST_F(CameraTest, TheMatricesAgreeWithTheProjectionHelpers) {
   ExpectNear(glm::vec3(camera.ViewMatrix() * glm::vec4(object.position(), 1)), glm::vec3(0));
 }
 
+TEST_F(CameraTest, ANarrowWindowSeesAsWideAsTheFramedShapeAndTheRaysStillMeetTheirPoints) {
+  camera.narrowestFramedAspect = 9.0f / 16.0f;
+  const glm::vec3 forward = object.rotation() * glm::vec3(0, 0, 1);
+  const glm::vec3 right = object.rotation() * glm::vec3(1, 0, 0);
+  // A point at the right edge of the phone-shaped view stays at the right edge of a narrower window and
+  // keeps its place in a wider one, where the vertical field of view is left alone.
+  const float halfWidth = 20.0f * std::tan(glm::radians(camera.verticalFov) * 0.5f) * (9.0f / 16.0f);
+  const glm::vec3 edge = object.position() + forward * 20.0f + right * halfWidth;
+  for (const glm::vec2 size : {glm::vec2(720, 1280), glm::vec2(400, 1280), glm::vec2(300, 1200)}) {
+    SCOPED_TRACE(size.x);
+    EXPECT_NEAR(camera.WorldToScreenPoint(edge, size).x, size.x, 0.5f);
+    const glm::vec3 screen = camera.WorldToScreenPoint({2, 9, 3}, size);
+    const Ray ray = camera.ScreenPointToRay({screen.x, screen.y}, size);
+    EXPECT_LT(glm::distance(ray.GetPoint(glm::dot(glm::vec3(2, 9, 3) - ray.origin, ray.direction)), glm::vec3(2, 9, 3)), 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(camera.VerticalFovFor(16.0f / 9.0f), camera.verticalFov);
+  EXPECT_GT(camera.VerticalFovFor(0.25f), camera.verticalFov);
+}
+
+TEST_F(CameraTest, AViewOffsetMovesThePictureButNotTheCamerasObject) {
+  const glm::vec3 before = camera.WorldToScreenPoint({0, 8, 0}, viewport);
+  camera.viewOffset = {0.2f, 0.0f, 0.0f};
+  EXPECT_LT(camera.WorldToScreenPoint({0, 8, 0}, viewport).x, before.x);  // the view moved right
+  ExpectNear(object.localPosition, glm::vec3(0, 12, -17));
+}
+
 TEST_F(RenderModelTest, TheMainCameraIsTheTaggedOneOtherwiseTheFirst) {
   EXPECT_EQ(Camera::FindMain(scene), nullptr);
   Camera& first = scene.CreateObject("overlay camera").AddComponent<Camera>();

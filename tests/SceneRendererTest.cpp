@@ -13,8 +13,9 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
@@ -26,7 +27,6 @@
 #include "platform/render/RenderSettings.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
-#include "scene/GameSession.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 
@@ -260,7 +260,7 @@ TEST_F(SceneRendererTest, BothQualityLevelsDrawSkyIslandAndWater) {
   for (const Level& level : {Level{RenderSettings::HIGH_QUALITY, true, true, "quality1.png"},
                              Level{RenderSettings::LOW_QUALITY, false, false, "quality0.png"}}) {
     SCOPED_TRACE(level.file);
-    Singleton::Get<QualityManager>()->SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
+    Singleton::Require<QualityManager>().SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
     game().Frames(2);
     const Screenshot::Image image = Draw();
     Save(level.file, image);
@@ -341,7 +341,7 @@ TEST_F(SceneRendererTest, ShadowsDarkenTheGrassBesideTheStackOnlyWhenSwitchedOn)
 }
 
 TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQuality) {
-  Singleton::Get<QualityManager>()->SetHighQuality(false);
+  Singleton::Require<QualityManager>().SetHighQuality(false);
   ASSERT_TRUE(game().Press("PlayButton"));
   ObjectController* offered = nullptr;
   ASSERT_TRUE(game().RunUntil(

@@ -108,6 +108,43 @@ TEST_F(SceneTest, InactiveObjectsNeitherCreateNorUpdateUntilActivated) {
   EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update", "c:disable"}));
 }
 
+// Activity in the hierarchy is cached and components on inactive objects are parked until something
+// activates: every way an object can come alive must reach both.
+TEST_F(SceneTest, EveryWayOfComingAliveCreatesAndStartsParkedComponents) {
+  enum class Wake { ANCESTOR_ACTIVATED, MOVED_UNDER_ACTIVE_PARENT, SELF_ACTIVATED };
+  for (Wake wake : {Wake::ANCESTOR_ACTIVATED, Wake::MOVED_UNDER_ACTIVE_PARENT, Wake::SELF_ACTIVATED}) {
+    log.clear();
+    SceneObject& hidden = scene.CreateObject("hidden");
+    hidden.SetActive(false);
+    SceneObject& middle = scene.CreateObject("middle", &hidden);
+    SceneObject& leaf = scene.CreateObject("leaf", &middle);
+    leaf.AddComponent<Recorder>("c");
+    SceneObject& shown = scene.CreateObject("shown");
+    if (wake == Wake::SELF_ACTIVATED) {
+      middle.SetActive(false);
+      middle.SetParent(&shown, false);
+    }
+    t.Frames(2);
+    ASSERT_TRUE(log.empty());
+    ASSERT_FALSE(leaf.activeInHierarchy());
+    switch (wake) {
+      case Wake::ANCESTOR_ACTIVATED: hidden.SetActive(true); break;
+      case Wake::MOVED_UNDER_ACTIVE_PARENT: middle.SetParent(&shown, false); break;
+      case Wake::SELF_ACTIVATED: middle.SetActive(true); break;
+    }
+    EXPECT_TRUE(leaf.activeInHierarchy());
+    t.Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update"}))
+        << static_cast<int>(wake);
+    middle.SetParent(&hidden, false);
+    hidden.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    scene.Destroy(hidden);
+    scene.Destroy(shown);
+    t.Frames(1);
+  }
+}
+
 TEST_F(SceneTest, ReparentingKeepsTheWorldPose) {
   SceneObject& base = scene.CreateObject("base");
   base.localPosition = {3, 1, 0};

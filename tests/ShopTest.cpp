@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "WidgetServices.h"
+#include "GameServices.h"
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
+#include "platform/Bind.h"
 #include "platform/LogCapture.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -37,7 +38,7 @@ void ExpectColorNear(const Color& actual, const Color& expected, const std::stri
 /// GameRenderer with the island's fourteen upgrade objects, which it shows by scale.
 struct ShopTest : ::testing::Test {
   test::TestRuntime t;
-  test::WidgetServices services{t};
+  test::GameServices services{t};
   GameStorage& gs = services.gs;
   Scene& scene = t.runtime.scene();
 
@@ -78,7 +79,7 @@ struct ShopTest : ::testing::Test {
     slider.onValueChanged.AddListener([this](float value) { shop.OnColorSliderValueChanged(value); });
     shop.baseController = base.handle<BaseController>();
     shop.buyColorButton = buyColor.handle<Button>();
-    shop.gameRenderer = renderer.handle<GameRenderer>();
+    shop.onUpgradeBought = Bind(renderer.handle<GameRenderer>(), &GameRenderer::UpdateUpgradesVisbility);
     shop.upgradeButton = upgradeController.handle<ButtonController>();
     shop.nUpgradesText = count.handle<Label>();
     shop.upgradeCostText = price.handle<Label>();

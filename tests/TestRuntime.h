@@ -35,7 +35,7 @@ class TempDir {
 /// A runtime on a temporary data directory, reading the shipped assets unless told otherwise.
 struct TestRuntime {
   explicit TestRuntime(std::filesystem::path assets = ISLE_SOURCE_ASSETS)
-      : runtime(RuntimeConfig{dataDir.path(), {std::move(assets)}, false}) {}
+      : runtime(RuntimeConfig{.dataDir = dataDir.path(), .assetRoots = {std::move(assets)}, .logToStderr = false}) {}
 
   /// Steps `frames` frames of `seconds` real time each.
   void Frames(int frames, float seconds = 1.0f / 60.0f) {

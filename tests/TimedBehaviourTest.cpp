@@ -1,14 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "TestRuntime.h"
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 namespace {
 
 class Probe : public TimedBehaviour {};
+
+/// Schedules from its per-frame step, once, on the frame asked for.
+class UpdateScheduler : public TimedBehaviour {
+ public:
+  std::int64_t onFrame = 1;
+  float delay = 0.0f;
+  std::int64_t scheduledIn = -1;
+  std::int64_t ranIn = -1;
+
+ protected:
+  void OnUpdate() override {
+    const std::int64_t frame = runtime().clock().frameCount();
+    if (frame != onFrame) return;
+    scheduledIn = frame;
+    SetTimeout([this] { ranIn = runtime().clock().frameCount(); }, delay);
+  }
+};
 
 struct TimedBehaviourTest : ::testing::Test {
   test::TestRuntime t;
@@ -99,6 +117,25 @@ TEST_F(TimedBehaviourTest, CallbackMaySchedule) {
   EXPECT_EQ(ran, std::vector<std::string>{"first"});
   t.Frames(1);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+// A call made from a per-frame step (or a physics event, or input, which come earlier in the frame) must
+// wait a whole frame of its own: crediting it with the frame it was made in would run it a frame early.
+TEST_F(TimedBehaviourTest, CallsScheduledFromAFrameStepStartCountingInTheNextFrame) {
+  struct Case {
+    float delay;
+    std::int64_t framesLater;
+  };
+  for (const Case c : {Case{0.0f, 1}, Case{1.0f / 60.0f, 1}, Case{0.5f, 30}}) {
+    SceneObject& o = scene.CreateObject("updater");
+    auto& updater = o.AddComponent<UpdateScheduler>();
+    updater.onFrame = t.runtime.clock().frameCount() + 2;
+    updater.delay = c.delay;
+    t.Frames(40);
+    ASSERT_GE(updater.scheduledIn, 0) << c.delay;
+    EXPECT_EQ(updater.ranIn - updater.scheduledIn, c.framesLater) << "delay " << c.delay;
+    scene.Destroy(o);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,30 @@ TEST(CanvasTest, ScalesThePortraitReferenceToTheScreen) {
   }
 }
 
+TEST(CanvasTest, ExpandFitsTheWholeReferenceOnAnyShapeOfScreen) {
+  const std::vector<ScalingCase> cases = {
+      // Portrait at the reference's shape and taller: the width decides, the canvas grows in height.
+      {{540, 960}, 0.0f, 0.5f, {1080, 1920}},
+      {{540, 1200}, 0.0f, 0.5f, {1080, 2400}},
+      // Landscape and square: the height decides, the canvas grows in width, never shorter than 1920.
+      {{960, 540}, 0.0f, 540.0f / 1920.0f, {3413.33f, 1920}},
+      {{800, 800}, 0.0f, 800.0f / 1920.0f, {1920, 1920}},
+      {{0, 0}, 0.0f, 1.0f, {0, 0}},
+  };
+  test::TestRuntime t;
+  auto& canvas = t.runtime.scene().CreateObject("Canvas").AddComponent<Canvas>();
+  canvas.scaleMode = Canvas::ScaleMode::EXPAND;
+  canvas.match = 1.0f;  // ignored in this mode
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+    EXPECT_NEAR(canvas.ScaleFactor(c.screen), c.scale, 1e-4f);
+    EXPECT_NEAR(canvas.Size(c.screen).x, c.canvasSize.x, 0.01f);
+    EXPECT_NEAR(canvas.Size(c.screen).y, c.canvasSize.y, 0.01f);
+    EXPECT_GE(canvas.Size(c.screen).x + 0.01f, c.screen.x > 0 ? 1080.0f : 0.0f);
+    EXPECT_GE(canvas.Size(c.screen).y + 0.01f, c.screen.y > 0 ? 1920.0f : 0.0f);
+  }
+}
+
 TEST(CanvasTest, ScreenIsYDownCanvasIsYUpAndTheyInvert) {
   test::TestRuntime t;
   auto& canvas = t.runtime.scene().CreateObject("Canvas").AddComponent<Canvas>();
@@ -294,6 +318,55 @@ TEST_F(UiInputTest, APanelSwallowsPressesButIconsOnAButtonDoNot) {
   panelImage.SetEnabled(false);
   Click(Px(700, 700));
   EXPECT_EQ(clicks, (std::vector<std::string>{"Tap", "Tap", "Tap"}));
+}
+
+TEST_F(UiInputTest, AnInactiveButtonWithARefusalListenerAnswersThePressItselfAndOnlyThen) {
+  MakeButton("Under", {100, 100, 400, 400});
+  Button& buy = MakeButton("Buy", {150, 150, 200, 200});
+  int refusals = 0;
+  buy.interactable = false;
+  t.Frames(1);
+  Click(Px(200, 200));  // nobody listens for refusals yet: the press goes through, as it always did
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Under"}));
+
+  buy.onRefused.AddListener([&] { ++refusals; });
+  clicks.clear();
+  Click(Px(200, 200));
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(clicks.empty());  // neither the inactive button nor the one under it clicked
+  EXPECT_TRUE(ui().HitTest(Px(200, 200)).empty());
+  EXPECT_FALSE(buy.Press());
+
+  buy.interactable = true;  // active again: a click, no refusal
+  Click(Px(200, 200));
+  buy.sceneObject().localScale = glm::vec3(0.0f);  // hidden and inactive: neither
+  buy.interactable = false;
+  Click(Px(200, 200));
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Buy", "Under"}));
+}
+
+TEST_F(UiInputTest, TheActionKeyPressesTheSubmitButtonsThatNothingCovers) {
+  Button& tap = MakeButton("Tap", {0, 0, 1080, 1920});
+  tap.clickOnPress = true;
+  tap.pressOnSubmit = true;
+  MakeButton("Play", {100, 100, 300, 300});  // no action key: its press is a click's only
+  t.Frames(1);
+  input.PressSubmit();
+  t.Frames(1);
+  t.Frames(1);  // the key counts in its own frame only
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Tap"}));
+
+  // A dialog over the middle of the play area takes the key away from it, as it would a press there.
+  SceneObject& dialog = Place("Dialog", nullptr, {200, 700, 700, 600});
+  dialog.AddComponent<Image>();
+  input.PressSubmit();
+  t.Frames(1);
+  dialog.SetActive(false);
+  tap.interactable = false;  // nor does an inactive button take it
+  input.PressSubmit();
+  t.Frames(1);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Tap"}));
 }
 
 TEST_F(UiInputTest, AClickFiresOnReleaseOverTheSameButtonUnlessItFiresOnPress) {

@@ -15,6 +15,8 @@
 
 #include "TestRuntime.h"
 #include "core/GameLogic.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/Screenshot.h"
@@ -27,8 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "scene/GameSprites.h"
 
 namespace isle {
 namespace {
@@ -167,7 +168,7 @@ class UiRendererTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(context_, nullptr) << "no GL 3.3 context: " << contextError_;
     context_->MakeCurrent();
-    ASSERT_TRUE(renderer.Load()) << renderer.error();
+    ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
   }
   void TearDown() override {
     if (context_ != nullptr) renderer.Unload();

@@ -23,8 +23,8 @@
 
 #include "content/Constants.h"
 #include "core/GameLogic.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -117,8 +117,8 @@ Play PlayOne(int area, int stage, int seed, float skill, const fs::path& scratch
 
 std::string ToLine(const Play& p) {
   std::ostringstream line;
-  line << p.area << '\t' << p.stage << '\t' << p.seed << '\t' << p.nObjects << '\t' << p.cleared << '\t'
-       << p.firstTry << '\t' << p.skipped << '\t' << p.nDrops << '\t' << p.nRestarts << '\t';
+  line << p.area << '\t' << p.stage << '\t' << p.seed << '\t' << p.nObjects << '\t' << p.cleared << '\t' << p.firstTry
+       << '\t' << p.skipped << '\t' << p.nDrops << '\t' << p.nRestarts << '\t';
   for (const auto& [kind, support] : p.lost) line << kind << ':' << support << ',';
   return line.str();
 }
@@ -187,7 +187,8 @@ void RunWorker(const Options& o, int worker, const fs::path& file) {
 void WritePlot(const Options& o, const std::vector<std::pair<int, Interval>>& areas) {
   {
     std::ofstream data(o.out / "curve.dat");
-    for (const auto& [area, i] : areas) data << area << ' ' << 100.0 * i.rate << ' ' << 100.0 * i.low << ' ' << 100.0 * i.high << '\n';
+    for (const auto& [area, i] : areas)
+      data << area << ' ' << 100.0 * i.rate << ' ' << 100.0 * i.low << ' ' << 100.0 * i.high << '\n';
     std::ofstream script(o.out / "curve.gp");
     script << "set terminal png size 1000,520\n"
            << "set output 'curve.png'\n"
@@ -196,7 +197,8 @@ void WritePlot(const Options& o, const std::vector<std::pair<int, Interval>>& ar
            << "set xlabel 'area'\nset ylabel 'area cleared at the first try (%)'\n"
            << "set yrange [0:105]\nset xrange [" << o.firstArea - 0.5 << ":" << o.lastArea + 0.5 << "]\n"
            << "set grid ytics\nset key bottom left\n"
-           << "set object 1 rect from graph 0, first 40 to graph 1, first 70 fc rgb '#ddeeff' fs solid 0.5 noborder behind\n"
+           << "set object 1 rect from graph 0, first 40 to graph 1, first 70 fc rgb '#ddeeff' fs solid 0.5 noborder "
+              "behind\n"
            << "plot 'curve.dat' using 1:2:3:4 with yerrorbars lc rgb '#cc3311' pt 7 title 'first try',"
            << " '' using 1:2 with lines lc rgb '#cc3311' notitle\n";
   }
@@ -223,7 +225,8 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
      << " players (seeds). A stage counts at the first try when it is completed with no object lost, no restart "
         "and no skip; an area counts when the same player clears all three of its stages at the first try. Rates "
         "carry 95 % Wilson intervals (in parentheses).\n\n";
-  md << "| area | objects | stage 0 | stage 1 | stage 2 | area first try | drops / stage | restarts / stage | skipped |\n"
+  md << "| area | objects | stage 0 | stage 1 | stage 2 | area first try | drops / stage | restarts / stage | skipped "
+        "|\n"
      << "|---:|:---:|---:|---:|---:|---:|---:|---:|---:|\n";
   std::vector<std::pair<int, Interval>> curve;
   for (int area = o.firstArea; area <= o.lastArea; ++area) {

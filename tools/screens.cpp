@@ -1,40 +1,296 @@
-// Renders the game's screens and environments to PNG files without a window, for looking at the look of the
-// game: the menu, play in day, random, night and toxic areas, and the shop. Usage: screens OUTDIR
+// Renders the game's screens to PNG files without a window, for looking at the look of the game: the menu,
+// play in each environment and in portrait, landscape and square windows, a miss, a fall, a stage's end,
+// the area's end with the gift presented, opened and paid out, the shop with its colour picker, and every
+// kind of object offered in each environment (kinds/). Usage: screens OUTDIR
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "content/Constants.h"
 #include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "core/ObjectController.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "platform/RigidBody.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "scene/GameSprites.h"
 #include "services/GameStorage.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
 
 using namespace isle;
 
 namespace {
-constexpr glm::ivec2 kSize{540, 960};
+constexpr glm::ivec2 kPortrait{540, 960};
+constexpr glm::ivec2 kLandscape{960, 540};
+constexpr glm::ivec2 kSquare{720, 720};
+constexpr glm::ivec2 kKindTile{270, 480};
+// Every shape is drawn into the lower-left corner of one hidden framebuffer large enough for all of them.
+constexpr glm::ivec2 kContext{960, 960};
 
-bool Shoot(GameSession& game, SceneRenderer& scene, UiRenderer& ui, const std::filesystem::path& file) {
-  Runtime& runtime = game.runtime();
-  runtime.input().SetScreenSize(glm::vec2(kSize));
-  Camera* camera = Camera::FindMain(runtime.scene());
-  if (camera == nullptr) return false;
-  camera->aspect = static_cast<float>(kSize.x) / static_cast<float>(kSize.y);
-  scene.Render(runtime.scene(), *camera, kSize);
-  ui.Render(runtime.scene(), kSize);
-  std::string error;
-  if (!Screenshot::Save(kSize, file, error)) {
-    std::fprintf(stderr, "screens: %s\n", error.c_str());
-    return false;
+struct Shooter {
+  SceneRenderer& scene;
+  UiRenderer& ui;
+  std::filesystem::path out;
+
+  bool Shoot(GameSession& game, const std::string& name, glm::ivec2 size = kPortrait) {
+    Runtime& runtime = game.runtime();
+    runtime.input().SetScreenSize(glm::vec2(size));
+    Camera* camera = Camera::FindMain(runtime.scene());
+    if (camera == nullptr) return false;
+    camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    scene.Render(runtime.scene(), *camera, size);
+    ui.Render(runtime.scene(), size);
+    std::string error;
+    const auto file = out / (name + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    if (!Screenshot::Save(size, file, error)) {
+      std::fprintf(stderr, "screens: %s\n", error.c_str());
+      return false;
+    }
+    std::printf("%s\n", file.c_str());
+    // The layout follows the screen the next frame is stepped for; put the phone shape back.
+    runtime.input().SetScreenSize(glm::vec2(kPortrait));
+    return true;
   }
-  std::printf("%s\n", file.c_str());
-  return true;
+};
+
+/// A fresh game on its own data directory, in the menu of `area` at `stage`.
+struct Session {
+  std::filesystem::path dir;
+  GameSession game;
+
+  Session(const std::string& name, int area, int stage = 0)
+      : dir(std::filesystem::temp_directory_path() / ("islestack-screens-" + name)), game(Options(dir)) {
+    game.Frames(2);
+    game.storage().SetCurrentAreaIndex(area);
+    game.storage().SetCurrentStageIndex(stage);
+    game.Back();
+    game.Frames(30);
+  }
+  ~Session() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  static GameSession::Options Options(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    return GameSession::Options::In(dir);
+  }
+
+  GameLogic& logic() { return game.logic(); }
+  GameRenderer& renderer() { return game.renderer(); }
+  bool Until(const std::function<bool()>& done, float seconds) { return game.RunUntil(done, seconds); }
+  bool Offered() {
+    return Until([&] { return logic().state == GameLogic::WAITING_FOR_PLAYER && renderer().canDropObject; }, 15.0f);
+  }
+  /// Taps when the offered object is over `x`.
+  bool DropOver(float x) {
+    if (!Offered()) return false;
+    if (!Until([&] { return renderer().currentObject &&
+                            std::abs(renderer().currentObject->sceneObject().position().x - x) < 0.12f; },
+               6.0f)) {
+      return false;
+    }
+    game.Tap();
+    game.Step();
+    return logic().state == GameLogic::OBJECT_FALLING;
+  }
+  bool Place(AutoPlayer& bot) {
+    const int before = logic().nObjects;
+    return DropOver(bot.TargetX()) && Until([&] { return logic().nObjects > before; }, 15.0f);
+  }
+};
+
+void Environments(Shooter& shot) {
+  const struct {
+    int area;
+    const char* name;
+  } areas[] = {{0, "day"}, {1, "random"}, {6, "night"}, {7, "toxic"}};
+  for (const auto& a : areas) {
+    Session s(a.name, a.area);
+    shot.Shoot(s.game, std::string("menu-") + a.name);
+    s.game.Press("PlayButton");
+    AutoPlayer bot(s.game, 3);
+    for (int i = 0; i < 3 && s.Place(bot); ++i) {
+    }
+    s.Offered();
+    s.game.Frames(20);
+    shot.Shoot(s.game, std::string("play-") + a.name);
+    if (a.area == 0) {
+      shot.Shoot(s.game, "play-landscape", kLandscape);
+      Singleton::Get<QualityManager>()->SetHighQuality(false);
+      s.game.Frames(3);
+      shot.Shoot(s.game, "play-day-low");
+      Singleton::Get<QualityManager>()->SetHighQuality(true);
+      s.game.Frames(3);
+      shot.Shoot(s.game, "play-square", kSquare);
+      s.game.Back();
+      s.game.Frames(30);
+      shot.Shoot(s.game, "menu-landscape", kLandscape);
+      shot.Shoot(s.game, "menu-square", kSquare);
+    }
+  }
+}
+
+void MissAndFall(Shooter& shot) {
+  {
+    Session s("miss", 0);
+    s.game.Press("PlayButton");
+    if (s.DropOver(4.9f) && s.Until([&] { return s.logic().state == GameLogic::OBJECT_FAILED; }, 5.0f)) {
+      s.game.RunFor(0.15f);
+      shot.Shoot(s.game, "miss");
+    }
+  }
+  {
+    Session s("fall", 0, 1);
+    s.game.Press("PlayButton");
+    AutoPlayer bot(s.game, 3);
+    if (s.Place(bot) && s.Place(bot)) {
+      // Knock the bottom crate away, as a clumsy drop would.
+      s.renderer().spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});
+      if (s.Until([&] { return s.logic().state == GameLogic::LEVEL_FAILED; }, 6.0f)) {
+        s.game.RunFor(0.35f);
+        shot.Shoot(s.game, "fall");
+      }
+    }
+  }
+}
+
+void StageAndAreaEnd(Shooter& shot) {
+  {
+    Session s("stage-end", 0);
+    s.game.Press("PlayButton");
+    AutoPlayer bot(s.game, 3);
+    while (s.logic().state != GameLogic::LEVEL_COMPLETED && s.Place(bot)) {
+    }
+    s.game.RunFor(0.9f);
+    shot.Shoot(s.game, "stage-end");
+  }
+  Session s("area-end", 0, 2);
+  s.game.Press("PlayButton");
+  AutoPlayer bot(s.game, 5);
+  while (s.logic().state != GameLogic::OPENING_GIFT && s.Place(bot)) {
+  }
+  s.game.RunFor(3.0f);
+  shot.Shoot(s.game, "gift-presented");
+  s.game.Press("NextButton");
+  s.game.RunFor(0.35f);
+  shot.Shoot(s.game, "gift-opening");
+  s.Until([&] { return s.logic().state == GameLogic::GIFT_OPENED; }, 3.0f);
+  s.game.RunFor(0.6f);
+  shot.Shoot(s.game, "gift-reward");
+  s.game.Press("CollectButton");
+  s.game.RunFor(0.55f);
+  shot.Shoot(s.game, "gift-collect");
+}
+
+/// A player's finger on the middle of a control, pressed and released, whatever the control's state.
+void TapOn(GameSession& game, const char* name) {
+  SceneObject* o = game.runtime().scene().Find(name);
+  if (o == nullptr) return;
+  const glm::vec2 screen(kPortrait);
+  const Rect rect = RectTransform::CanvasRectOf(*o, screen);
+  glm::vec2 p = rect.min() + rect.size() * 0.5f;
+  if (const Canvas* canvas = RectTransform::RootCanvasOf(*o)) p = canvas->CanvasToScreen(p, screen);
+  game.runtime().input().PointerDown(p);
+  game.Step();
+  game.runtime().input().PointerUp(p);
+}
+
+void Shop(Shooter& shot) {
+  Session s("shop", 0);
+  s.game.storage().SetCoins(150);
+  s.game.Press("ShopButton");
+  s.game.Frames(30);
+  shot.Shoot(s.game, "shop");
+  s.game.Press("ColorButton");
+  s.game.Frames(30);
+  shot.Shoot(s.game, "shop-picker");
+  s.game.Press("CloseColorPicker");
+  s.game.Press("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
+  s.game.Frames(20);
+  TapOn(s.game, "UpgradeButton");
+  s.game.Frames(8);
+  shot.Shoot(s.game, "shop-refused");
+  s.game.Back();
+  s.game.Frames(20);
+  s.game.Press("SettingsButton");
+  s.game.Frames(30);
+  shot.Shoot(s.game, "settings");
+}
+
+/// How well the offered object stands out from what is behind it, on the phone-sized picture without the
+/// screens: the mean difference in brightness (Rec. 601 luma, 0..1) between the object's pixels and the same
+/// pixels drawn without it, and how many pixels it covers.
+struct Contrast {
+  float luma = 0.0f;
+  int pixels = 0;
+};
+
+Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
+  Contrast result;
+  ObjectController* offered = game.renderer().currentObject.Get();
+  Camera* camera = Camera::FindMain(game.runtime().scene());
+  if (offered == nullptr || camera == nullptr) return result;
+  camera->aspect = static_cast<float>(kPortrait.x) / static_cast<float>(kPortrait.y);
+  renderer.Render(game.runtime().scene(), *camera, kPortrait);
+  const Screenshot::Image with = Screenshot::Read(kPortrait);
+  SceneObject& object = offered->sceneObject();
+  const glm::vec3 scale = object.localScale;
+  object.localScale = glm::vec3(0.0f);
+  renderer.Render(game.runtime().scene(), *camera, kPortrait);
+  const Screenshot::Image without = Screenshot::Read(kPortrait);
+  object.localScale = scale;
+  auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+  double sum = 0.0;
+  for (int y = 0; y < kPortrait.y; ++y) {
+    for (int x = 0; x < kPortrait.x; ++x) {
+      const Color a = with.At(x, y), b = without.At(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
+      sum += static_cast<double>(std::abs(luma(a) - luma(b)));
+      ++result.pixels;
+    }
+  }
+  if (result.pixels > 0) result.luma = static_cast<float>(sum / result.pixels);
+  return result;
+}
+
+/// Every kind that stages use, offered alone above the island in each environment, with how well it reads.
+void Kinds(Shooter& shot) {
+  const struct {
+    int area;
+    const char* name;
+  } areas[] = {{0, "day"}, {1, "random"}, {6, "night"}, {7, "toxic"}};
+  for (const auto& a : areas) {
+    Session s(std::string("kinds-") + a.name, a.area);
+    for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
+      if (!Constants::HasTemplate(kind)) continue;
+      s.game.Back();
+      s.game.Frames(2);
+      const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());
+      s.logic().currentArea.stages[index] = {kind, kind};
+      s.game.Press("PlayButton");
+      AutoPlayer bot(s.game, 3);
+      s.Place(bot);
+      s.Offered();
+      s.game.Frames(30);
+      const std::string name(Constants::ObjectTypeName(kind));
+      const Contrast contrast = MeasureOffered(s.game, shot.scene);
+      std::printf("contrast %-7s %-22s %.3f over %d px\n", a.name, name.c_str(), static_cast<double>(contrast.luma),
+                  contrast.pixels);
+      shot.Shoot(s.game, std::string("kinds/") + a.name + "-" + name, kKindTile);
+    }
+  }
 }
 }  // namespace
 
@@ -47,58 +303,22 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  auto context = GlContext::CreateHidden(kSize, error);
+  auto context = GlContext::CreateHidden(kContext, error);
   if (!context) {
     std::fprintf(stderr, "screens: %s\n", error.c_str());
     return 1;
   }
   auto scene = SceneRenderer::Create(error);
   UiRenderer ui;
-  if (!scene || !ui.Load()) {
+  if (!scene || !ui.Load(GameSprites::All())) {
     std::fprintf(stderr, "screens: cannot draw: %s %s\n", error.c_str(), ui.error().c_str());
     return 1;
   }
-  const struct {
-    int area;
-    const char* name;
-  } areas[] = {{0, "day"}, {1, "random"}, {6, "night"}, {7, "toxic"}};
-  for (const auto& a : areas) {
-    const auto dir = std::filesystem::temp_directory_path() / ("islestack-screens-" + std::string(a.name));
-    std::filesystem::remove_all(dir);
-    {
-      GameSession game(GameSession::Options::In(dir));
-      game.Frames(2);
-      game.storage().SetCurrentAreaIndex(a.area);
-      game.Back();
-      game.Frames(30);
-      if (a.area == 0) Shoot(game, *scene, ui, out / "menu.png");
-      game.Press("PlayButton");
-      AutoPlayer bot(game, 3);
-      // A few drops, so the stack shows.
-      for (int i = 0; i < 60 * 12 && game.logic().nObjects < 3; ++i) bot.Step();
-      game.Frames(20);
-      Shoot(game, *scene, ui, out / ("play-" + std::string(a.name) + ".png"));
-      if (a.area == 0) {
-        // The gift of the area's last stage, opened, with its reward panel.
-        game.Back();
-        game.Frames(5);
-        game.storage().SetCurrentStageIndex(2);
-        game.Back();
-        game.Frames(5);
-        game.Press("PlayButton");
-        AutoPlayer finisher(game, 5);
-        for (int i = 0; i < 60 * 90 && game.logic().state != GameLogic::GIFT_OPENED; ++i) finisher.Step();
-        game.Frames(40);
-        Shoot(game, *scene, ui, out / "gift.png");
-        game.Back();
-        game.Frames(10);
-        game.storage().SetCoins(1500);
-        game.Press("ShopButton");
-        game.Frames(30);
-        Shoot(game, *scene, ui, out / "shop.png");
-      }
-    }
-    std::filesystem::remove_all(dir);
-  }
+  Shooter shot{*scene, ui, out};
+  Environments(shot);
+  MissAndFall(shot);
+  StageAndAreaEnd(shot);
+  Shop(shot);
+  Kinds(shot);
   return 0;
 }

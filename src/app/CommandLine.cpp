@@ -21,7 +21,12 @@ const char* CommandLine::Usage() {
          "  --frames N           stop after N frames\n"
          "  --autoplay           a bot plays from the stored position, one line per stage\n"
          "  --stages N           stages the bot plays (default 3)\n"
-         "  --seed S             varies the bot's aim, for different runs\n";
+         "  --monkey             (with --headless) the bot plays while a monkey taps, presses buttons and\n"
+         "                       back at random and lets ads finish, fail or close early; every frame the\n"
+         "                       game's invariants are checked; exits non-zero at the first one broken.\n"
+         "                       Without --data-dir it plays on a fresh store of its own\n"
+         "  --seconds N          game seconds the monkey plays (default 60)\n"
+         "  --seed S             varies the bot's aim and the monkey's choices, for different runs\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -49,7 +54,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       if (auto dir = value()) line.dataDir = *dir;
     } else if (arg == "--autoplay") {
       line.autoplay = true;
-    } else if (arg == "--frames" || arg == "--stages" || arg == "--seed") {
+    } else if (arg == "--monkey") {
+      line.monkey = true;
+    } else if (arg == "--frames" || arg == "--stages" || arg == "--seed" || arg == "--seconds") {
       if (auto text = value()) {
         std::int32_t number = 0;
         auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
@@ -60,6 +67,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
           line.frames = number;
         } else if (arg == "--stages") {
           line.stages = number;
+        } else if (arg == "--seconds") {
+          line.seconds = number;
         } else {
           line.seed = number;
         }

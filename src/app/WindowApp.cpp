@@ -2,25 +2,59 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
+#include "platform/gl/FramePacer.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
 namespace isle {
 
 namespace {
+
+/// Milliseconds since the process started, loading and linking included: the kernel's start time of the
+/// process (in clock ticks, so to 10 ms) against the boot clock. Falls back to the time since `fallback`
+/// where /proc does not say.
+double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name (field 2) may hold spaces; the fields after it do not. Start time is field 22.
+  const std::size_t close = text.rfind(')');
+  timespec boot{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && (fields >> field); ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (fields >> ticks) {
+      const double startMs = static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+      const double nowMs = static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) * 1e-6;
+      if (nowMs >= startMs) return nowMs - startMs;
+    }
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
+}
+
 void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
@@ -62,16 +96,36 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     return 1;
   }
   UiRenderer uiRenderer;
-  if (!uiRenderer.Load()) runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  if (!uiRenderer.Load(GameSprites::All())) {
+    runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
+  }
   std::optional<AutoPlayer> bot;
   if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
 
+  FramePacer pacer(window->refreshRate(), window->vsync());
+  runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer.rate(),
+                                  pacer.capping() ? "by the loop (no vsync)" : "by vsync"));
   auto last = std::chrono::steady_clock::now();
   int frame = 0;
   int screenshotIndex = 0;
   bool running = true;
+  bool away = false;
+  bool sceneError = false;
   while (running) {
     running = window->PumpEvents(runtime.input());
+    if (window->away() != away) {
+      away = window->away();
+      // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
+      // never reaches the clock, so play resumes exactly where it was left.
+      if (audio) audio->SetPaused(away);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away ? "Paused" : "Resumed",
+                                      static_cast<double>(runtime.clock().time())));
+    }
+    if (away) {
+      if (running) window->WaitForEvents(100);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
@@ -89,6 +143,10 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       sceneRenderer->Render(runtime.scene(), *camera, size);
     }
     uiRenderer.Render(runtime.scene(), size);
+    if (!sceneError && !sceneRenderer->error().empty()) {
+      sceneError = true;
+      runtime.log().Write("The scene is drawn in part: " + sceneRenderer->error());
+    }
     ++frame;
     const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
     if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
@@ -96,9 +154,14 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
       SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
     }
     window->Present();
+    const bool wasCapping = pacer.capping();
+    pacer.FramePresented();
+    if (pacer.capping() && !wasCapping) {
+      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
+                                      pacer.rate()));
+    }
     if (frame == 1) {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started)));
     }
     if (lastFrame) running = false;
   }

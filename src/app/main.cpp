@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "platform/DataDirLock.h"
 #include "platform/Runtime.h"
-#include "scene/AutoPlayer.h"
-#include "scene/GameSession.h"
+#include "harness/Monkey.h"
 
 namespace {
 
@@ -28,7 +32,43 @@ std::filesystem::path DataDirOf(const isle::CommandLine& line) {
   return line.dataDir.empty() ? isle::Runtime::DefaultDataDir() : line.dataDir;
 }
 
+int RunMonkey(const isle::CommandLine& line) {
+  // A monkey must not play on the player's own progress unless told to.
+  std::filesystem::path dir = line.dataDir;
+  const bool ownDir = dir.empty();
+  if (ownDir) {
+    dir = std::filesystem::temp_directory_path() /
+          ("islestack-monkey-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+  int status = 0;
+  {
+    isle::GameSession game(isle::GameSession::Options::In(dir));
+    isle::Monkey monkey(game, line.seed.value_or(1));
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto& s = monkey.Run(static_cast<float>(line.seconds));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (s.broken) {
+      std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
+                  static_cast<double>(s.brokenAt));
+      status = 1;
+    } else {
+      std::printf("monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
+                  "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
+                  "completed, %lld invariant checks, none broken\n",
+                  s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses,
+                  s.doubleTaps, s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
+                  static_cast<long long>(s.checks));
+    }
+  }
+  if (ownDir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  return status;
+}
+
 int RunHeadless(const isle::CommandLine& line) {
+  if (line.monkey) return RunMonkey(line);
   isle::GameSession game(isle::GameSession::Options::In(DataDirOf(line)));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
@@ -71,6 +111,15 @@ int RunHeadless(const isle::CommandLine& line) {
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 
+int Run(const isle::CommandLine& line) {
+  if (line.validateContent) {
+    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = line.dataDir, .logToStderr = true});
+    return ValidateContent(runtime);
+  }
+  if (line.headless) return RunHeadless(line);
+  return isle::WindowApp::Run(line, DataDirOf(line));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,10 +132,15 @@ int main(int argc, char** argv) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return 0;
   }
-  if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{line.dataDir, {}, true});
-    return ValidateContent(runtime);
+  try {
+    return Run(line);
+  } catch (const isle::DataDirLock::InUse& error) {
+    // A second copy on the same directory would write over the first one's progress.
+    const std::string message = std::string("islestack: ") + error.what();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!line.headless && !line.validateContent) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
+    }
+    return 3;
   }
-  if (line.headless) return RunHeadless(line);
-  return isle::WindowApp::Run(line, DataDirOf(line));
 }

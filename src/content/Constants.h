@@ -54,7 +54,8 @@ class Constants {
   /// Entry n: price in coins of the next island upgrade when n are owned. The size is the number on offer.
   static constexpr std::array<std::int32_t, 14> COST_PER_UPGRADE = {100,  100,  200,  300,  500,  700,  1000,
                                                                     1400, 1900, 2500, 3200, 3900, 4800, 6000};
-  /// The rating prompt is offered after a completed stage when a draw in [0, 1] falls below this.
+  /// The rating prompt is offered after a qualifying stage when a draw in [0, 1] is above this, so with
+  /// probability 0.88 despite the name.
   static constexpr float SHOW_RATE_US_DIALOG_PROBABILITY = 0.12f;
   /// Gift rewards are 10 × a whole number in [MIN_GIFT_REWARD / 10, MAX_GIFT_REWARD / 10): 100..290 coins.
   static constexpr std::int32_t MIN_GIFT_REWARD = 100;
@@ -65,6 +66,13 @@ class Constants {
   static constexpr std::int32_t BONUS_AREA_COMPLETE = 50;
   /// Stages in every area, authored or random.
   static constexpr std::int32_t STAGES_PER_AREA = 3;
+
+  /// Whether the scene builds a template of the kind. ELEPHANT, SHARK and MEDIEVAL_ROOFTOP have none: they
+  /// stay in the enumeration for the random generator's sake, and no stage may hold them (the random stages
+  /// never draw them, area files have no name for them, the catalogue has no definition of them).
+  static constexpr bool HasTemplate(ObjectType type) {
+    return type != ObjectType::ELEPHANT && type != ObjectType::SHARK && type != ObjectType::MEDIEVAL_ROOFTOP;
+  }
 
   /// Every ObjectType member in declaration order, which is value order 0..21.
   static constexpr std::array<ObjectType, N_OBJECT_TYPES> AllObjectTypes() {

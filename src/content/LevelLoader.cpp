@@ -9,6 +9,7 @@
 
 #include "content/ContentError.h"
 #include "content/Levels.h"
+#include "platform/JsonReader.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Runtime.h"
@@ -19,8 +20,8 @@ namespace {
 using ObjectType = Constants::ObjectType;
 using Json = nlohmann::json;
 
-// The names an area file may use. ELEPHANT, SHARK and MEDIEVAL_ROOFTOP have no scene template, so they have
-// no name either, and an area file cannot ask for them.
+// The names an area file may use: the kinds with a template (Constants::HasTemplate), so an area file cannot
+// ask for one without.
 constexpr std::array<std::pair<std::string_view, ObjectType>, 19> OBJECT_TYPE_NAMES = {{
     {"car", ObjectType::CAR},
     {"wood", ObjectType::WOOD},
@@ -89,12 +90,9 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   const std::optional<std::string> text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
-  Json document;
-  try {
-    document = Json::parse(*text);
-  } catch (const Json::parse_error& error) {
-    throw ContentError(fmt::format("{} is not valid JSON: {}", path, error.what()));
-  }
+  JsonReader::Result read = JsonReader::Parse(*text);
+  if (read.fault) throw ContentError(fmt::format("{} is not valid JSON at {}", path, read.fault->Describe()));
+  const Json& document = read.document;
 
   Area area;
   area.environmentRaining = ReadRain(Find(document, "rain"));

@@ -5,6 +5,7 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "core/GameRenderer.h"
+#include "platform/Saturating.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
@@ -31,11 +32,11 @@ void GameLogic::OnCreate() {
 }
 
 void GameLogic::OnStart() {
-  soundManager = Singleton::Get<SoundManager>();
-  gs = Singleton::Get<GameStorage>();
-  business = Singleton::Get<Business>();
-  advertising = Singleton::Get<Advertising>();
-  vibrator = Singleton::Get<Vibrator>();
+  soundManager = &Singleton::Require<SoundManager>();
+  gs = &Singleton::Require<GameStorage>();
+  business = &Singleton::Require<Business>();
+  advertising = &Singleton::Require<Advertising>();
+  vibrator = &Singleton::Require<Vibrator>();
   wasHighQualityLastFrame = gs->highQuality();
   gameRenderer->SetRealTimeShadowsEnabled(gs->highQuality());
   OnBackButtonClick(false);
@@ -73,7 +74,30 @@ void GameLogic::OnUpdate() {
   if (state == OBJECT_FAILED && timeBeforeStable <= 0.0f) OnLevelFail();
 }
 
+bool GameLogic::InPlay() const {
+  switch (state) {
+    case LOADING:
+    case WAITING_FOR_PLAYER:
+    case OBJECT_FALLING:
+    case WAITING_FOR_STABILITY:
+    case OBJECT_FAILED:
+    case LEVEL_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void GameLogic::Later(del step, float seconds) {
+  SetTimeout(
+      [this, moment = _moment, step = std::move(step)] {
+        if (moment == _moment) step();
+      },
+      seconds);
+}
+
 void GameLogic::OnObjectStabilized() {
+  vibrator->VibrateTap();  // a tick in the hand: the object counts
   nObjects += 1;
   UpdateGoalStatus();
   gameUI->SetResetButtonVisible(true);
@@ -127,7 +151,11 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator->VibrateHit();
   soundManager->PlayHit();
+  gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
+  // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
+  // under water, a piece still falling when a skip completed the stage) must not count anything as placed.
+  if (state != OBJECT_FALLING && state != WAITING_FOR_STABILITY) return;
   timeBeforeStable = 10.0f;
   state = WAITING_FOR_STABILITY;
 }
@@ -135,10 +163,19 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
 void GameLogic::OnObjectEnterWater(ObjectController& obj) {
   gameRenderer->PlaySplashAnimation(obj);
   soundManager->PlayWaterSplash();
+  // Water slows a piece so much that it may come to rest before it reaches the lethal volume: a piece that
+  // touches the water is lost there and then, never counted as standing.
+  if (obj.dropped && !obj.died) {
+    obj.died = true;
+    OnObjectFall(obj);
+  }
 }
 
 void GameLogic::OnObjectFall(ObjectController& obj) {
-  if (state == MENU || state == LEVEL_COMPLETED || state == LEVEL_FAILED) return;
+  if (state == MENU || state == LEVEL_COMPLETED || state == LEVEL_FAILED || state == OPENING_GIFT ||
+      state == GIFT_OPENED) {
+    return;
+  }
   if (state == OBJECT_FAILED && lastObjectFailed.Is(&obj)) return;
   if (advertising->IsRewardedAdAvailable()) gameUI->SetSkipLevelButtonVisible(true);
   firstTry = false;
@@ -147,15 +184,17 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
     return;
   }
   // A miss with the object just dropped is forgiven.
+  gameUI->ShowMissText();
+  camera->Shake(0.12f, 0.3f);
   Random& random = runtime().random();
   if (random.Value() > 0.3f) {
     const float r2 = random.Value();
-    SetTimeout([this] { gameUI->BlinkResetButton(); }, 1.0f + 0.2f * r2);
+    Later([this] { gameUI->BlinkResetButton(); }, 1.0f + 0.2f * r2);
   }
   state = OBJECT_FAILED;
   lastObjectFailed = obj.handle<ObjectController>();
   timeBeforeStable = 4.0f;
-  SetTimeout(
+  Later(
       [this] {
         if (state == OBJECT_FAILED) gameRenderer->RemoveLastObject();
       },
@@ -171,20 +210,28 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
 void GameLogic::OnLevelFail() {
   state = LEVEL_FAILED;
   nRestarts += 1;
+  gameUI->ShowStackFellText();
+  soundManager->PlayFail();
+  camera->Shake(0.35f, 0.7f);
   runtime().clock().SetTimeScale(0.75f);
+  const std::uint32_t failure = ++_nFailures;
   SetUnscaledTimeout(
-      [this] {
-        // Back in the menu the camera stays at the menu view.
-        if (state != MENU) camera->Reset();
+      [this, failure, moment = _moment] {
+        if (failure == _nFailures) runtime().clock().SetTimeScale(1.0f);
+        // Left for the menu, or completed by a skip meanwhile: there is nothing to reload.
+        if (moment != _moment || state != LEVEL_FAILED) return;
+        camera->Reset();
         LoadLevel();
         PickNextObject(true);
-        runtime().clock().SetTimeScale(1.0f);
       },
       1.0f);
 }
 
 void GameLogic::ResetLevel() {
-  if (state == MENU || state == LEVEL_COMPLETED || state == LEVEL_FAILED) return;
+  if (state == MENU || state == LEVEL_COMPLETED || state == LEVEL_FAILED || state == OPENING_GIFT ||
+      state == GIFT_OPENED) {
+    return;
+  }
   firstTry = false;
   state = LEVEL_FAILED;
   nRestarts += 1;
@@ -195,6 +242,8 @@ void GameLogic::ResetLevel() {
 
 void GameLogic::LoadLevel() {
   if (state == MENU) return;
+  ++_moment;
+  _movingOn = false;
   nObjects = 0;
   gameRenderer->Reset();
   state = LOADING;
@@ -204,21 +253,29 @@ void GameLogic::LoadLevel() {
   levelLoadedTime = runtime().clock().realtimeSinceStartup();
   gameUI->SetResetButtonVisible(false);
   gameUI->SetGoalVisible(true);
-  business->OnLevelStart(gs->currentAreaIndex(), gs->currentStageIndex());
+  // A completed area waiting for its gift has no stage to start.
+  if (gs->currentStageIndex() < Constants::STAGES_PER_AREA) {
+    business->OnLevelStart(gs->currentAreaIndex(), gs->currentStageIndex());
+  }
   UpdateGoalStatus();
 }
 
-void GameLogic::NormalizeStoredPosition() {
-  if (gs->currentAreaIndex() < 0) gs->SetCurrentAreaIndex(0);
+bool GameLogic::NormalizeStoredPosition() {
+  const auto change = gs->BeginChange();
+  const std::int32_t area = gs->currentAreaIndex();
+  if (area < 0) gs->SetCurrentAreaIndex(0);
   const std::int32_t stage = gs->currentStageIndex();
-  if (stage >= Constants::STAGES_PER_AREA) {
-    // The last area was completed but the flow never moved on (back key or a restart during the area's
-    // end): move on as the flow would have, so the area is not replayed and its bonuses not paid twice.
+  const bool giftTaken = gameUI->IsGiftBeingCollected();
+  if (stage > Constants::STAGES_PER_AREA || (stage == Constants::STAGES_PER_AREA && giftTaken)) {
+    // The area's gift is being paid out (or the stored stage is past any area's end): move on as the
+    // flow would have, so the area is not replayed and nothing is paid twice.
     gs->SetCurrentStageIndex(0);
-    gs->SetCurrentAreaIndex(gs->currentAreaIndex() + 1);
+    gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
   } else if (stage < 0) {
     gs->SetCurrentStageIndex(0);
   }
+  // A completed area whose gift was never taken stays where it is: the next play offers the gift.
+  return gs->currentAreaIndex() != area;
 }
 
 void GameLogic::OnBackButtonClick(bool playAudio) {
@@ -233,12 +290,21 @@ void GameLogic::OnBackButtonClick(bool playAudio) {
   camera->MoveToMenu();
   UpdateGoalStatus();
   state = MENU;
+  ++_moment;
 }
 
 void GameLogic::StartGame() {
+  if (state != MENU) return;  // a second press of play, or one that arrives once play has begun
+  ++_moment;
   firstTry = true;
   gameUI->ShowGame();
   camera->MoveToGame(0.4f);
+  if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
+    // The area was completed but its gift never taken: it waits here, as it was left.
+    gameUI->SetResetButtonVisible(false);
+    PresentGift(0.5f, 0.6f);
+    return;
+  }
   state = LOADING;
   PickNextObject(false);
 }
@@ -250,6 +316,12 @@ void GameLogic::LoadArea(std::int32_t areaIndex) {
   gs->SetCurrentAreaIndex(areaIndex);
   try {
     currentArea = levelLoader->GetArea(gs->currentAreaIndex());
+    for (std::size_t i = 0; i < currentArea.stages.size(); ++i) {
+      // Nothing could ever be offered in an empty stage: the game would wait for its first object forever.
+      if (currentArea.stages[i].empty()) {
+        throw ContentError(fmt::format("{} has an empty stage {}", LevelLoader::AreaPath(areaIndex), i));
+      }
+    }
   } catch (const ContentError& error) {
     // Shipped areas are validated before release; should one still fail here, the player keeps the stored
     // position and plays the area that would be generated for this index instead of losing the game.
@@ -264,26 +336,35 @@ void GameLogic::LoadArea(std::int32_t areaIndex) {
     environment->ChangeColorToToxic();
   } else if (color == "random") {
     environment->ChangeToRandom(areaIndex, 0.0f);
+  } else {
+    // A day area after a night, toxic or random one must look like day again, as it does after a launch.
+    environment->ChangeColorToDay();
   }
 }
 
 void GameLogic::OnLevelComplete() {
+  if (!InPlay()) return;  // a stage completes once
+  ++_moment;
   const float seconds = runtime().clock().realtimeSinceStartup() - levelLoadedTime;
   const float fps = seconds > 0.0f ? framesSinceLevelLoad / seconds : 0.0f;
   business->OnLevelComplete(gs->currentAreaIndex(), gs->currentStageIndex(), wasSkipped, nDrops, nRestarts, fps);
   gameRenderer->PlayWinAnimations();
   soundManager->PlaySuccess();
   vibrator->VibrateSuccess();
-  gameUI->SetProgress(gs->currentAreaIndex(), gs->currentStageIndex() + 1, true);
+  gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
-  SetTimeout([this] { gameUI->SetGoalVisible(false); }, 0.5f);
+  Later([this] { gameUI->SetGoalVisible(false); }, 0.5f);
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
-  gs->SetCurrentStageIndex(gs->currentStageIndex() + 1);
-  if (firstTry) {
-    gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-    gs->SetCoins(gs->coins() + Constants::BONUS_FIRST_TRY);
+  {
+    // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
+    const auto change = gs->BeginChange();
+    gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
+    if (firstTry) {
+      gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
+    }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
     OnAreaComplete();
@@ -293,15 +374,15 @@ void GameLogic::OnLevelComplete() {
   gameUI->SetNextButtonText("NEXT");
   if (business->ShouldShowRateUsDialog()) {
     gameUI->SetNextButtonVisible(false);
-    SetTimeout(
+    Later(
         [this] {
-          if (state != LEVEL_COMPLETED) return;  // the player went back to the menu meanwhile
+          if (state != LEVEL_COMPLETED) return;
           business->OnReviewDialogOpen();
           gameUI->ShowRateUsDialog([this] { GotoNextLevel(); });
         },
         0.6f);
   } else {
-    SetTimeout(
+    Later(
         [this] {
           if (state == LEVEL_COMPLETED) gameUI->SetNextButtonVisible(true);
         },
@@ -310,39 +391,54 @@ void GameLogic::OnLevelComplete() {
 }
 
 void GameLogic::OnAreaComplete() {
-  state = OPENING_GIFT;
   SetTimeout(
+      // The bonus is earned with the area, even if the player leaves before it shows.
+      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, 0.4f);
+  Later(
       [this] {
-        // The bonus is earned with the area, even if the player leaves before it shows.
-        gs->SetCoins(gs->coins() + Constants::BONUS_AREA_COMPLETE);
         if (state != OPENING_GIFT) return;
         gameUI->ShowBonusText("LEVEL COMPLETE", Constants::BONUS_AREA_COMPLETE);
         gameUI->SetBackButtonVisible(false);
       },
       0.4f);
-  SetTimeout(
+  PresentGift(1.2f, 1.3f);
+}
+
+void GameLogic::PresentGift(float moveAfter, float openAfter) {
+  state = OPENING_GIFT;
+  _giftOpening = false;
+  // A skipped last stage never had its gift dropped, and a gift left in an earlier session is long gone:
+  // the area's end always has its gift.
+  if (gameRenderer->FindGift() == nullptr) {
+    if (ObjectController* giftTemplate = GetObjectTemplate(Constants::ObjectType::GIFT)) {
+      gameRenderer->PlaceGift(*giftTemplate);
+    }
+  }
+  Later(
       [this] {
         if (state == OPENING_GIFT) gameRenderer->MoveGiftToCenter();
       },
-      1.2f);
+      moveAfter);
   gameUI->SetNextButtonText("OPEN");
-  SetTimeout(
+  Later(
       [this] {
         if (state == OPENING_GIFT) gameUI->SetNextButtonVisible(true);
       },
-      1.3f);
+      openAfter);
 }
 
 void GameLogic::OnNextButtonClick() {
   switch (state) {
     case OPENING_GIFT: {
+      if (_giftOpening) return;  // the gift opens once
+      _giftOpening = true;
       gameRenderer->OpenGift();
       gameUI->SetNextButtonVisible(false);
       _giftReward =
           10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
-      SetTimeout(
+      Later(
           [this] {
-            if (state != OPENING_GIFT) return;  // back to the menu before the panel showed
+            if (state != OPENING_GIFT) return;
             gameUI->ShowGiftReward(_giftReward);
             state = GIFT_OPENED;
           },
@@ -354,6 +450,7 @@ void GameLogic::OnNextButtonClick() {
       state = LEVEL_COMPLETED;
       [[fallthrough]];
     case LEVEL_COMPLETED:
+      if (_movingOn) return;  // already on its way to the next stage
       gameUI->HideGiftReward();
       gameUI->ShowGame();
       GotoNextLevel();
@@ -365,10 +462,18 @@ void GameLogic::OnNextButtonClick() {
 }
 
 void GameLogic::GotoNextLevel() {
+  // Reached by the next button and by the rating prompt's close; either moves on once, and only from a
+  // completed stage.
+  if (state != LEVEL_COMPLETED || _movingOn) return;
+  _movingOn = true;
   gameUI->SetNextButtonVisible(false);
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
-    gs->SetCurrentStageIndex(0);
-    LoadArea(gs->currentAreaIndex() + 1);
+    {
+      // One change: stage 0 stored before the new area would replay the finished area and pay it again.
+      const auto change = gs->BeginChange();
+      gs->SetCurrentStageIndex(0);
+      LoadArea(Saturating::Next(gs->currentAreaIndex()));
+    }
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;
     camera->Reset();
@@ -379,11 +484,13 @@ void GameLogic::GotoNextLevel() {
     return;
   }
   camera->MoveToGame(0.7f);
-  gameRenderer->TransitionToNextLevel([this] {
+  gameRenderer->TransitionToNextLevel([this, moment = _moment] {
+    if (moment != _moment || state != LEVEL_COMPLETED) return;  // the player left for the menu meanwhile
     firstTry = true;
     LoadLevel();
-    SetTimeout(
+    Later(
         [this] {
+          if (state != LOADING) return;
           nRestarts = 0;
           nDrops = 0;
           PickNextObject(false);
@@ -393,7 +500,13 @@ void GameLogic::GotoNextLevel() {
 }
 
 void GameLogic::OnSkipLevelButtonClick() {
-  advertising->PlayRewardedAd([this] {
+  if (!InPlay()) return;
+  const std::int32_t area = gs->currentAreaIndex();
+  const std::int32_t stage = gs->currentStageIndex();
+  advertising->PlayRewardedAd([this, area, stage] {
+    // The reward lands after the ad, frames later: the stage may have been completed on its own meanwhile
+    // (its last piece was still falling), or left. It skips only the stage it was asked for, unfinished.
+    if (!InPlay() || gs->currentAreaIndex() != area || gs->currentStageIndex() != stage) return;
     gameRenderer->ResetCurrentObject();
     wasSkipped = true;
     OnLevelComplete();
@@ -404,11 +517,13 @@ void GameLogic::OnCoinButtonClick() {
   business->OnShowShop(false);
   soundManager->PlayButtonClick();
   gameRenderer->Reset();
+  if (NormalizeStoredPosition()) LoadArea(gs->currentAreaIndex());
   LoadLevel();
   gameUI->ShowMenu();
   gameUI->ShowShop();
   camera->MoveToMenu();
   state = MENU;
+  ++_moment;
 }
 
 void GameLogic::OnShopButtonClick() {

@@ -5,8 +5,8 @@
 
 #include "content/Area.h"
 #include "content/Constants.h"
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -107,10 +107,25 @@ class GameLogic : public TimedBehaviour {
 
  private:
   /// Brings a stored position that no stage can be played from back into range, the way the flow itself
-  /// would move on from it.
-  void NormalizeStoredPosition();
+  /// would move on from it. A completed area whose gift was not taken keeps its position: the gift is
+  /// offered again on the next play. Returns whether the stored area changed.
+  bool NormalizeStoredPosition();
+  /// A stage is in play (possibly failing or reloading): the states in which its skip may land.
+  bool InPlay() const;
+  /// Shows the completed area's gift before the camera and offers "OPEN": the area's end, and the play
+  /// that follows an area end left before its gift was taken.
+  void PresentGift(float moveAfter, float openAfter);
+  /// Runs `step` after `seconds` of game time unless the flow has left the stage moment it was scheduled
+  /// in (a reload, a completion, the menu) meanwhile.
+  void Later(del step, float seconds);
 
   std::int32_t _giftReward = 0;
+  /// Counts the moments of play: raised by each stage load, completion and move to the menu, so that a
+  /// delayed step can tell that the moment it belongs to is over.
+  std::uint32_t _moment = 0;
+  std::uint32_t _nFailures = 0;  ///< failures so far; the slow motion belongs to the latest one
+  bool _movingOn = false;        ///< the next stage is on its way (next pressed, not yet loaded)
+  bool _giftOpening = false;     ///< "OPEN" was pressed for the gift on show
 };
 
 }  // namespace isle

@@ -7,9 +7,11 @@
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Bounds.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -113,8 +115,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
   controller->gameLogic = GetComponent<GameLogic>()->handle<GameLogic>();
   if (auto* body = copy.GetComponent<RigidBody>()) body->SetKinematic(true);
   controller->SetTrailEnabled(false);
-  controller->SetBlobShadowEnabled(!_realTimeShadowsEnabled);
-  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  ShowShadowsAsOffered(*controller);
 
   const glm::vec3 fullScale = copy.localScale;
   copy.localScale = glm::vec3(0.0f);
@@ -145,7 +146,7 @@ void GameRenderer::DropObject() {
     object->rb->SetKinematic(false);
   }
   object->SetTrailEnabled(true);
-  object->SetBlobShadowEnabled(false);
+  ShowShadowsAsPlaced(*object);
   object->dropped = true;
   spawnedObjects.push_back(currentObject);
   currentObject.Reset();
@@ -186,6 +187,44 @@ void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
   effect->Play();
 }
 
+void GameRenderer::ShowShadowsAsOffered(ObjectController& object) const {
+  // The spot straight below is the drop guide's mark at both qualities. A sun shadow of the object held up
+  // high would fall far to one side of where it lands, so it casts none until it is dropped.
+  object.SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  Utilities::ForEachActiveMeshPart(object.sceneObject(), [](MeshRenderer& mesh) { mesh.castShadows = false; });
+  object.SetBlobShadowEnabled(true);
+}
+
+void GameRenderer::ShowShadowsAsPlaced(ObjectController& object) const {
+  object.SetBlobShadowEnabled(false);
+  object.SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  BlobShadow* spot = object.blobShadow.Get();
+  if (spot == nullptr || _realTimeShadowsEnabled) return;
+  // Without the shadow map, a placed object darkens just what it stands on: its spot reaches a little past
+  // its own underside, no farther, and its own parts still catch the spots of the objects above.
+  Bounds bounds;
+  Utilities::ForEachActiveMeshPart(object.sceneObject(),
+                                   [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+  if (bounds.empty()) return;
+  const float bottom = std::min(bounds.min.y, object.sceneObject().position().y);
+  spot->maxDistance = 2.0f * (object.sceneObject().position().y - bottom) + 0.4f;
+  // Wider than the object, so that the darkening shows round its foot and not only under it.
+  spot->size = 1.5f * std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z);
+  spot->opacity = 0.7f;
+  spot->SetEnabled(true);
+}
+
+void GameRenderer::PlayDustAnimation(ObjectController& obj) {
+  ParticleSystem* effect = dustPS.Get();
+  if (effect == nullptr) return;
+  float bottom = obj.sceneObject().position().y;
+  Utilities::ForEachActiveMeshPart(obj.sceneObject(),
+                                   [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
+  const glm::vec3 p = obj.sceneObject().position();
+  effect->sceneObject().SetPosition({p.x, bottom, p.z});
+  effect->Play();
+}
+
 void GameRenderer::PlayWinAnimations() {
   for (const auto& handle : spawnedObjects) {
     ObjectController* object = handle.Get();
@@ -208,6 +247,24 @@ ObjectController* GameRenderer::FindGift() const {
   return nullptr;
 }
 
+void GameRenderer::PlaceGift(ObjectController& templateObject) {
+  const float y = GetHighestPoint() + 1.0f + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
+  SceneObject& copy =
+      scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  copy.SetParent(&baseController->sceneObject(), true);
+  auto* controller = copy.GetComponent<ObjectController>();
+  if (controller->rb != nullptr) {
+    controller->rb->SetKinematic(true);
+    controller->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
+  }
+  controller->SetTrailEnabled(false);
+  controller->SetBlobShadowEnabled(false);
+  controller->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  // Its lid waits for OpenGift, as on an offered gift.
+  if (auto* animator = copy.GetComponentInChildren<AnimationController>()) animator->SetEnabled(false);
+  spawnedObjects.push_back(controller->handle<ObjectController>());
+}
+
 void GameRenderer::MoveGiftToCenter() {
   ObjectController* found = FindGift();
   if (found == nullptr) return;
@@ -222,8 +279,13 @@ void GameRenderer::MoveGiftToCenter() {
   SceneObject* world = worldObject.Get();
   g.SetParent(world, true);
   if (found->rb != nullptr) found->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
-  const glm::vec3 target =
-      glm::vec3(0.0f, 10.0f, -8.0f) + (camera->sceneObject().position() - glm::vec3(0.0f, 12.0f, -17.0f));
+  // Held up before the camera, the gift would throw its sun shadow far off onto the water, where it reads as
+  // a loose dark square: it casts none while it is presented.
+  Utilities::ForEachActiveMeshPart(g, [](MeshRenderer& mesh) { mesh.castShadows = false; });
+  const glm::vec3 target = camera->sceneObject().position() + GIFT_OFFSET_FROM_CAMERA;
+  if (AnimationController* halo = giftHaloAnimator.Get()) {
+    halo->sceneObject().SetPosition(target + glm::vec3(0.0f, 0.0f, HALO_BEHIND_GIFT));
+  }
   Tweener& tweener = runtime().tweener();
   tweener.Animate(g, g.localPosition, target, 0.4f, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
     if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
@@ -241,6 +303,7 @@ void GameRenderer::OpenGift() {
     animator->SetEnabled(true);
     animator->PlayState("Open");
   }
+  if (ParticleSystem* sparkle = giftSparklePS.Get()) sparkle->Play();
   SetTimeout(
       [this] {
         if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Hidden");
@@ -261,9 +324,11 @@ void GameRenderer::UpdateUpgradesVisbility() {
 void GameRenderer::SetRealTimeShadowsEnabled(bool value) {
   _realTimeShadowsEnabled = value;
   if (Light* main = light.Get()) main->shadows = value ? LightShadows::HARD : LightShadows::NONE;
-  if (ObjectController* object = currentObject.Get()) {
-    object->SetRealtimeShadowEnabled(value);
-    object->SetBlobShadowEnabled(!value);
+  if (ObjectController* object = currentObject.Get()) ShowShadowsAsOffered(*object);
+  for (const auto& handle : spawnedObjects) {
+    // The presented gift keeps its own look (no shadow while it is held up).
+    ObjectController* object = handle.Get();
+    if (object != nullptr && object->objectType != Constants::ObjectType::GIFT) ShowShadowsAsPlaced(*object);
   }
 }
 

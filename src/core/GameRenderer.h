@@ -2,8 +2,10 @@
 
 #include <vector>
 
-#include "core/TimedBehaviour.h"
+#include <glm/vec3.hpp>
+
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -21,12 +23,20 @@ class ParticleSystem;
 /// The game is played in the plane z = 0.
 class GameRenderer : public TimedBehaviour {
  public:
+  /// Where the gift is presented, from the camera: above the stack's top as the camera frames it, so the
+  /// stack stays in sight below the gift and the reward panel below both.
+  static constexpr glm::vec3 GIFT_OFFSET_FROM_CAMERA{0.0f, -0.45f, 9.0f};
+  /// The halo's distance behind the presented gift, away from the camera.
+  static constexpr float HALO_BEHIND_GIFT = 0.9f;
+
   // Set in the scene.
   Handle<CameraController> camera;
   Handle<SceneObject> worldObject;  ///< the world root, at the origin without rotation or scale
   Handle<ParticleSystem> winPS;
   Handle<ParticleSystem> splashPS;
-  Handle<AnimationController> giftHaloAnimator;  ///< states "Appear" and "Hidden"
+  Handle<ParticleSystem> dustPS;                 ///< puffed where a dropped object lands
+  Handle<AnimationController> giftHaloAnimator;  ///< states "Appear" and "Hidden"; placed behind the gift
+  Handle<ParticleSystem> giftSparklePS;          ///< goes off when the gift's lid opens
   Handle<BaseController> baseController;         ///< dropped objects become children of its object
   Handle<Light> light;
   std::vector<Handle<SceneObject>> upgrades;     ///< island decorations in buying order
@@ -52,9 +62,14 @@ class GameRenderer : public TimedBehaviour {
   void ResetCurrentObject();
   void Reset();
   void PlaySplashAnimation(ObjectController& obj);
+  /// A puff of dust under `obj`, where it touched down.
+  void PlayDustAnimation(ObjectController& obj);
   void PlayWinAnimations();
   /// The base's hand-over slide; `callback` runs 0.4 s of game time later.
   void TransitionToNextLevel(del callback);
+  /// Puts a gift made from `templateObject` on top of the stack, held still, for an area's end that has
+  /// none among the dropped objects (its last stage was skipped, or the gift waited in the menu).
+  void PlaceGift(ObjectController& templateObject);
   void MoveGiftToCenter();
   void OpenGift();
   ObjectController* FindGift() const;
@@ -70,6 +85,11 @@ class GameRenderer : public TimedBehaviour {
   void OnUpdate() override;
 
  private:
+  /// The offered object's shadows: its blob spot at both qualities, no sun shadow.
+  void ShowShadowsAsOffered(ObjectController& object) const;
+  /// A dropped object's shadows: the sun's with the shadow map, else a short contact spot under it.
+  void ShowShadowsAsPlaced(ObjectController& object) const;
+
   bool _realTimeShadowsEnabled = false;
 };
 

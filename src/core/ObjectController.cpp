@@ -3,9 +3,9 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameLogic.h"
-#include "core/Utilities.h"
 #include "platform/Layers.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"

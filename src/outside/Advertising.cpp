@@ -51,18 +51,20 @@ void Advertising::RequestRewardedAd() {
 void Advertising::PlayRewardedAd(std::function<void()> callback) {
   if (!IsRewardedAdAvailable()) return;
   rewardedAdCallback = std::move(callback);
+  _showing = true;
   rewarded->Show();
 }
 
 bool Advertising::IsRewardedAdAvailable() const { return rewarded && rewarded->IsLoaded(); }
 
-AdRequest Advertising::BuildAdRequest() const { return AdRequest{{testDeviceId}}; }
+AdRequest Advertising::BuildAdRequest() const { return AdRequest{.testDevices = {testDeviceId}}; }
 
 void Advertising::OnUserEarnedReward(Ad& /*sender*/, const AdEventArgs& /*args*/) {
   if (rewardedAdCallback) rewardedAdCallback();
 }
 
 void Advertising::OnRewardedAdClosed(Ad& /*sender*/, const AdEventArgs& /*args*/) {
+  _showing = false;
   rewarded.reset();
   RequestRewardedAd();
 }

@@ -18,7 +18,7 @@ namespace isle {
 /// through its Pump(), which this component calls in every OnUpdate, so the reward callback and the closed
 /// handler always run on the main loop, between the frame's per-frame steps.
 /// Failures are silent: a failed load is not retried, and an ad kind whose load failed stays unavailable
-/// until an interstitial is shown or a rewarded ad closed.
+/// until the game restarts, since only showing an interstitial or closing a rewarded ad loads the next one.
 class Advertising : public Component {
  public:
   bool testAds = false;  ///< request every ad from the service's test unit of its format
@@ -50,6 +50,9 @@ class Advertising : public Component {
   void PlayRewardedAd(std::function<void()> callback);
   /// A rewarded ad is held and loaded.
   bool IsRewardedAdAvailable() const;
+  /// A rewarded ad is on screen: from PlayRewardedAd until its closed notification. The ad owns the screen
+  /// meanwhile; the game under it takes no keys.
+  bool IsShowingAd() const { return _showing; }
   /// A new request naming the test device.
   AdRequest BuildAdRequest() const;
 
@@ -69,6 +72,8 @@ class Advertising : public Component {
   /// A handler bound to this component that does nothing once the component is gone (a notification may
   /// still be queued when its object is destroyed).
   AdHandler Bind(void (Advertising::*handler)(Ad&, const AdEventArgs&));
+
+  bool _showing = false;
 };
 
 }  // namespace isle

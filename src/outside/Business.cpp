@@ -1,6 +1,7 @@
 #include "outside/Business.h"
 
 #include "content/Constants.h"
+#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"
@@ -35,7 +36,7 @@ void Business::OnStart() {
 void Business::OnUpdate() { analytics->Pump(); }
 
 std::int32_t Business::Level(std::int32_t area, std::int32_t stage) {
-  return stage + area * Constants::STAGES_PER_AREA;
+  return Saturating::Clamp(std::int64_t{area} * Constants::STAGES_PER_AREA + stage);
 }
 
 void Business::OnLevelStart(std::int32_t area, std::int32_t stage) {

@@ -28,6 +28,7 @@ float Input::GetAxis(std::string_view name) const {
 
 void Input::EndFrame() {
   backPressed_ = false;
+  submitPressed_ = false;
   pointerWentDown_ = false;
   pointerWentUp_ = false;
   // A finger that began or moved this frame is held still next frame unless the backend says otherwise;

@@ -26,6 +26,8 @@ class Input {
   // --- fed by the backend or a test, before Runtime::Step ---
   /// The device's back key (Escape on a desktop) went down.
   void PressBack() { backPressed_ = true; }
+  /// The keyboard's action key (Space or Enter) went down.
+  void PressSubmit() { submitPressed_ = true; }
   /// The pointer went down at a screen position.
   void PointerDown(glm::vec2 position);
   /// The pointer moved (pressed or not).
@@ -41,6 +43,7 @@ class Input {
 
   // --- read during the frame ---
   bool backPressed() const { return backPressed_; }
+  bool submitPressed() const { return submitPressed_; }
   bool pointerWentDown() const { return pointerWentDown_; }
   bool pointerHeld() const { return pointerHeld_; }
   bool pointerWentUp() const { return pointerWentUp_; }
@@ -56,6 +59,7 @@ class Input {
 
  private:
   bool backPressed_ = false;
+  bool submitPressed_ = false;
   bool pointerWentDown_ = false;
   bool pointerHeld_ = false;
   bool pointerWentUp_ = false;

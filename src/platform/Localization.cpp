@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonReader.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -16,8 +17,10 @@ std::optional<std::string> Localization::Load() {
   const std::string path = "Locales/" + locale_;
   const auto text = resources_.LoadText(path);
   if (!text) return path + " could not be loaded";
-  const auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return path + " is not a JSON object";
+  const JsonReader::Result read = JsonReader::Parse(*text);
+  if (read.fault) return path + " is not valid JSON at " + read.fault->Describe();
+  const nlohmann::json& json = read.document;
+  if (!json.is_object()) return path + " is not a JSON object";
   decltype(table_) table;
   for (const auto& [key, value] : json.items()) {
     if (!value.is_string()) return path + " has a value that is not a text for the key " + key;

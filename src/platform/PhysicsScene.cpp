@@ -78,6 +78,12 @@ void PhysicsScene::Step(float gameSeconds) {
   for (auto& handle : bodies_) {
     RigidBody* rb = handle.Get();
     if (rb == nullptr || rb->body.IsNull() || rb->FollowsObject()) continue;
+    // Most of a settled stack sleeps; its poses are already the objects' (the step that put a body to sleep
+    // still moved it, so that one is read once more).
+    const bool awake = world_.IsAwake(rb->body);
+    const bool moved = awake || rb->awakeAtLastStep;
+    rb->awakeAtLastStep = awake;
+    if (!moved) continue;
     SceneObject& object = rb->sceneObject();
     object.SetPosition(world_.GetPosition(rb->body));
     object.SetRotation(world_.GetRotation(rb->body));

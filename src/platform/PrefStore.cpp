@@ -1,11 +1,15 @@
 #include "platform/PrefStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include <fmt/chrono.h>
@@ -76,12 +80,114 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 bool LooksLikeDatabase(const std::filesystem::path& path) {
   constexpr std::string_view MAGIC{"SQLite format 3\0", 16};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // A file that cannot be read may still be a sound store; the open says why it cannot be used.
+  if (!in) return true;
   std::array<char, MAGIC.size()> header{};
   in.read(header.data(), static_cast<std::streamsize>(header.size()));
   const auto nRead = static_cast<std::size_t>(in.gcount());
   // An empty file is what a store looks like before its first write.
   return nRead == 0 || std::string_view(header.data(), nRead) == MAGIC;
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, std::size_t n) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < n; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// The pages a WAL holds for its current generation: those of the frames that carry the salts of its header.
+// Frames of an unfinished commit count too, so this errs towards a page being there, never towards damage.
+std::set<std::uint32_t> PagesInWal(const std::filesystem::path& path, std::uint32_t pageSize) {
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t FRAME_HEADER_SIZE = 24;
+  std::set<std::uint32_t> pages;
+  std::ifstream in(path.string() + "-wal", std::ios::binary);
+  std::array<unsigned char, HEADER_SIZE> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return pages;
+  if (BigEndian(&header[8], 4) != pageSize) return pages;
+  const std::uint32_t salt1 = BigEndian(&header[16], 4);
+  const std::uint32_t salt2 = BigEndian(&header[20], 4);
+  std::array<unsigned char, FRAME_HEADER_SIZE> frame{};
+  while (in.read(reinterpret_cast<char*>(frame.data()), frame.size())) {
+    if (BigEndian(&frame[8], 4) != salt1 || BigEndian(&frame[12], 4) != salt2) break;
+    if (!in.seekg(pageSize, std::ios::cur)) break;
+    pages.insert(BigEndian(&frame[0], 4));
+  }
+  return pages;
+}
+
+// SQLite trusts the page count in the header and reads missing bytes as zeros, so a file cut short loses
+// values without any error. Its own checks cannot see it either; the header and the file size can. Pages
+// that a kill left in the WAL may rightly be missing from the file, so those need not be there.
+bool IsCutShort(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size == 0) return false;
+  // A kill while the table was first made leaves a rollback journal; SQLite undoes the half-written file.
+  const auto journalSize = std::filesystem::file_size(path.string() + "-journal", error);
+  if (!error && journalSize > 0) return false;
+
+  constexpr std::size_t HEADER_SIZE = 100;
+  if (size < HEADER_SIZE) return true;
+  std::array<unsigned char, HEADER_SIZE> header{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  if (in.gcount() != static_cast<std::streamsize>(header.size())) return true;
+  std::uint32_t pageSize = BigEndian(&header[16], 2);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return true;
+  // The header's page count holds only while its change counter matches the version it was written for;
+  // otherwise every page the file has begun must be whole.
+  const std::uint64_t nPagesBegun = (size + pageSize - 1) / pageSize;
+  const bool countValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
+  const std::uint64_t nPages = countValid ? std::max<std::uint64_t>(BigEndian(&header[28], 4), nPagesBegun) : nPagesBegun;
+  const std::uint64_t nWholePages = size / pageSize;
+  if (nWholePages >= nPages) return false;
+  const std::set<std::uint32_t> inWal = PagesInWal(path, pageSize);
+  for (std::uint64_t page = nWholePages + 1; page <= nPages; ++page) {
+    if (inWal.count(static_cast<std::uint32_t>(page)) == 0) return true;
+  }
+  return false;
+}
+
+// An SQLite URI for `path`, with the characters that URIs give a meaning escaped.
+std::string FileUri(const std::filesystem::path& path, std::string_view parameters) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(path).string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::string_view("/-._~").find(c) != std::string_view::npos) {
+      uri.push_back(c);
+    } else {
+      uri += fmt::format("%{:02X}", byte);
+    }
+  }
+  uri += '?';
+  uri += parameters;
+  return uri;
+}
+
+// A read-only mount, directory or file: SQLite's own codes do not tell this from other failures to open,
+// since a WAL store fails on its side files first.
+bool IsWriteProtected(const std::filesystem::path& path) {
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  return ::access(dir.c_str(), W_OK) != 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// "ok" from a check that found nothing wrong.
+int QuickCheck(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(statement, 0);
+      rc = text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == "ok" ? SQLITE_OK
+                                                                                            : SQLITE_CORRUPT;
+    }
+  }
+  sqlite3_finalize(statement);
+  return rc;
 }
 
 bool AnyExists(const std::string& storePath) {
@@ -108,7 +214,8 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
 
   int code = SQLITE_OK;
   const bool fileExisted = std::filesystem::is_regular_file(status);
-  OpenResult result = fileExisted && !LooksLikeDatabase(_path) ? OpenResult::DAMAGED : Open(fileExisted, code);
+  const bool badHeader = fileExisted && (!LooksLikeDatabase(_path) || IsCutShort(_path));
+  OpenResult result = badHeader ? OpenResult::DAMAGED : Open(code);
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
@@ -119,24 +226,56 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
     }
     log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
                           movedTo.string()));
-    result = Open(false, code);
+    result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
       log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
                             shownPath, sqlite3_errstr(code)));
       return;
     }
   }
+
+  if (result == OpenResult::OPENED) {
+    writer = std::thread([this] { RunWriter(); });
+    return;
+  }
   if (result == OpenResult::READ_ONLY) {
     log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
-  } else if (result != OpenResult::OPENED) {
+    return;
+  }
+  if (!fileExisted) {
     log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+                          shownPath, sqlite3_errstr(code)));
+    return;
+  }
+  // The file is there but cannot be written: full disk, read-only mount or directory, an I/O error. It is
+  // no damage, so it stays as it is, and the game plays from whatever can be read of it.
+  const bool readOnly = IsWriteProtected(_path);
+  const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
+  if (readCode != SQLITE_OK) {
+    log.Write(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
+                          "kept in memory only",
+                          shownPath, sqlite3_errstr(readCode)));
+  } else if (readOnly) {
+    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+  } else {
+    log.Write(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
+                          "values, changes are kept in memory only",
                           shownPath, sqlite3_errstr(code)));
   }
 }
 
-PrefStore::~PrefStore() { Close(); }
+PrefStore::~PrefStore() {
+  {
+    const std::lock_guard lock(queueMutex);
+    stopping = true;
+  }
+  wakeWriter.notify_all();
+  if (writer.joinable()) writer.join();
+  Close();
+}
 
 std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  const std::lock_guard lock(valuesMutex);
   const auto it = values.find(key);
   if (it == values.end()) return defaultValue;
   const auto* value = std::get_if<std::int32_t>(&it->second);
@@ -144,60 +283,159 @@ std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) 
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
+  const std::lock_guard lock(valuesMutex);
   const auto it = values.find(key);
   if (it == values.end()) return defaultValue;
   const auto* value = std::get_if<float>(&it->second);
   return value != nullptr ? *value : defaultValue;
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+bool PrefStore::HasKey(std::string_view key) const {
+  const std::lock_guard lock(valuesMutex);
+  return values.find(key) != values.end();
+}
 
 void PrefStore::SetInt(std::string_view key, std::int32_t value) { Store(key, Value(value)); }
 
 void PrefStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
 
 void PrefStore::Store(std::string_view key, const Value& value) {
-  // Memory first: a failed commit keeps the value for this run, as a read-only store does.
+  const std::lock_guard lock(valuesMutex);
+  // Memory first and always: it is the truth for this run, whatever becomes of the commit.
   if (const auto it = values.find(key); it != values.end()) {
     it->second = value;
   } else {
     values.emplace(std::string(key), value);
   }
-  if (upsert == nullptr) return;
-
-  int rc = BindText(upsert, 1, key);
-  if (const auto* intValue = std::get_if<std::int32_t>(&value)) {
-    if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_INT);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 3, *intValue);
-  } else {
-    const float floatValue = std::get<float>(value);
-    if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_FLOAT);
-    // A NaN is bound as NULL by SQLite itself, and read back as NaN.
-    if (rc == SQLITE_OK) rc = sqlite3_bind_double(upsert, 3, static_cast<double>(floatValue));
+  if (!IsPersistent()) return;
+  if (batchDepth > 0) {
+    batchChanges.insert_or_assign(std::string(key), value);
+    return;
   }
-  if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-  if (rc != SQLITE_DONE) {
-    log.Write(fmt::format("Preference {} could not be saved to {}: {}", key, _path.string(), sqlite3_errmsg(db)));
-  }
-  sqlite3_reset(upsert);
-  // The key was bound without a copy; it must not outlive this call.
-  sqlite3_clear_bindings(upsert);
+  Changes single;
+  single.emplace(std::string(key), value);
+  Queue(single);
 }
 
-PrefStore::OpenResult PrefStore::Open(bool fileExisted, int& code) {
-  const auto classify = [fileExisted](int rc) {
+PrefStore::Batch PrefStore::BeginBatch() { return Batch(*this); }
+
+PrefStore::Batch::Batch(PrefStore& owner) : store(owner), lock(owner.valuesMutex) { ++store.batchDepth; }
+
+void PrefStore::EndBatch() {
+  // Runs with the batch's lock still held.
+  if (--batchDepth > 0 || batchChanges.empty()) return;
+  Queue(batchChanges);
+  batchChanges.clear();
+}
+
+void PrefStore::Queue(Changes& changes) {
+  {
+    const std::lock_guard lock(queueMutex);
+    queued.push_back(std::move(changes));
+    ++nQueued;
+  }
+  wakeWriter.notify_one();
+}
+
+void PrefStore::Flush() {
+  std::unique_lock lock(queueMutex);
+  const std::uint64_t target = nQueued;
+  committed.wait(lock, [&] { return nCommitted >= target || !writer.joinable(); });
+}
+
+void PrefStore::SetCommitObserver(CommitObserver newObserver) {
+  const std::lock_guard lock(queueMutex);
+  observer = std::move(newObserver);
+}
+
+void PrefStore::RunWriter() {
+  // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up with
+  // memory as soon as it can be written again; only this thread touches them.
+  Changes unsaved;
+  bool retriedAtExit = false;
+  std::unique_lock lock(queueMutex);
+  while (true) {
+    wakeWriter.wait(lock, [&] { return stopping || !queued.empty(); });
+    if (queued.empty()) {
+      // Stopping: one last try for what could not be saved.
+      if (unsaved.empty() || retriedAtExit) break;
+      retriedAtExit = true;
+    }
+    // Changes that queued up behind the last commit go in one transaction: the file skips the states
+    // between them, but never holds part of one change.
+    std::vector<Changes> changes = std::move(queued);
+    queued.clear();
+    lock.unlock();
+
+    Changes merged = unsaved;
+    for (const Changes& change : changes) {
+      for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
+    }
+    std::string message;
+    const bool saved = Commit(merged, message) == SQLITE_OK;
+    if (!saved) LogFailedCommit(merged, message);
+
+    lock.lock();
+    if (saved) {
+      if (observer) {
+        if (!unsaved.empty()) observer(unsaved);
+        for (const Changes& change : changes) observer(change);
+      }
+      unsaved.clear();
+    } else {
+      unsaved = std::move(merged);
+    }
+    nCommitted += changes.size();
+    committed.notify_all();
+  }
+}
+
+int PrefStore::Commit(const Changes& changes, std::string& message) {
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
+    const auto& [key, value] = *it;
+    rc = BindText(upsert, 1, key);
+    if (const auto* intValue = std::get_if<std::int32_t>(&value)) {
+      if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_INT);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 3, *intValue);
+    } else {
+      const float floatValue = std::get<float>(value);
+      if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_FLOAT);
+      // A NaN is bound as NULL by SQLite itself, and read back as NaN.
+      if (rc == SQLITE_OK) rc = sqlite3_bind_double(upsert, 3, static_cast<double>(floatValue));
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(upsert);
+    // The key was bound without a copy; it must not outlive this step.
+    sqlite3_clear_bindings(upsert);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    message = sqlite3_errmsg(db);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
+void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
+  std::string keys;
+  for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
+  log.Write(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
+                        keys, _path.string(), message));
+}
+
+PrefStore::OpenResult PrefStore::Open(int& code) {
+  const auto classify = [](int rc) {
     switch (rc & 0xff) {
       case SQLITE_NOTADB:
       case SQLITE_CORRUPT:
       case SQLITE_FORMAT:
       case SQLITE_ERROR:  // our statements do not fit the tables in the file
         return OpenResult::DAMAGED;
-      case SQLITE_CANTOPEN:
-      case SQLITE_PERM:
-      case SQLITE_IOERR:
-        // A file that is there but cannot be read counts as damaged; a file that cannot be made does not.
-        return fileExisted ? OpenResult::DAMAGED : OpenResult::UNAVAILABLE;
-      default:  // busy, locked, full, out of memory: nothing wrong with the file itself
+      default:
+        // Read-only, permissions, full disk, I/O errors, busy, out of memory: the file system's trouble, or
+        // the machine's, not the file's. Moving the file aside would lose a save that may be intact.
         return OpenResult::UNAVAILABLE;
     }
   };
@@ -237,7 +475,10 @@ PrefStore::OpenResult PrefStore::Open(bool fileExisted, int& code) {
     Close();
     return OpenResult::DAMAGED;
   }
-  if ((rc = LoadValues()) != SQLITE_OK) return fail(rc);
+  if ((rc = QuickCheck(db)) != SQLITE_OK) return fail(rc);
+  ValueMap loaded;
+  if ((rc = LoadValues(db, loaded)) != SQLITE_OK) return fail(rc);
+  values = std::move(loaded);
   if (readOnly) {
     Close();
     return OpenResult::READ_ONLY;
@@ -246,12 +487,38 @@ PrefStore::OpenResult PrefStore::Open(bool fileExisted, int& code) {
   rc = sqlite3_prepare_v3(db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   // WAL lets a second copy of the game read while this one commits; FULL syncs the WAL on every commit, so a
-  // write survives a power cut as soon as Set returns.
+  // change survives a power cut once its commit is done.
   std::int64_t ignored = 0;
   if ((rc = QueryInt(db, "PRAGMA journal_mode = WAL", ignored)) != SQLITE_OK) return fail(rc);
   if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::OPENED;
+}
+
+int PrefStore::ReadWithoutWriting() {
+  // Read-only first, which still sees a WAL's last commits; where even that needs to write (a WAL's index
+  // on a read-only or full file system), as an unchanging file, which reads the last checkpoint.
+  int rc = SQLITE_OK;
+  for (const std::string_view parameters : {"mode=ro", "mode=ro&immutable=1"}) {
+    sqlite3* reader = nullptr;
+    rc = sqlite3_open_v2(FileUri(_path, parameters).c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                         nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(reader, 1);
+      sqlite3_busy_timeout(reader, BUSY_TIMEOUT_MS);
+      std::int64_t version = 0;
+      rc = QueryInt(reader, "PRAGMA user_version", version);
+      if (rc == SQLITE_OK && version != SCHEMA_VERSION && version != 0) rc = SQLITE_NOTADB;
+      if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = QuickCheck(reader);
+      ValueMap loaded;
+      if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = LoadValues(reader, loaded);
+      if (rc == SQLITE_OK) values = std::move(loaded);
+    }
+    sqlite3_close_v2(reader);
+    // A file that reads as damaged is damaged either way; no need to try the other way.
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) break;
+  }
+  return rc;
 }
 
 int PrefStore::CreateSchema() {
@@ -270,9 +537,9 @@ int PrefStore::CreateSchema() {
   return rc;
 }
 
-int PrefStore::LoadValues() {
+int PrefStore::LoadValues(sqlite3* from, ValueMap& into) const {
   sqlite3_stmt* select = nullptr;
-  int rc = sqlite3_prepare_v2(db, SELECT_SQL, -1, &select, nullptr);
+  int rc = sqlite3_prepare_v2(from, SELECT_SQL, -1, &select, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
     rc = SQLITE_OK;
     std::string key = ColumnText(select, 0);
@@ -281,14 +548,14 @@ int PrefStore::LoadValues() {
     if (kind == KIND_INT && type == SQLITE_INTEGER) {
       const std::int64_t value = sqlite3_column_int64(select, 2);
       if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
-        values.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(value)));
+        into.insert_or_assign(std::move(key), Value(static_cast<std::int32_t>(value)));
         continue;
       }
     } else if (kind == KIND_FLOAT && type == SQLITE_FLOAT) {
-      values.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(select, 2))));
+      into.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(select, 2))));
       continue;
     } else if (kind == KIND_FLOAT && type == SQLITE_NULL) {
-      values.insert_or_assign(std::move(key), Value(std::numeric_limits<float>::quiet_NaN()));
+      into.insert_or_assign(std::move(key), Value(std::numeric_limits<float>::quiet_NaN()));
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.

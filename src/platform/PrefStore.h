@@ -1,11 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 
@@ -17,23 +21,38 @@ namespace isle {
 class Log;
 
 /// The persistent key-value preference store: named 32-bit integers and floats, kept in one SQLite file.
-/// Every value is loaded into memory when the store opens, so a read is a map lookup and never touches the
-/// file; every write updates memory and is committed to the file at once (one upserted row, so two copies
-/// of the game on the same file keep each other's writes of other keys). Keys are case-sensitive. An int
-/// and a float are different kinds: reading a key as the other kind gives the caller's default.
-/// A damaged file is moved aside and the store starts from defaults; when no file can be used at all, the
-/// store keeps working in memory only. Either way it says so once in the log. Main thread only.
+/// Every value is loaded into memory when the store opens, and memory stays the truth: a read is a map
+/// lookup and a write updates the map and queues the change for the store's writer thread, which commits
+/// the changes to the file in order, each synced before the next. So a write never waits for the disk, and
+/// a kill loses at most the change being written. Writes made inside one Batch reach the file in one
+/// commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
+/// file keep each other's writes of other keys. Keys are case-sensitive. An int and a float are different
+/// kinds: reading a key as the other kind gives the caller's default.
+/// Only a damaged file (not an SQLite store of this version, cut short, or failing SQLite's own check) is
+/// moved aside, and the store starts from defaults. A file that cannot be written (read-only, full disk,
+/// I/O error) stays as it is: the store plays from what it could read, and keeps changes in memory only.
+/// Either way it says so once in the log. Any thread.
 class PrefStore {
  public:
   /// The version in the file's user_version. Raise it, and migrate older files when opening, whenever the
   /// table changes; a file of any other version is treated as damaged.
   static constexpr std::int32_t SCHEMA_VERSION = 1;
 
+  class Batch;
+  using Value = std::variant<std::int32_t, float>;
+  /// Writes by key, as one commit carries them to the file.
+  using Changes = std::map<std::string, Value, std::less<>>;
+  /// Told of every change once it is in the file: each write made outside a batch, and each batch whole,
+  /// in the order made. A kill leaves the file as it was after one of these. Runs on the writer thread and
+  /// must not call back into the store.
+  using CommitObserver = std::function<void(const Changes& committed)>;
+
   /// Opens (or creates) the store at `path`, usually `<dataDir>/prefs.sqlite`. Never throws for a bad file.
   /// `log` must outlive the store.
   PrefStore(std::filesystem::path path, Log& log);
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
+  /// Commits every change still queued, then closes the file.
   ~PrefStore();
 
   /// The int stored under `key`, or `defaultValue` when none was (or the key holds a float).
@@ -43,41 +62,92 @@ class PrefStore {
   /// True when `key` holds a value of either kind.
   bool HasKey(std::string_view key) const;
 
-  /// Stores an int under `key`, replacing a value of either kind, and commits it to the file.
+  /// Stores an int under `key`, replacing a value of either kind; the file follows on the writer thread.
   void SetInt(std::string_view key, std::int32_t value);
-  /// Stores a float under `key` (NaN and infinities included), replacing a value of either kind, and
-  /// commits it to the file.
+  /// Stores a float under `key` (NaN and infinities included), replacing a value of either kind; the file
+  /// follows on the writer thread.
   void SetFloat(std::string_view key, float value);
 
-  /// False when the store could not use its file and keeps its values in memory only.
+  /// Starts a group of writes that reach the file together, in one commit, when the last open batch ends.
+  /// Batches nest. While one is open, other threads wait to use the store.
+  [[nodiscard]] Batch BeginBatch();
+
+  /// Blocks until every change made before the call is committed to the file, or has failed and been
+  /// logged. Returns at once for a store in memory only.
+  void Flush();
+
+  /// Replaces the observer of commits; an empty one stops observing. For tests and tools that check what
+  /// reached the file and in which groups.
+  void SetCommitObserver(CommitObserver observer);
+
+  /// False when the store could not use its file for writing and keeps changes in memory only.
   bool IsPersistent() const { return db != nullptr; }
   const std::filesystem::path& path() const { return _path; }
 
  private:
-  using Value = std::variant<std::int32_t, float>;
   enum class OpenResult { OPENED, READ_ONLY, DAMAGED, UNAVAILABLE };
 
   struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
+  using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-  /// Opens the file, checks it is a store of this version (creating the table in an empty file) and loads
-  /// it; `code` gets the SQLite result of a failure. Closes again unless the result is OPENED.
-  OpenResult Open(bool fileExisted, int& code);
+  /// Opens the file for writing, checks it is a store of this version (creating the table in an empty file)
+  /// and loads it; `code` gets the SQLite result of a failure. Closes again unless the result is OPENED.
+  OpenResult Open(int& code);
+  /// Reads the values of a file that cannot be opened for writing; the SQLite result, SQLITE_OK when read.
+  int ReadWithoutWriting();
   int CreateSchema();
-  int LoadValues();
+  int LoadValues(sqlite3* from, ValueMap& into) const;
   void Close();
   /// Moves the store file and its side files aside; returns the new path of the store file, or an empty
   /// path when it could not be moved.
   std::filesystem::path MoveAside() const;
   void Store(std::string_view key, const Value& value);
+  void EndBatch();
+  /// Hands `changes` to the writer thread as one change. Called with `valuesMutex` held, so the queue keeps
+  /// the order of the writes.
+  void Queue(Changes& changes);
+  void RunWriter();
+  /// Commits `changes` in one transaction; the SQLite result.
+  int Commit(const Changes& changes, std::string& message);
+  void LogFailedCommit(const Changes& changes, const std::string& message) const;
 
   std::filesystem::path _path;
   Log& log;
-  sqlite3* db = nullptr;
+  sqlite3* db = nullptr;  ///< set while opening, then used by the writer thread only
   sqlite3_stmt* upsert = nullptr;
-  std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values;
+
+  mutable std::recursive_mutex valuesMutex;  ///< recursive: a batch holds it while its writes run
+  ValueMap values;
+  int batchDepth = 0;
+  Changes batchChanges;
+
+  std::mutex queueMutex;
+  std::condition_variable wakeWriter;
+  std::condition_variable committed;
+  std::vector<Changes> queued;  ///< each a write or a whole batch, in order
+  CommitObserver observer;
+  std::uint64_t nQueued = 0;     ///< changes handed to the writer so far
+  std::uint64_t nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
+  bool stopping = false;
+  std::thread writer;
+};
+
+/// A scope whose writes to the store reach the file in one commit (see PrefStore::BeginBatch).
+class PrefStore::Batch {
+ public:
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  ~Batch() { store.EndBatch(); }
+
+ private:
+  friend class PrefStore;
+  explicit Batch(PrefStore& owner);
+
+  PrefStore& store;
+  std::unique_lock<std::recursive_mutex> lock;
 };
 
 }  // namespace isle

@@ -72,6 +72,8 @@ class RigidBody : public Component {
   /// The world pose last written by physics or pushed to physics, to notice moves made by game code.
   glm::vec3 syncedPosition{0.0f};
   glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  /// Simulated in the last step: a body asleep then and now has not moved, so its pose is not read back.
+  bool awakeAtLastStep = true;
 };
 
 }  // namespace isle

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/DataDirLock.h"
 #include "platform/Log.h"
 #include "platform/PhysicsScene.h"
 #include "platform/PrefStore.h"
@@ -25,8 +26,10 @@ std::filesystem::path Runtime::DefaultDataDir() {
 Runtime::Runtime(RuntimeConfig config)
     : dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
       resources_(RootsOrDefault(std::move(config.assetRoots))),
+      lock_(std::make_unique<DataDirLock>(dataDir_)),
       log_(std::make_unique<Log>(dataDir_)) {
   log_->SetStderrEnabled(config.logToStderr);
+  if (!lock_->reason().empty()) log_->Write("Data directory not locked against other copies of the game: " + lock_->reason());
   prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.sqlite", *log_);
   physics_ = std::make_unique<PhysicsScene>();
   scene_ = std::make_unique<Scene>(*this);

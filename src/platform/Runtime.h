@@ -17,6 +17,7 @@
 
 namespace isle {
 
+class DataDirLock;
 class Log;
 class PhysicsScene;
 class PrefStore;
@@ -24,9 +25,9 @@ class PrefStore;
 /// Settings of one run of the runtime.
 struct RuntimeConfig {
   /// Where the preference store and the log file live. Empty: SDL's per-user preference path.
-  std::filesystem::path dataDir;
+  std::filesystem::path dataDir{};
   /// Asset roots in lookup order. Empty: Resources::DefaultRoots().
-  std::vector<std::filesystem::path> assetRoots;
+  std::vector<std::filesystem::path> assetRoots{};
   /// Copy log lines to stderr.
   bool logToStderr = true;
 };
@@ -37,6 +38,8 @@ struct RuntimeConfig {
 /// destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
+  /// Takes the data directory for this run; throws DataDirLock::InUse, before anything is written there,
+  /// when another copy of the game holds it.
   explicit Runtime(RuntimeConfig config = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -81,10 +84,11 @@ class Runtime {
   Input input_;
   Random random_;
   Resources resources_;
+  std::unique_ptr<DataDirLock> lock_;  ///< before everything that writes into the data directory
   std::unique_ptr<Log> log_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<PhysicsScene> physics_;
-  Scheduler scheduler_;
+  Scheduler scheduler_{clock_};
   Tweener tweener_;
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;

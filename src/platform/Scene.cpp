@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/Runtime.h"
 
@@ -73,46 +75,54 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 
 void Scene::FlushCreated() {
+  if (dormantMayWake_) {
+    // The parked components are older than the pending ones, so they go first, as they were added.
+    dormantMayWake_ = false;
+    dormantCreate_.insert(dormantCreate_.end(), std::make_move_iterator(pendingCreate_.begin()),
+                          std::make_move_iterator(pendingCreate_.end()));
+    pendingCreate_ = std::exchange(dormantCreate_, {});
+  }
   // OnCreate may add components or objects; they are appended and handled in the same pass.
-  std::vector<std::weak_ptr<Component>> waiting;
   for (std::size_t i = 0; i < pendingCreate_.size(); ++i) {
     auto component = pendingCreate_[i].lock();
     if (!component || component->destroyed_ || component->created_) continue;
     SceneObject& object = *component->object_;
     if (object.destroying_) continue;
     if (!object.activeInHierarchy()) {
-      waiting.push_back(component);
+      dormantCreate_.push_back(component);
       continue;
     }
     component->created_ = true;
+    pendingStart_.push_back(component);
     component->OnCreate();
     if (component->isActiveAndEnabled() && !component->wasLive_) {
       component->wasLive_ = true;
       component->OnEnable();
     }
   }
-  pendingCreate_ = std::move(waiting);
+  pendingCreate_.clear();
 }
 
 void Scene::RunStarts() {
   FlushCreated();
-  // A start step may create objects whose components must start in this same pass.
-  bool startedAny = true;
-  while (startedAny) {
-    startedAny = false;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      SceneObject* object = objects_[i].get();
-      if (object->destroying_ || !object->activeInHierarchy()) continue;
-      for (std::size_t j = 0; j < object->components_.size(); ++j) {
-        Component* component = object->components_[j].get();
-        if (component->started_ || !component->created_ || !component->isActiveAndEnabled()) continue;
-        component->started_ = true;
-        component->OnStart();
-        startedAny = true;
+  // A start step may create objects whose components must start in this same pass. Components that are
+  // not live yet (disabled, or their object inactive) wait for a later frame.
+  std::vector<std::weak_ptr<Component>> waiting;
+  while (!pendingStart_.empty()) {
+    auto batch = std::exchange(pendingStart_, {});
+    for (auto& entry : batch) {
+      auto component = entry.lock();
+      if (!component || component->destroyed_ || component->started_) continue;
+      if (!component->isActiveAndEnabled()) {
+        waiting.push_back(std::move(entry));
+        continue;
       }
+      component->started_ = true;
+      component->OnStart();
     }
     FlushCreated();
   }
+  pendingStart_ = std::move(waiting);
 }
 
 void Scene::RunUpdates() {

@@ -58,11 +58,19 @@ class Scene {
  private:
   friend class SceneObject;
   void MarkDestroying(SceneObject& object);
+  /// Something became active: components parked on inactive objects get another look at the next flush.
+  void WakeDormant() { dormantMayWake_ = true; }
   void Release(SceneObject& object);
 
   Runtime* runtime_;
   std::vector<std::shared_ptr<SceneObject>> objects_;
   std::vector<std::weak_ptr<Component>> pendingCreate_;
+  /// Added to objects that were inactive at the last flush (mostly template objects): looked at again only
+  /// after an activation, so inactive templates cost nothing per frame.
+  std::vector<std::weak_ptr<Component>> dormantCreate_;
+  bool dormantMayWake_ = false;
+  /// Created, not yet started; what RunStarts looks at instead of every component of the scene.
+  std::vector<std::weak_ptr<Component>> pendingStart_;
   std::vector<SceneObject*> pendingDestroy_;
 };
 

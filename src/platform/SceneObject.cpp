@@ -12,19 +12,22 @@ namespace isle {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
-    if (!o->activeSelf_) return false;
-  }
-  return true;
+void SceneObject::RefreshActiveInHierarchy() {
+  activeInHierarchy_ = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
 }
 
 void SceneObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
-  ForEachInHierarchy([](SceneObject& o) { o.RefreshLive(); });
+  ForEachInHierarchy([](SceneObject& o) {
+    o.RefreshActiveInHierarchy();
+    o.RefreshLive();
+  });
   // An object that comes alive may hold components that were never created.
-  if (value) scene_->FlushCreated();
+  if (value) {
+    scene_->WakeDormant();
+    scene_->FlushCreated();
+  }
 }
 
 void SceneObject::MarkPersistent() {
@@ -62,7 +65,12 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
   }
-  ForEachInHierarchy([](SceneObject& o) { o.RefreshLive(); });
+  const bool wasActive = activeInHierarchy_;
+  ForEachInHierarchy([](SceneObject& o) {
+    o.RefreshActiveInHierarchy();
+    o.RefreshLive();
+  });
+  if (!wasActive && activeInHierarchy_) scene_->WakeDormant();
 }
 
 void SceneObject::ForEachInHierarchy(const std::function<void(SceneObject&)>& visit) {

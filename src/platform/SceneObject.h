@@ -43,8 +43,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void SetLayer(int layer) { layer_ = layer; }
 
   bool activeSelf() const { return activeSelf_; }
-  /// Active itself and every ancestor active.
-  bool activeInHierarchy() const;
+  /// Active itself and every ancestor active. Cached: kept up to date by SetActive and SetParent, because
+  /// the frame asks it of every object several times.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   /// Deactivating stops updates and drops the pending delayed calls of the object's components.
   void SetActive(bool value);
   /// Destroy has been called on this object or an ancestor; it goes at the end of the frame.
@@ -97,12 +98,15 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend class Component;
   void Attach(std::shared_ptr<Component> component);
   void RefreshLive();
+  /// Re-reads the cached hierarchy activity from the parent's; call parent-first.
+  void RefreshActiveInHierarchy();
 
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool persistent_ = false;
   SceneObject* parent_ = nullptr;

@@ -19,7 +19,7 @@ bool OwnerLive(const Component* owner) {
 }  // namespace
 
 void Scheduler::Schedule(Component& owner, std::function<void()> callback, float seconds, TimeBase base) {
-  calls_.push_back(Call{owner.weak_from_this(), &owner, std::move(callback), seconds, base});
+  calls_.push_back(Call{owner.weak_from_this(), &owner, std::move(callback), seconds, base, clock_->frameCount()});
 }
 
 void Scheduler::DropOwner(const Component& owner) {
@@ -37,6 +37,8 @@ void Scheduler::Tick(const Clock& clock) {
       calls_[i].dropped = true;
       continue;
     }
+    // Made during this very frame: its time starts with the next one.
+    if (calls_[i].madeInFrame == clock.frameCount()) continue;
     calls_[i].elapsed +=
         static_cast<double>(calls_[i].base == TimeBase::GAME ? clock.deltaTime() : clock.unscaledDeltaTime());
     if (calls_[i].elapsed + kDueSlack < static_cast<double>(calls_[i].delay)) continue;

@@ -65,4 +65,12 @@ void SdlAudioOutput::SetVolume(float volume) {
   Mix_Volume(-1, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
+void SdlAudioOutput::SetPaused(bool paused) {
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+  }
+}
+
 }  // namespace isle

@@ -21,6 +21,8 @@ class SdlAudioOutput : public AudioOutput {
 
   void Play(const std::shared_ptr<const AudioClip>& clip) override;
   void SetVolume(float volume) override;
+  /// Holds every playing clip where it is (true) or lets them go on (false): the game is away meanwhile.
+  void SetPaused(bool paused);
 
  private:
   SdlAudioOutput() = default;

@@ -36,9 +36,20 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        settings.size.x, settings.size.y, flags);
+  glm::ivec2 size = settings.size;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (settings.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the screen's own size from the start: where no window manager grows it (a kiosk, a bare X
+    // server), a window of the portrait size would otherwise stay that size inside a screen laid out for
+    // the whole display.
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      size = {mode.w, mode.h};
+      x = y = 0;
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), x, y, size.x, size.y, flags);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;
@@ -49,8 +60,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  const bool vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
   std::unique_ptr<Window> result(new Window());
+  result->vsync_ = vsync;
   result->window_ = window;
   result->context_ = context;
   return result;
@@ -65,6 +78,16 @@ glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
   return {w, h};
+}
+
+void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+double Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60.0;
 }
 
 void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
@@ -86,10 +109,35 @@ bool Window::PumpEvents(Input& input) {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: hidden_ = false; break;
+          default: break;
+        }
+        break;
+      // A phone's app (and a browser tab) goes to the background and comes back through these.
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        inBackground_ = true;
+        break;
+      case SDL_APP_WILLENTERFOREGROUND:
+      case SDL_APP_DIDENTERFOREGROUND:
+        inBackground_ = false;
+        break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;
         if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) input.PressBack();
         if (event.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
+        if (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN ||
+            event.key.keysym.sym == SDLK_KP_ENTER) {
+          input.PressSubmit();
+        }
         if (int k = KeyIndex(event.key.keysym.sym); k >= 0) keys_[k] = true;
         break;
       case SDL_KEYUP:

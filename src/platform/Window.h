@@ -20,7 +20,9 @@ struct WindowSettings {
 
 /// The desktop window with its OpenGL 3.3 core context, and the translation of the window's events into
 /// the runtime's Input: a left click or a touch is the pointer, Escape (or the system back key) is the
-/// back key, arrows and WASD are the axes "Horizontal" and "Vertical".
+/// back key, Space and Enter are the action key, arrows and WASD are the axes "Horizontal" and "Vertical".
+/// It also follows whether the player can see and play the game: a window that lost the focus, was hidden
+/// or minimised, or an app sent to the background is away.
 class Window {
  public:
   /// Opens the window, or returns nothing with SDL's message in `error`.
@@ -35,8 +37,16 @@ class Window {
   void Present();
   /// The drawable size in pixels (larger than the logical size on high-DPI screens).
   glm::ivec2 drawableSize() const;
+  /// The swap waits for the display (vsync was asked for and the driver took it).
+  bool vsync() const { return vsync_; }
+  /// Frames per second of the display the window is on; 60 when the system does not say.
+  double refreshRate() const;
   /// A key that saves a screenshot (F12) went down during the last PumpEvents.
   bool screenshotRequested() const { return screenshotRequested_; }
+  /// Unfocused, hidden, minimised or in the background, as of the last PumpEvents.
+  bool away() const { return !focused_ || hidden_ || inBackground_; }
+  /// Sleeps until an event arrives or `milliseconds` have passed, leaving the event for PumpEvents.
+  void WaitForEvents(int milliseconds);
 
  private:
   Window() = default;
@@ -44,6 +54,10 @@ class Window {
   void* window_ = nullptr;   // SDL_Window*
   void* context_ = nullptr;  // SDL_GLContext
   bool screenshotRequested_ = false;
+  bool focused_ = true;  // a new window counts as seen until told otherwise
+  bool hidden_ = false;
+  bool inBackground_ = false;
+  bool vsync_ = false;
   bool keys_[4] = {false, false, false, false};  // left, right, down, up
 };
 

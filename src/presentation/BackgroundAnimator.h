@@ -7,6 +7,7 @@ namespace isle {
 class Camera;
 
 /// Gives a camera a random background colour, once or in an endless cycle of smooth changes.
+/// The shipped scene does not use it (its sky comes from Environment); it is kept for scenes that do.
 class BackgroundAnimator : public Component {
  public:
   float transitionDuration = 2.0f;  ///< seconds of one change

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

@@ -1,8 +1,10 @@
 #include "presentation/CameraController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Runtime.h"
+#include "platform/render/Camera.h"
 
 namespace isle {
 
@@ -28,6 +30,26 @@ void CameraController::MoveToFitGame(float highestPoint, bool preventCameraShrin
 }
 
 void CameraController::Reset() { sceneObject().SetPosition(GAME_POSITION); }
+
+void CameraController::Shake(float amplitude, float seconds) {
+  Camera* camera = GetComponent<Camera>();
+  if (camera == nullptr || seconds <= 0.0f) return;
+  Handle<Camera> handle = camera->handle<Camera>();
+  runtime().tweener().Animate(
+      sceneObject(), 1.0f, 0.0f, seconds, Ease::LINEAR,
+      [handle, amplitude, seconds](float left) {
+        Camera* c = handle.Get();
+        if (c == nullptr) return;
+        // Two unrelated frequencies, so the shake wanders instead of buzzing along one line.
+        const float t = (1.0f - left) * seconds;
+        const float fade = left * left;
+        c->viewOffset = amplitude * fade * glm::vec3(std::sin(t * 47.0f), 0.6f * std::sin(t * 61.0f + 1.3f), 0.0f);
+      },
+      [handle] {
+        if (Camera* c = handle.Get()) c->viewOffset = glm::vec3(0.0f);
+      },
+      "CameraShake");
+}
 
 void CameraController::MoveTo(const glm::vec3& target, float duration) {
   SceneObject& camera = sceneObject();

@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -23,6 +23,10 @@ class CameraController : public TimedBehaviour {
   void MoveToFitGame(float highestPoint, bool preventCameraShrink);
   /// At the game view at once; running moves are not stopped.
   void Reset();
+  /// Shakes the picture by up to `amplitude` world units, dying out over `seconds` of game time. Only the
+  /// view moves (Camera::viewOffset): the camera's position, and so every framing, stays as it is. A new
+  /// shake replaces a running one.
+  void Shake(float amplitude, float seconds);
   /// (0, h + 1, h × −0.9 − 13.5); for h = 7 exactly the game view.
   static glm::vec3 GetCameraFitPosition(float highestPoint);
 

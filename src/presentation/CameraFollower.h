@@ -8,6 +8,7 @@
 namespace isle {
 
 /// Keeps its object at a fixed offset from another object; a locked axis sits at the offset's value.
+/// The shipped scene does not use it (the camera is driven by CameraController); it is kept for scenes that do.
 class CameraFollower : public Component {
  public:
   Handle<SceneObject> followed;    ///< the object to follow; may be empty

@@ -8,6 +8,7 @@ namespace isle {
 
 /// Reads the axes "Horizontal" and "Vertical", or a one-finger drag, and offers every frame a unit direction
 /// and whether there is any movement. A touch points from where the finger went down to where it is now.
+/// The shipped scene does not use it (play is by taps); it is kept for scenes that do.
 class DragController : public Component {
  public:
   glm::vec2 direction() const { return _direction; }

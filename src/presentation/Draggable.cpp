@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Utilities.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 

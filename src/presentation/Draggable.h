@@ -9,7 +9,8 @@ namespace isle {
 class Camera;
 
 /// Lets the player move its object by pressing on it and dragging the pointer; the object keeps its depth
-/// in front of the main camera and its own z.
+/// in front of the main camera and its own z. The shipped scene does not use it (objects are dropped, not
+/// dragged); it is kept for scenes that do.
 class Draggable : public Component {
  public:
   bool draggable = true;       ///< whether the object may be dragged

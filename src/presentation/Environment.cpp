@@ -15,7 +15,36 @@ constexpr float kToxicHue = 113.0f / 360.0f;
 constexpr float kToxicSpecularHue = 221.0f / 360.0f;
 }  // namespace
 
+void Environment::RememberDay() {
+  if (_day) return;
+  RenderSettings& settings = runtime().Shared<RenderSettings>();
+  Palette day;
+  day.waterBase = waterBaseColor();
+  day.waterSpecular = waterSpecularColor();
+  day.fog = settings.fogColor;
+  day.sky = settings.skyMaterial->GetColor("_TintColor");
+  if (const Light* main = light.Get()) {
+    day.lightIntensity = main->intensity;
+    day.shadowStrength = main->shadowStrength;
+  }
+  _day = day;
+}
+
+void Environment::ChangeColorToDay() {
+  SetToxicGasEnabled(false);
+  if (!_day) return;  // no theme has changed the day look yet
+  SetWaterBaseColor(_day->waterBase);
+  SetWaterSpecularColor(_day->waterSpecular);
+  SetFogColor(_day->fog);
+  SetSkyTint(_day->sky);
+  if (Light* main = light.Get()) {
+    main->intensity = _day->lightIntensity;
+    main->shadowStrength = _day->shadowStrength;
+  }
+}
+
 void Environment::ChangeToRandom(std::int32_t seed, float transitionDuration) {
+  RememberDay();
   SetToxicGasEnabled(false);
   SetRainEnabled(false);
   Random& random = runtime().random();
@@ -37,6 +66,7 @@ void Environment::ChangeToRandom(std::int32_t seed, float transitionDuration) {
 }
 
 void Environment::ChangeColorToToxic() {
+  RememberDay();
   SetWaterBaseColor(Color::FromHsv(kToxicHue, 0.8f, 0.6f));
   SetWaterSpecularColor(Color::FromHsv(kToxicSpecularHue, 0.78f, 0.3f));
   SetFogColor(Color::FromHsv(kToxicHue, 0.8f, 0.6f));
@@ -44,6 +74,7 @@ void Environment::ChangeColorToToxic() {
 }
 
 void Environment::ChangeColorToNight() {
+  RememberDay();
   if (runtime().random().Value() >= 0.5f) SetEffectEnabled(rainPS, true);
   SetToxicGasEnabled(false);
   SetSkyTint(Color::FromHsv(0.875f, 0.33f, 0.23f));

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -25,6 +26,8 @@ class Environment : public TimedBehaviour {
   void ChangeToRandom(std::int32_t seed, float transitionDuration);
   void ChangeColorToToxic();
   void ChangeColorToNight();
+  /// Back to the scene's own day look (the colours, light and effects it had before any theme was set).
+  void ChangeColorToDay();
   void SetRainEnabled(bool value);
   void SetToxicGasEnabled(bool value);
 
@@ -36,6 +39,18 @@ class Environment : public TimedBehaviour {
   void SetWaterSpecularColor(const Color& value);
 
  private:
+  /// The scene's day look, taken just before a theme first changes it.
+  struct Palette {
+    Color waterBase;
+    Color waterSpecular;
+    Color fog;
+    Color sky;
+    float lightIntensity = 1.0f;
+    float shadowStrength = 1.0f;
+  };
+  void RememberDay();
+  std::optional<Palette> _day;
+
   void SetEffectEnabled(const Handle<ParticleSystem>& effect, bool value);
   void SetFogColor(const Color& value);
   void SetSkyTint(const Color& value);

@@ -3,112 +3,195 @@
 namespace isle {
 
 ParticleSystem::Settings Effects::Rain() {
-  ParticleSystem::Settings s;
-  s.duration = 1.0f;
-  s.rateOverTime = 260.0f;
-  s.lifetime = 1.6f;
-  s.startSpeedMin = 14.0f;
-  s.startSpeedMax = 17.0f;
-  s.startSize = 0.05f;
-  s.startColor = {0.78f, 0.84f, 0.95f, 0.55f};
-  s.endColor = {0.78f, 0.84f, 0.95f, 0.35f};
-  s.shape = ParticleSystem::Shape::BOX;
-  s.shapeSize = {36.0f, 0.5f, 24.0f};
-  s.direction = {0.18f, -1.0f, 0.0f};
-  s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 600;
-  s.velocityStretch = 0.035f;
-  s.seed = 11;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 1.0f,
+      .playOnAwake = false,
+      .rateOverTime = 260.0f,
+      .lifetime = 1.6f,
+      .startSpeedMin = 14.0f,
+      .startSpeedMax = 17.0f,
+      .startSize = 0.05f,
+      .startColor = {0.78f, 0.84f, 0.95f, 0.55f},
+      .endColor = {0.78f, 0.84f, 0.95f, 0.35f},
+      .shape = ParticleSystem::Shape::BOX,
+      .shapeSize = {36.0f, 0.5f, 24.0f},
+      .direction = {0.18f, -1.0f, 0.0f},
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 600,
+      .seed = 11,
+      .velocityStretch = 0.035f,
+  };
 }
 
 ParticleSystem::Settings Effects::ToxicGas() {
-  ParticleSystem::Settings s;
-  s.duration = 4.0f;
-  s.rateOverTime = 6.0f;
-  s.lifetime = 9.0f;
-  s.startSpeedMin = 0.2f;
-  s.startSpeedMax = 0.6f;
-  s.startSize = 3.5f;
-  s.startColor = {0.45f, 0.85f, 0.25f, 0.28f};
-  s.endColor = {0.45f, 0.85f, 0.25f, 0.0f};
-  s.shape = ParticleSystem::Shape::BOX;
-  s.shapeSize = {30.0f, 1.0f, 18.0f};
-  s.direction = {1.0f, 0.25f, 0.0f};
-  s.randomizeDirection = 0.6f;
-  s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 80;
-  s.seed = 23;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 4.0f,
+      .playOnAwake = false,
+      .rateOverTime = 6.0f,
+      .lifetime = 9.0f,
+      .startSpeedMin = 0.2f,
+      .startSpeedMax = 0.6f,
+      .startSize = 3.5f,
+      .startColor = {0.45f, 0.85f, 0.25f, 0.28f},
+      .endColor = {0.45f, 0.85f, 0.25f, 0.0f},
+      .shape = ParticleSystem::Shape::BOX,
+      .shapeSize = {30.0f, 1.0f, 18.0f},
+      .direction = {1.0f, 0.25f, 0.0f},
+      .randomizeDirection = 0.6f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 80,
+      .seed = 23,
+  };
 }
 
 ParticleSystem::Settings Effects::Splash() {
+  return {
+      .duration = 1.0f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{.time = 0.0f, .count = 28}},
+      .lifetime = 0.8f,
+      .startSpeedMin = 2.5f,
+      .startSpeedMax = 5.0f,
+      .startSize = 0.22f,
+      .startColor = {0.92f, 0.97f, 1.0f, 0.95f},
+      .endColor = {0.92f, 0.97f, 1.0f, 0.0f},
+      .gravity = {0.0f, -9.81f, 0.0f},
+      .direction = {0.0f, 1.0f, 0.0f},
+      .randomizeDirection = 0.45f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 64,
+      .seed = 5,
+  };
+}
+
+ParticleSystem::Settings Effects::Dust() {
   ParticleSystem::Settings s;
-  s.duration = 1.0f;
+  s.duration = 0.6f;
   s.looping = false;
   s.rateOverTime = 0.0f;
-  s.bursts = {{0.0f, 28}};
-  s.lifetime = 0.8f;
-  s.startSpeedMin = 2.5f;
-  s.startSpeedMax = 5.0f;
-  s.startSize = 0.22f;
-  s.startColor = {0.92f, 0.97f, 1.0f, 0.95f};
-  s.endColor = {0.92f, 0.97f, 1.0f, 0.0f};
-  s.gravity = {0.0f, -9.81f, 0.0f};
-  s.direction = {0.0f, 1.0f, 0.0f};
-  s.randomizeDirection = 0.45f;
+  s.bursts = {{0.0f, 18}};
+  s.lifetime = 0.55f;
+  s.startSpeedMin = 1.2f;
+  s.startSpeedMax = 2.4f;
+  s.startSize = 0.32f;
+  s.startColor = {0.93f, 0.88f, 0.78f, 0.7f};
+  s.endColor = {0.93f, 0.88f, 0.78f, 0.0f};
+  s.gravity = {0.0f, 0.6f, 0.0f};  // dust drifts up a little as it spreads
+  s.shape = ParticleSystem::Shape::SPHERE;
+  s.shapeSize = {1.2f, 0.1f, 1.2f};
+  s.direction = {0.0f, 0.15f, 0.0f};
+  s.randomizeDirection = 1.0f;
   s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 64;
-  s.seed = 5;
+  s.maxParticles = 32;
+  s.seed = 17;
   s.playOnAwake = false;
   return s;
 }
 
 ParticleSystem::Settings Effects::Win() {
+  return {
+      .duration = 1.5f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{.time = 0.0f, .count = 60}, {.time = 0.25f, .count = 40}},
+      .lifetime = 1.8f,
+      .startSpeedMin = 6.0f,
+      .startSpeedMax = 10.0f,
+      .startSize = 0.18f,
+      .startColor = {1.0f, 0.82f, 0.21f, 1.0f},
+      .endColor = {1.0f, 0.45f, 0.6f, 0.0f},
+      .gravity = {0.0f, -6.0f, 0.0f},
+      .shape = ParticleSystem::Shape::SPHERE,
+      .shapeSize = {3.0f, 0.5f, 3.0f},
+      .direction = {0.0f, 1.0f, 0.0f},
+      .randomizeDirection = 0.35f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 200,
+      .seed = 7,
+  };
+}
+
+ParticleSystem::Settings Effects::HaloGlow() {
   ParticleSystem::Settings s;
-  s.duration = 1.5f;
+  s.duration = 1.0f;
+  s.rateOverTime = 4.0f;
+  s.lifetime = 1.4f;
+  s.startSpeedMin = 0.0f;
+  s.startSpeedMax = 0.05f;
+  s.startSize = 5.0f;
+  s.startColor = {1.0f, 0.88f, 0.45f, 0.7f};
+  s.endColor = {1.0f, 0.7f, 0.3f, 0.0f};
+  s.simulationSpace = ParticleSystem::Space::LOCAL;
+  s.maxParticles = 8;
+  s.seed = 29;
+  s.playOnAwake = false;
+  return s;
+}
+
+ParticleSystem::Settings Effects::HaloTwinkles() {
+  ParticleSystem::Settings s;
+  s.duration = 1.0f;
+  s.rateOverTime = 16.0f;
+  s.lifetime = 1.0f;
+  s.startSpeedMin = 0.8f;
+  s.startSpeedMax = 1.6f;
+  s.startSize = 0.14f;
+  s.startColor = {1.0f, 0.97f, 0.8f, 1.0f};
+  s.endColor = {1.0f, 0.85f, 0.4f, 0.0f};
+  s.shape = ParticleSystem::Shape::SPHERE;
+  s.shapeSize = {1.8f, 1.8f, 0.4f};
+  s.randomizeDirection = 1.0f;
+  s.simulationSpace = ParticleSystem::Space::LOCAL;
+  s.maxParticles = 40;
+  s.seed = 31;
+  s.playOnAwake = false;
+  return s;
+}
+
+ParticleSystem::Settings Effects::GiftSparkle() {
+  ParticleSystem::Settings s;
+  s.duration = 1.0f;
   s.looping = false;
   s.rateOverTime = 0.0f;
-  s.bursts = {{0.0f, 60}, {0.25f, 40}};
-  s.lifetime = 1.8f;
-  s.startSpeedMin = 6.0f;
-  s.startSpeedMax = 10.0f;
-  s.startSize = 0.18f;
-  s.startColor = {1.0f, 0.82f, 0.21f, 1.0f};
-  s.endColor = {1.0f, 0.45f, 0.6f, 0.0f};
-  s.gravity = {0.0f, -6.0f, 0.0f};
-  s.shape = ParticleSystem::Shape::SPHERE;
-  s.shapeSize = {3.0f, 0.5f, 3.0f};
+  s.bursts = {{0.0f, 45}, {0.12f, 25}};
+  s.lifetime = 1.1f;
+  s.startSpeedMin = 2.5f;
+  s.startSpeedMax = 6.0f;
+  s.startSize = 0.16f;
+  s.startColor = {1.0f, 0.92f, 0.45f, 1.0f};
+  s.endColor = {1.0f, 1.0f, 1.0f, 0.0f};
+  s.gravity = {0.0f, -4.0f, 0.0f};
   s.direction = {0.0f, 1.0f, 0.0f};
-  s.randomizeDirection = 0.35f;
+  s.randomizeDirection = 0.55f;
   s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 200;
-  s.seed = 7;
+  s.maxParticles = 90;
+  s.seed = 37;
   s.playOnAwake = false;
   return s;
 }
 
 ParticleSystem::Settings Effects::GiftBurst(const Color& color, std::int32_t seed) {
-  ParticleSystem::Settings s;
-  s.duration = 1.0f;
-  s.looping = false;
-  s.rateOverTime = 0.0f;
-  s.bursts = {{0.0f, 40}};
-  s.lifetime = 1.2f;
-  s.startSpeedMin = 2.0f;
-  s.startSpeedMax = 4.5f;
-  s.startSize = 0.12f;
-  s.startColor = color;
-  s.endColor = {color.r, color.g, color.b, 0.0f};
-  s.gravity = {0.0f, -2.0f, 0.0f};
-  s.randomizeDirection = 1.0f;
-  s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 80;
-  s.seed = seed;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 1.0f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{.time = 0.0f, .count = 40}},
+      .lifetime = 1.2f,
+      .startSpeedMin = 2.0f,
+      .startSpeedMax = 4.5f,
+      .startSize = 0.12f,
+      .startColor = color,
+      .endColor = {color.r, color.g, color.b, 0.0f},
+      .gravity = {0.0f, -2.0f, 0.0f},
+      .randomizeDirection = 1.0f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 80,
+      .seed = seed,
+  };
 }
 
 }  // namespace isle

@@ -14,8 +14,16 @@ class Effects {
   static ParticleSystem::Settings ToxicGas();
   /// A ring of white drops thrown up where an object enters the water, once.
   static ParticleSystem::Settings Splash();
+  /// A low ring of soft dust puffed out where a dropped object lands, once.
+  static ParticleSystem::Settings Dust();
   /// Golden confetti bursting up from the island when a stage is won, once.
   static ParticleSystem::Settings Win();
+  /// A soft golden glow that keeps breathing behind the presented gift, looping.
+  static ParticleSystem::Settings HaloGlow();
+  /// Small bright twinkles drifting out of the halo, looping.
+  static ParticleSystem::Settings HaloTwinkles();
+  /// The gift's lid coming off: a flash of white and gold sparks and golden coins thrown up, once.
+  static ParticleSystem::Settings GiftSparkle();
   /// Coloured sparks around the opened gift, once.
   static ParticleSystem::Settings GiftBurst(const Color& color, std::int32_t seed);
 };

@@ -5,21 +5,21 @@
 #include <fmt/format.h>
 
 #include "content/LevelLoader.h"
+#include "core/DropGuide.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "outside/Advertising.h"
-#include "outside/Business.h"
-#include "platform/AudioSource.h"
-#include "platform/LocalAdProvider.h"
+#include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/AnimationController.h"
 #include "presentation/BaseController.h"
 #include "presentation/CameraController.h"
@@ -28,57 +28,13 @@
 #include "scene/IslandDef.h"
 #include "scene/ObjectCatalog.h"
 #include "scene/ObjectFactory.h"
-#include "scene/SoundClips.h"
+#include "scene/ServicesBuilder.h"
 #include "scene/UiBuilder.h"
-#include "services/GameStorage.h"
-#include "services/QualityManager.h"
-#include "services/Singleton.h"
-#include "services/SoundManager.h"
-#include "services/Vibrator.h"
 #include "ui/GameUI.h"
 
 namespace isle {
 
 namespace {
-
-// Build settings of the advertising component. The local provider serves every unit; these are the
-// identifiers the game is registered with.
-constexpr const char* kAndroidAppId = "islestack-android-app";
-constexpr const char* kAndroidInterstitial = "islestack-interstitial";
-constexpr const char* kAndroidRewarded = "islestack-rewarded";
-constexpr const char* kTestInterstitial = "test-interstitial";
-constexpr const char* kTestRewarded = "test-rewarded";
-constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
-
-SceneObject& BuildServices(Scene& scene, const GameSceneSettings& settings) {
-  Runtime& runtime = scene.runtime();
-  auto& ads = runtime.Shared<LocalAdProvider>();
-  ads.loadsSucceed = settings.adsLoad;
-  ads.loadSeconds = settings.adLoadSeconds;
-
-  SceneObject& services = scene.CreateObject("Services");
-  // Singleton first: a second services object must destroy itself before its other parts are created.
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  auto& sound = services.AddComponent<SoundManager>();
-  sound.waterSplashClip = SoundClips::WaterSplash();
-  sound.hitClip = SoundClips::Hit();
-  sound.successClip = SoundClips::Success();
-  sound.buttonClickClip = SoundClips::ButtonClick();
-  sound.giftOpenClip = SoundClips::GiftOpen();
-  services.AddComponent<GameStorage>();
-  services.AddComponent<QualityManager>();
-  services.AddComponent<Vibrator>();
-  auto& advertising = services.AddComponent<Advertising>();
-  advertising.androidAppId = kAndroidAppId;
-  advertising.androidInterstitial = kAndroidInterstitial;
-  advertising.androidRewarded = kAndroidRewarded;
-  advertising.testInterstitialUnit = kTestInterstitial;
-  advertising.testRewardedUnit = kTestRewarded;
-  advertising.testDeviceId = kTestDevice;
-  services.AddComponent<Business>();
-  return services;
-}
 
 SceneObject& BuildCamera(Scene& scene) {
   SceneObject& object = scene.CreateObject("Main Camera");
@@ -88,6 +44,9 @@ SceneObject& BuildCamera(Scene& scene) {
   object.localRotation = glm::angleAxis(glm::radians(14.0f), glm::vec3(1, 0, 0));
   auto& camera = object.AddComponent<Camera>();
   camera.backgroundColor = {0.53f, 0.78f, 0.95f, 1.0f};
+  // The views are framed for a phone held upright; a narrower window sees as wide as that, never less, so
+  // the whole sweep of the offered object stays in the picture.
+  camera.narrowestFramedAspect = 9.0f / 16.0f;
   object.AddComponent<CameraController>();
   return object;
 }
@@ -159,10 +118,9 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
     if (t) have.insert(t->objectType);
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-    const auto name = Constants::ObjectTypeName(kind);
-    const bool usable = kind != Constants::ObjectType::ELEPHANT && kind != Constants::ObjectType::SHARK &&
-                        kind != Constants::ObjectType::MEDIEVAL_ROOFTOP;
-    if (usable && !have.contains(kind)) runtime.log().Write(fmt::format("No template for object type {}", name));
+    if (Constants::HasTemplate(kind) && !have.contains(kind)) {
+      runtime.log().Write(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+    }
   }
 }
 
@@ -173,7 +131,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   GameScene built;
   const IslandDef& island = IslandDef::Get();
 
-  SceneObject& services = BuildServices(scene, settings);
+  SceneObject& services = ServicesBuilder::Build(scene, settings);
   built.services = services.handle();
 
   SceneObject& world = scene.CreateObject("World");
@@ -181,6 +139,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   SceneObject& cameraObject = BuildCamera(scene);
   built.camera = cameraObject.GetComponent<CameraController>()->handle<CameraController>();
   SceneObject& lightObject = BuildLight(scene, world);
+  // The light's shadow map covers the play area: the island and what stands on it, out to a little past
+  // the sweep of the offered object, from under the island to the top of the tallest stack.
+  runtime.Shared<RenderSettings>().shadowArea = {glm::vec3(-12.0f, -4.0f, -12.0f), glm::vec3(12.0f, 80.0f, 12.0f)};
 
   std::vector<Handle<SceneObject>> upgrades;
   SceneObject& base = BuildBase(scene, world, island, upgrades);
@@ -211,13 +172,31 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   SceneObject& effects = scene.CreateObject("Effects", &world);
   auto& winPS = BuildEffect(scene, effects, "WinPS", {0.0f, island.topHeight + 0.5f, 0.0f}, Effects::Win());
   auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
+  auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
+  // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);
+  auto& haloGlow = BuildEffect(scene, halo, "HaloGlow", {0.0f, 0.0f, 0.0f}, Effects::HaloGlow());
+  auto& haloTwinkles = BuildEffect(scene, halo, "HaloTwinkles", {0.0f, 0.0f, 0.0f}, Effects::HaloTwinkles());
+  auto& giftSparklePS = BuildEffect(scene, halo, "GiftSparklePS", {0.0f, 0.0f, -0.9f}, Effects::GiftSparkle());
   auto& haloAnimator = halo.AddComponent<AnimationController>();
   haloAnimator.AddState("Hidden");
   haloAnimator.AddState("Appear");
-  halo.localScale = glm::vec3(0.0f);
+  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(), twinkles = haloTwinkles.handle<ParticleSystem>()](
+                                  const std::string& state, float t) {
+    if (t != 0.0f) return;
+    for (ParticleSystem* effect : {glow.Get(), twinkles.Get()}) {
+      if (effect == nullptr) continue;
+      if (state == "Appear") {
+        effect->Play(false);
+      } else {
+        effect->Stop(false, false);
+      }
+    }
+  };
+  built.giftHalo = halo.handle();
 
   SceneObject& templates = scene.CreateObject("Templates");
   templates.SetActive(false);
@@ -245,11 +224,33 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   environment.rainPS = rainPS.handle<ParticleSystem>();
   environment.toxicGasPS = toxicPS.handle<ParticleSystem>();
 
+  // The drop guide: a faint upright line, stretched each frame from the offered object down to what it would
+  // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
+  SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
+  ObjectFactory::AddParts(scene, guideLine,
+                          {PartDef{.name = "Line", .primitive = Primitive::CYLINDER, .size = {0.05f, 1.0f, 0.05f},
+                                   .color = {1.0f, 1.0f, 1.0f, 0.35f}, .collider = false}});
+  Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
+    mesh.castShadows = false;
+    mesh.receiveShadows = false;
+    mesh.sceneObject().SetLayer(Layers::NameToLayer("IgnoreShadow"));
+  });
+  guideLine.localScale = glm::vec3(0.0f);
+  auto& guide = game.AddComponent<DropGuide>();
+  guide.gameRenderer = renderer.handle<GameRenderer>();
+  guide.line = guideLine.handle();
+  guide.base = base.handle();
+  guide.islandTop = island.topHeight;
+  guide.islandRadius = island.topRadius;
+  guide.waterLevel = island.waterLevel;
+
   renderer.camera = built.camera;
   renderer.worldObject = built.world;
   renderer.winPS = winPS.handle<ParticleSystem>();
   renderer.splashPS = splashPS.handle<ParticleSystem>();
+  renderer.dustPS = dustPS.handle<ParticleSystem>();
   renderer.giftHaloAnimator = haloAnimator.handle<AnimationController>();
+  renderer.giftSparklePS = giftSparklePS.handle<ParticleSystem>();
   renderer.baseController = built.base;
   renderer.light = environment.light;
   renderer.upgrades = upgrades;

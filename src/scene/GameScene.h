@@ -31,6 +31,7 @@ struct GameScene {
   Handle<BaseController> base;
   Handle<SceneObject> water;
   Handle<SceneObject> lethalVolume;
+  Handle<SceneObject> giftHalo;  ///< stands behind the presented gift; the gift's effects go off there
   Handle<SceneObject> templates;
   Handle<GameLogic> gameLogic;
   Handle<GameRenderer> gameRenderer;

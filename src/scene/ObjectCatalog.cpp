@@ -503,7 +503,7 @@ std::vector<ObjectDef> Build() {
       case Type::COW: defs.push_back(Cow()); break;
       case Type::MEDIEVAL_BRIDGE: defs.push_back(MedievalBridge()); break;
       case Type::CAR_BLACK: defs.push_back(Car("CarBlack", type, CAR_NEAR_BLACK, GLASS_SMOKE)); break;
-      // Kept in the enumeration for the random generator's sake; no stage ever holds them.
+      // The kinds without a template (Constants::HasTemplate).
       case Type::ELEPHANT:
       case Type::SHARK:
       case Type::MEDIEVAL_ROOFTOP: break;

@@ -95,4 +95,22 @@ std::shared_ptr<const AudioClip> SoundClips::GiftOpen() {
   return clip;
 }
 
+std::shared_ptr<const AudioClip> SoundClips::Fail() {
+  static const auto clip = [] {
+    std::uint32_t seed = 13;
+    return Synthesise("fail", 0.75f, 0.4f, [&](float t) {
+      // Two descending tones, a little detuned, over a muffled tumble of the stack.
+      auto tone = [t](float f0, float start) {
+        if (t < start) return 0.0f;
+        const float u = t - start;
+        const float f = f0 * (1.0f - 0.18f * u);
+        return (std::sin(kTwoPi * f * u) + 0.25f * std::sin(kTwoPi * 2.0f * f * u)) * std::exp(-u * 4.5f);
+      };
+      const float thud = std::sin(kTwoPi * 85.0f * t) * std::exp(-t * 12.0f) + 0.2f * Noise(seed) * std::exp(-t * 30.0f);
+      return 0.6f * tone(392.0f, 0.0f) + 0.6f * tone(311.0f, 0.22f) + 0.8f * thud;
+    });
+  }();
+  return clip;
+}
+
 }  // namespace isle

@@ -6,7 +6,7 @@
 
 namespace isle {
 
-/// The game's five sound effects, synthesised once on first use: short and soft, none longer than a second.
+/// The game's six sound effects, synthesised once on first use: short and soft, none longer than a second.
 class SoundClips {
  public:
   SoundClips() = delete;
@@ -15,6 +15,7 @@ class SoundClips {
   static std::shared_ptr<const AudioClip> Success();      ///< a bright two-note chime
   static std::shared_ptr<const AudioClip> ButtonClick();  ///< a light click
   static std::shared_ptr<const AudioClip> GiftOpen();     ///< a rising sparkle
+  static std::shared_ptr<const AudioClip> Fail();         ///< a soft falling "wah-wah" and a thud
 };
 
 }  // namespace isle

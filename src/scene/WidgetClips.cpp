@@ -9,6 +9,7 @@
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Presence.h"
 #include "platform/ui/RectTransform.h"
 
 namespace isle {
@@ -19,6 +20,16 @@ constexpr float kHideSeconds = 0.12f;
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+/// Tells presses which of the animator's states show `target`, and how long it takes to come in.
+void DeclarePresence(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
+                     float settleSeconds) {
+  auto* presence = target.GetComponent<Presence>();
+  if (presence == nullptr) presence = &target.AddComponent<Presence>();
+  presence->animator = animator.handle<AnimationController>();
+  presence->shownStates = std::move(shown);
+  presence->settleSeconds = settleSeconds;
 }
 
 /// What a clip remembers from the moment its state was entered.
@@ -41,6 +52,9 @@ void WidgetClips::PopInOut(AnimationController& animator, SceneObject& target, s
 
 void WidgetClips::PopWithPulse(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
                                std::vector<std::string> pulse, float pulseScale) {
+  std::vector<std::string> present = shown;
+  present.insert(present.end(), pulse.begin(), pulse.end());
+  DeclarePresence(animator, target, std::move(present), kShowSeconds);
   Handle<SceneObject> handle = target.handle();
   auto start = std::make_shared<Start>();
   animator.animateState = [handle, shown = std::move(shown), pulse = std::move(pulse), pulseScale, start](

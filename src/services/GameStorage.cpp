@@ -30,6 +30,8 @@ void GameStorage::OnStart() {
   if (soundManager != nullptr) soundManager->SetEnabled(soundEnabled());
 }
 
+PrefStore::Batch GameStorage::BeginChange() { return prefs->BeginBatch(); }
+
 std::int32_t GameStorage::currentAreaIndex() const { return prefs->GetInt(CURRENT_AREA, 0); }
 void GameStorage::SetCurrentAreaIndex(std::int32_t value) { prefs->SetInt(CURRENT_AREA, value); }
 std::int32_t GameStorage::currentStageIndex() const { return prefs->GetInt(CURRENT_STAGE, 0); }

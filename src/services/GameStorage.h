@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
+#include "platform/PrefStore.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
-class PrefStore;
 class SoundManager;
 
 /// The player's progress and settings, read from and written to the preference store at every use: it
@@ -15,6 +15,11 @@ class SoundManager;
 /// read as true only when the stored value is exactly 1.
 class GameStorage : public TimedBehaviour {
  public:
+  /// Writes made while the returned scope lives reach the lasting store as one change: after a kill or a
+  /// power cut the file holds all of them or none. For every step of play that changes several values
+  /// together (a stage completed with its bonus, the move to the next area, a purchase).
+  [[nodiscard]] PrefStore::Batch BeginChange();
+
   /// 0-based area being played ("currentArea"); no upper bound.
   std::int32_t currentAreaIndex() const;
   void SetCurrentAreaIndex(std::int32_t value);

@@ -1,5 +1,7 @@
 #include "services/Singleton.h"
 
+#include <fmt/format.h>
+
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 
@@ -15,6 +17,11 @@ void Singleton::OnCreate() {
   }
   _instance = handle<Singleton>();
   sceneObject().MarkPersistent();
+}
+
+std::string Singleton::MissingServiceMessage(std::string_view service, bool servicesExist) {
+  return servicesExist ? fmt::format("The services object has no {}", service)
+                       : fmt::format("There is no services object to find {} on", service);
 }
 
 }  // namespace isle

@@ -12,6 +12,8 @@ void SoundManager::PlaySuccess() { Play(successClip); }
 void SoundManager::PlayButtonClick() { Play(buttonClickClip); }
 void SoundManager::PlayGiftOpen() { Play(giftOpenClip); }
 
+void SoundManager::PlayFail() { Play(failClip); }
+
 void SoundManager::SetEnabled(bool value) {
   if (audioSource != nullptr) audioSource->SetVolume(value ? 1.0f : 0.0f);
 }

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "core/TimedBehaviour.h"
 #include "platform/AudioClip.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
 class AudioSource;
 
-/// Plays the game's five sound effects as one-shots on the services object's audio source. The sound
+/// Plays the game's six sound effects as one-shots on the services object's audio source. The sound
 /// setting works through the volume, so with sound off clips still start, silently.
 class SoundManager : public TimedBehaviour {
  public:
@@ -18,6 +18,7 @@ class SoundManager : public TimedBehaviour {
   std::shared_ptr<const AudioClip> successClip;      ///< a stage is completed
   std::shared_ptr<const AudioClip> buttonClickClip;  ///< a button is pressed
   std::shared_ptr<const AudioClip> giftOpenClip;     ///< the gift reward panel opens
+  std::shared_ptr<const AudioClip> failClip;         ///< the stack fell and the stage starts again
   AudioSource* audioSource = nullptr;                ///< on the same object, found at creation
 
   void PlayWaterSplash();
@@ -25,6 +26,7 @@ class SoundManager : public TimedBehaviour {
   void PlaySuccess();
   void PlayButtonClick();
   void PlayGiftOpen();
+  void PlayFail();
   /// Volume 1 when true, 0 when false, for every sound including those still playing.
   void SetEnabled(bool value);
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

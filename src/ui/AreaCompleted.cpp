@@ -1,6 +1,5 @@
 #include "ui/AreaCompleted.h"
 
-#include "core/GameLogic.h"
 #include "platform/ui/AnimationController.h"
 
 namespace isle {
@@ -19,8 +18,12 @@ void AreaCompleted::Show() {
 
 void AreaCompleted::Hide() { sceneObject().localScale = glm::vec3(0.0f); }
 
-void AreaCompleted::OnNextAreaButtonClick() { gameLogic->OnNextButtonClick(); }
+void AreaCompleted::OnNextAreaButtonClick() {
+  if (onNextArea) onNextArea();
+}
 
-void AreaCompleted::OnGotoShopButtonClick() { gameLogic->OnShopButtonClick(); }
+void AreaCompleted::OnGotoShopButtonClick() {
+  if (onGotoShop) onGotoShop();
+}
 
 }  // namespace isle

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
 class AnimationController;
-class GameLogic;
 
 /// The area-completed panel: a next-area button and a go-to-shop button, both handing over to the game
-/// flow. Hidden by scale from its start; the game screen shows it only when the scene asks for it.
+/// flow. Hidden by scale from its start; only GameUI::ShowAreaComplete shows it, which the shipped game flow
+/// does not call.
 class AreaCompleted : public TimedBehaviour {
  public:
   // Set in the scene.
-  Handle<GameLogic> gameLogic;
+  del onNextArea;   ///< the game flow's next step
+  del onGotoShop;   ///< the game flow's shop
   Handle<AnimationController> nextAreaButtonAnimator;  ///< trigger "Show"
   Handle<AnimationController> gotoShopButtonAnimator;  ///< trigger "Show"
 

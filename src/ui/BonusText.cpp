@@ -12,9 +12,9 @@ namespace isle {
 void BonusText::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void BonusText::Show(const std::string& description, std::int32_t money) {
-  // Successive bonuses stand at different heights, so two in a row do not cover each other.
+  // Successive bonuses stand at different heights; those on screen together are stacked by the game screen.
   const float r = runtime().random().Value();
-  if (RectTransform* rect = GetComponent<RectTransform>()) rect->anchoredPosition = {0.0f, r * 100.0f};
+  if (RectTransform* rect = GetComponent<RectTransform>()) rect->anchoredPosition = {0.0f, r * 100.0f - stackOffset};
 
   const std::string line = fmt::format("{0}\n+{1}    ", description, money);
   if (Label* label = text.Get()) label->text = line;

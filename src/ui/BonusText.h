@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -20,8 +20,10 @@ class BonusText : public TimedBehaviour {
   Handle<Label> textShadow;  ///< always the same text as `text`
 
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; state "Show"
+  /// Canvas units below its anchor that this copy stands, so that bonuses shown together are stacked.
+  float stackOffset = 0.0f;
 
-  /// Puts the text at a random height 0 to 100 units above its anchor (shared generator), writes
+  /// Puts the text at a random height 0 to 100 units above its place (shared generator), writes
   /// "description\n+money    " in both labels and plays "Show".
   void Show(const std::string& description, std::int32_t money);
 

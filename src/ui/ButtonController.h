@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

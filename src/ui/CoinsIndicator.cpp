@@ -8,7 +8,7 @@
 namespace isle {
 
 void CoinsIndicator::OnStart() {
-  gs = Singleton::Get<GameStorage>();
+  gs = &Singleton::Require<GameStorage>();
   animator = GetComponent<AnimationController>();
   firstIncrease = true;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 

@@ -7,11 +7,13 @@
 #include "platform/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 
 namespace isle {
 
 void CongratsText::OnCreate() {
   animator = GetComponent<AnimationController>();
+  if (const auto* rect = GetComponent<RectTransform>()) _homeY = rect->anchoredPosition.y;
   // Inactive labels too: a shadow switched off in the scene must not keep an older text when it comes back.
   for (Label* label : sceneObject().GetComponentsInChildren<Label>(true)) texts.push_back(label->handle<Label>());
   if (auto* effect = sceneObject().GetComponentInChildren<ParticleSystem>(true)) {
@@ -27,7 +29,13 @@ void CongratsText::Show() {
     if (Label* target = label.Get()) target->text = chosen;
   }
   if (ParticleSystem* effect = ps.Get()) effect->Play();
+  if (auto* rect = GetComponent<RectTransform>()) rect->anchoredPosition.y = _homeY;
   animator->PlayState("Show");
+}
+
+void CongratsText::Hide() {
+  if (ParticleSystem* effect = ps.Get()) effect->Stop(true, true);
+  animator->PlayState("Idle");
 }
 
 }  // namespace isle

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -19,11 +19,17 @@ class CongratsText : public TimedBehaviour {
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; state "Show"
   Handle<ParticleSystem> ps;  ///< the first particle effect under the object, found at creation
 
-  /// Draws a text from the shared generator, writes it in every label, plays the burst and "Show".
+  /// Draws a text from the shared generator, writes it in every label, plays the burst and "Show", from
+  /// the banner's own place: its rise from the last showing is undone first.
   void Show();
+  /// Takes the banner off at once (its state "Idle"), for a screen that leaves the stage.
+  void Hide();
 
  protected:
   void OnCreate() override;
+
+ private:
+  float _homeY = 0.0f;  ///< the banner's place in the scene, taken at creation
 };
 
 }  // namespace isle

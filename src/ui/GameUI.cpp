@@ -1,12 +1,15 @@
 #include "ui/GameUI.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
+#include "platform/Saturating.h"
 #include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "ui/AreaCompleted.h"
@@ -18,17 +21,42 @@
 #include "ui/LevelProgressController.h"
 #include "ui/Menu.h"
 #include "ui/RateUsDialog.h"
+#include "ui/SettingsButton.h"
 #include "ui/Shop.h"
 
 namespace isle {
 
 void GameUI::OnStart() {
   SetNextButtonVisible(false);
-  gameLogic = GetComponent<GameLogic>();
 }
 
 void GameUI::OnUpdate() {
-  if (runtime().input().backPressed() && gameLogic != nullptr) gameLogic->OnBackButtonClick(true);
+  if (runtime().input().backPressed()) OnBackKey();
+}
+
+void GameUI::OnBackKey() {
+  // While an ad shows, it owns the screen: nothing underneath may close or act.
+  if (isAdShowing && isAdShowing()) return;
+  if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
+    dialog->Close();
+    return;
+  }
+  SettingsButton* settings = menu ? menu->sceneObject().GetComponentInChildren<SettingsButton>() : nullptr;
+  if (settings != nullptr && settings->open && RectTransform::IsShown(settings->sceneObject())) {
+    settings->OnClick();
+    return;
+  }
+  if (Shop* panel = shop.Get(); panel != nullptr && RectTransform::IsShown(panel->sceneObject())) {
+    if (panel->isColorPickerOpen()) {
+      panel->HideColorPicker();
+    } else if (isInMenu && isInMenu()) {
+      ShowMenu();
+    } else {
+      panel->Hide();
+    }
+    return;
+  }
+  if (onBack) onBack();
 }
 
 void GameUI::ShowGame() {
@@ -57,9 +85,17 @@ void GameUI::ShowMenu() {
   SetSkipLevelButtonVisible(false);
   SetResetButtonVisible(false);
   HideGiftReward();
+  // The prompt belongs to the stage just left; its action (moving on) must not run behind the menu.
+  if (RateUsDialog* dialog = rateUsDialog.Get()) dialog->Dismiss();
+  // So do its celebrations: nothing of a stage stays over the menu.
+  if (CongratsText* banner = congratsText.Get()) banner->Hide();
+  for (const ShownBonus& bonus : _bonusTexts) {
+    if (SceneObject* text = bonus.text.Get()) scene().Destroy(*text);
+  }
+  _bonusTexts.clear();
   SetBackButtonVisible(false);
   levelProgress->SetVisible(true);
-  levelProgress->SetInitialLevel(Singleton::Get<GameStorage>()->currentAreaIndex() + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(Singleton::Require<GameStorage>().currentAreaIndex()));
   shop->Hide();
   menu->Show();
   SetOverlayVisible(true);
@@ -91,6 +127,11 @@ void GameUI::ShowGiftReward(std::int32_t reward) {
   }
 }
 
+bool GameUI::IsGiftBeingCollected() const {
+  const GiftContent* gift = giftContent.Get();
+  return gift != nullptr && gift->collecting();
+}
+
 void GameUI::HideGiftReward() {
   SetBackButtonVisible(true);
   SetAreaCompleteLabelVisible(false);
@@ -109,6 +150,15 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
   SceneObject& templateObject = bonusTextTemplate->sceneObject();
   SceneObject& copy = scene().Instantiate(templateObject, templateObject.position(), templateObject.rotation());
   copy.SetParent(uiParent.Get(), true);
+  // The lowest place no live text stands in: a text the height of two lines, plus its random lift.
+  constexpr float kBonusSpacing = 350.0f;
+  std::erase_if(_bonusTexts, [](const ShownBonus& b) { return !b.text || b.text->isDestroying(); });
+  int slot = 0;
+  while (std::any_of(_bonusTexts.begin(), _bonusTexts.end(), [slot](const ShownBonus& b) { return b.slot == slot; })) {
+    ++slot;
+  }
+  _bonusTexts.push_back({copy.handle(), slot});
+  if (auto* bonus = copy.GetComponent<BonusText>()) bonus->stackOffset = kBonusSpacing * static_cast<float>(slot);
   Handle<SceneObject> text = copy.handle();
   SetTimeout(
       [text, description, money] {
@@ -126,8 +176,18 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 
 void GameUI::ShowCongratsText() { congratsText->Show(); }
 
+void GameUI::ShowMissText() {
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
+}
+
+void GameUI::ShowStackFellText() {
+  // One message at a time: a miss that turned into a failure says only the failure.
+  if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Idle");
+  if (AnimationController* a = stackFellTextAnimator.Get()) a->PlayState("Show");
+}
+
 void GameUI::SetProgress(std::int32_t area, std::int32_t stage, bool transition) {
-  levelProgress->SetInitialLevel(area + 1);
+  levelProgress->SetInitialLevel(Saturating::Next(area));
   if (transition) {
     levelProgress->TransitionProgress(stage);
   } else {

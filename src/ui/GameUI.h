@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -14,7 +14,6 @@ class AreaCompleted;
 class BonusText;
 class ButtonController;
 class CongratsText;
-class GameLogic;
 class GiftContent;
 class GoalBox;
 class Label;
@@ -25,7 +24,10 @@ class RateUsDialog;
 class Shop;
 
 /// The one way the game flow changes the screen: compositions that put several widgets into a known state
-/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key.
+/// in a fixed order, and setters for single widgets. The only input it handles itself is the back key,
+/// which closes the top-most thing on screen and only that: nothing while an ad shows (the ad owns the
+/// screen), else the rating prompt, the settings fold-out, the colour picker, the shop, and only then the
+/// game under them (back to the menu).
 class GameUI : public TimedBehaviour {
  public:
   // Set in the scene.
@@ -48,21 +50,34 @@ class GameUI : public TimedBehaviour {
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
   Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
-  GameLogic* gameLogic = nullptr;       ///< on the same object, found at start
+  del onBack;                           ///< what the back key does once no dialog or panel is left to close
+  std::function<bool()> isInMenu;       ///< the game flow is at the menu (the shop then closes back to it)
+  std::function<bool()> isAdShowing;    ///< an ad owns the screen; the back key then does nothing
+  Handle<AnimationController> missTextAnimator;       ///< the label of a forgiven miss; state "Show"
+  Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
 
   // Screen compositions.
   void ShowGame();
   void ShowFocusedGameUI();
   void ShowMenu();
   void ShowShop();
+  /// The overlay, the "AREA COMPLETE" label and the area-completed panel. The shipped game flow does not
+  /// call it: an area ends through the gift panel.
   void ShowAreaComplete();
   void ShowGiftReward(std::int32_t reward);
   void HideGiftReward();
+  /// The gift panel is paying out a collect press (from the press until the panel is shown again).
+  bool IsGiftBeingCollected() const;
   /// `callback` runs once the dialog closes, after the overlay is hidden; never before.
   void ShowRateUsDialog(del callback);
   /// A floating text with its own copy and timeline: shown 0.1 s after the call, removed 4 s after it.
+  /// Texts on screen together stand one under the other.
   void ShowBonusText(const std::string& description, std::int32_t money);
   void ShowCongratsText();
+  /// The short label that says the dropped object was lost and will be offered again.
+  void ShowMissText();
+  /// The short label that says the stack fell and the stage starts again.
+  void ShowStackFellText();
   void SetProgress(std::int32_t area, std::int32_t stage, bool transition);
 
   // Single widgets.
@@ -79,9 +94,19 @@ class GameUI : public TimedBehaviour {
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);
 
+  /// The device's back key, read each frame.
+  void OnBackKey();
+
  protected:
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  struct ShownBonus {
+    Handle<SceneObject> text;
+    int slot;
+  };
+  std::vector<ShownBonus> _bonusTexts;  ///< the copies still alive, with the place each stands in
 };
 
 }  // namespace isle

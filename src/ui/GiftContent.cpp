@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/GameLogic.h"
+#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
@@ -28,15 +28,16 @@ constexpr float MULTIPLY_BUTTON_DELAY_SECONDS = 0.2f;
 void GiftContent::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void GiftContent::OnStart() {
-  advertising = Singleton::Get<Advertising>();
-  soundManager = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
-  vibrator = Singleton::Get<Vibrator>();
+  advertising = &Singleton::Require<Advertising>();
+  soundManager = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
+  vibrator = &Singleton::Require<Vibrator>();
 }
 
 void GiftContent::Show(std::int32_t reward, bool canMultiply) {
   amount = reward;
   _collecting = false;
+  _shown = true;
   const std::string line = fmt::format("+ {0}  ", amount);
   if (Label* label = text.Get()) label->text = line;
   if (Label* label = textShadow.Get()) label->text = line;
@@ -56,15 +57,17 @@ void GiftContent::Show(std::int32_t reward, bool canMultiply) {
 }
 
 void GiftContent::Hide() {
+  _shown = false;
   animator->PlayState("Hide");
   if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Hide");
 }
 
 void GiftContent::OnTripleButtonClick() {
-  // The reward arrives from the ad service some frames later, when the panel may be gone.
+  if (!_shown || _collecting) return;
+  // The reward arrives from the ad service some frames later, when the panel may be gone or paying out.
   advertising->PlayRewardedAd([self = handle<GiftContent>()] {
     GiftContent* panel = self.Get();
-    if (panel == nullptr) return;
+    if (panel == nullptr || !panel->_shown || panel->_collecting) return;
     panel->business->OnMultiplyGiftReward();
     if (AnimationController* button = panel->multiplyButtonAnimator.Get()) button->PlayState("Hide");
     panel->Show(panel->amount * AD_MULTIPLIER, false);
@@ -72,7 +75,7 @@ void GiftContent::OnTripleButtonClick() {
 }
 
 void GiftContent::OnSkipAdButtonClick() {
-  if (_collecting) return;
+  if (_collecting || !_shown) return;
   _collecting = true;
   soundManager->PlayButtonClick();
   animator->PlayState("Collect");
@@ -82,7 +85,7 @@ void GiftContent::OnSkipAdButtonClick() {
   SetTimeout([this] { Pay(amount - amount / 3 - amount / 3); }, LAST_PART_SECONDS);
   SetTimeout(
       [this] {
-        if (GameLogic* logic = gameLogic.Get()) logic->OnNextButtonClick();
+        if (onCollected) onCollected();
       },
       NEXT_SECONDS);
 }
@@ -94,8 +97,8 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
 
 void GiftContent::Pay(std::int32_t part) {
   vibrator->VibrateTap();
-  GameStorage* gs = Singleton::Get<GameStorage>();
-  if (gs != nullptr) gs->SetCoins(gs->coins() + part);
+  GameStorage& gs = Singleton::Require<GameStorage>();
+  gs.SetCoins(Saturating::Add(gs.coins(), part));
 }
 
 }  // namespace isle

@@ -3,15 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
 class Advertising;
 class AnimationController;
 class Business;
-class GameLogic;
 class Label;
 class SoundManager;
 class Vibrator;
@@ -31,7 +30,7 @@ class GiftContent : public TimedBehaviour {
   Handle<Label> textShadow;          ///< always the same text as `text`
   Handle<Label> skipAdText;          ///< the collect button's caption
   Handle<Label> skipAdTextShadow;    ///< always the same text as `skipAdText`
-  Handle<GameLogic> gameLogic;
+  del onCollected;                  ///< the game flow's next step, 1.2 s after a collect press
 
   std::int32_t amount = 0;  ///< coins that collecting pays; read again at each instalment
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
@@ -48,8 +47,8 @@ class GiftContent : public TimedBehaviour {
   /// The multiply button: plays a rewarded ad; once it has paid out, the gift shows five times its coins.
   /// Without a loaded ad nothing happens.
   void OnTripleButtonClick();
-  /// The collect button: pays the amount in three parts at 2/3, 5/6 and 1 s, then calls the game flow's
-  /// next step at 1.2 s. Further presses until the next Show are ignored, so the gift is paid only once.
+  /// The collect button: pays the amount in three parts at 2/3, 5/6 and 1 s, then calls `onCollected`
+  /// at 1.2 s. Further presses until the next Show are ignored, so the gift is paid only once.
   void OnSkipAdButtonClick();
   /// Writes the collect button's caption in both caption labels.
   void SetSkipAdText(const std::string& caption);
@@ -65,6 +64,7 @@ class GiftContent : public TimedBehaviour {
   void Pay(std::int32_t part);
 
   bool _collecting = false;
+  bool _shown = false;  ///< from Show until Hide
 };
 
 }  // namespace isle

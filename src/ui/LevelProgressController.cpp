@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 
@@ -22,7 +23,7 @@ void LevelProgressController::TransitionProgress(std::int32_t value) {
 
 void LevelProgressController::SetInitialLevel(std::int32_t levelIndex) {
   initialLevelText->text = std::to_string(levelIndex);
-  nextLevelText->text = std::to_string(levelIndex + 1);
+  nextLevelText->text = std::to_string(Saturating::Next(levelIndex));
 }
 
 void LevelProgressController::Reset() { animator->SetTrigger("Reset"); }

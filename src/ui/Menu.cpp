@@ -15,11 +15,11 @@
 
 namespace isle {
 
-void Menu::OnStart() { gs = Singleton::Get<GameStorage>(); }
+void Menu::OnStart() { gs = &Singleton::Require<GameStorage>(); }
 
 GameStorage& Menu::Storage() {
   // The game flow may show the menu from its own start step, before this component's start has run.
-  return gs != nullptr ? *gs : *Singleton::Get<GameStorage>();
+  return gs != nullptr ? *gs : Singleton::Require<GameStorage>();
 }
 
 void Menu::Show() {
@@ -44,7 +44,9 @@ void Menu::UpdateTopText() {
   Random& random = runtime().random();
   random.Seed(TOP_TEXT_SEED);
   float p = 100.0f;
-  const std::int32_t area = Storage().currentAreaIndex();
+  // The draws per area continue the shared sequence, so every area a player can reach keeps its count; a
+  // stored index near the limit would draw for minutes. The percentage is at its floor long before.
+  const std::int32_t area = std::min(Storage().currentAreaIndex(), MAX_RANKED_AREAS);
   for (std::int32_t i = 0; i < area; ++i) p -= i <= 5 ? random.Range(5.0f, 10.0f) : random.Range(1.0f, 5.0f);
   if (p > 90.0f) {
     topText->text.clear();

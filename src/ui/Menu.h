@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -17,6 +17,8 @@ class Label;
 class Menu : public TimedBehaviour {
  public:
   static constexpr std::int32_t TOP_TEXT_SEED = 48879;
+  /// Areas beyond this count draw no further for the ranking line; its percentage is at 1 long before.
+  static constexpr std::int32_t MAX_RANKED_AREAS = 100000;
 
   Handle<AnimationController> playButtonAnimator;  ///< the play button; state "Show"
   Handle<Label> topText;                           ///< the ranking line

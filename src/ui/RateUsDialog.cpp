@@ -10,16 +10,18 @@ namespace isle {
 
 void RateUsDialog::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void RateUsDialog::OnStart() { business = Singleton::Get<Business>(); }
+void RateUsDialog::OnStart() { business = &Singleton::Require<Business>(); }
 
 void RateUsDialog::Show(del callback) {
   onCloseCallback = std::move(callback);
+  _open = true;
   animator->SetBool("Visible", true);
 }
 
 std::string RateUsDialog::StoreURL() const { return "market://details?id=" + packageIdentifier; }
 
 void RateUsDialog::OnRateButtonClick() {
+  if (!_open) return;
   // The device hands the address over without an answer, so a store that cannot open still counts as rated.
   runtime().Shared<Device>().OpenURL(StoreURL());
   business->OnGameRated();
@@ -27,11 +29,17 @@ void RateUsDialog::OnRateButtonClick() {
 }
 
 void RateUsDialog::Close() {
+  if (!_open) return;
+  Dismiss();
+  // Taken out before it runs: the action may open the dialog again, and its Show stores a new one.
+  const del callback = std::move(onCloseCallback);
+  onCloseCallback = nullptr;
+  if (callback) callback();
+}
+
+void RateUsDialog::Dismiss() {
+  _open = false;
   animator->SetBool("Visible", false);
-  if (!onCloseCallback) return;
-  // Run a copy: the action may open the dialog again, and its Show replaces the stored one mid-call.
-  const del callback = onCloseCallback;
-  callback();
 }
 
 }  // namespace isle

@@ -11,8 +11,8 @@ namespace isle {
 void SettingsButton::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void SettingsButton::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  qualityManager = Singleton::Get<QualityManager>();
+  gs = &Singleton::Require<GameStorage>();
+  qualityManager = &Singleton::Require<QualityManager>();
   hqToggle->SetIsOn(gs->highQuality());
   soundToggle->SetIsOn(gs->soundEnabled());
   vibrationToggle->SetIsOn(gs->vibrationEnabled());

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "core/GameRenderer.h"
+#include "platform/Saturating.h"
 #include "outside/Business.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
@@ -30,9 +30,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void Shop::OnStart() {
-  gs = Singleton::Get<GameStorage>();
-  sound = Singleton::Get<SoundManager>();
-  business = Singleton::Get<Business>();
+  gs = &Singleton::Require<GameStorage>();
+  sound = &Singleton::Require<SoundManager>();
+  business = &Singleton::Require<Business>();
 }
 
 std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
@@ -47,6 +47,8 @@ void Shop::Show() {
   sceneObject().localScale = glm::vec3(1.0f);
   UpdateUpgradesText();
 }
+
+bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisible"); }
 
 void Shop::Hide() {
   animator->SetBool("ColorPickerVisible", false);
@@ -64,6 +66,10 @@ void Shop::UpdateUpgradesText() {
   Label* costLabel = upgradeCostText.Get();
   if (costLabel != nullptr) costLabel->text = price;
   Log(fmt::format("{} ~ {}", coins, price));
+  // Spending on an upgrade with the picker open changes what the picker's buy button can do.
+  if (Button* buy = buyColorButton.Get(); buy != nullptr && isColorPickerOpen()) {
+    buy->interactable = coins > Constants::CHANGE_COLOR_COST;
+  }
 
   ButtonController* button = upgradeButton.Get();
   if (!cost || coins < *cost) {
@@ -81,10 +87,14 @@ void Shop::UpdateUpgradesText() {
 void Shop::OnUpgradeButtonClick() {
   const std::optional<std::int32_t> cost = costOfUpgrade();
   if (!cost || gs->coins() < *cost) return;
-  gs->SetCoins(gs->coins() - *cost);
+  {
+    // Paid and owned in one change, so that no kill takes the coins without the upgrade.
+    const auto change = gs->BeginChange();
+    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
+    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
+  }
   business->OnBuyShopItem("Upgrade", *cost);
-  gs->SetNIslandUpgrades(nUpgradesOwned() + 1);
-  if (GameRenderer* renderer = gameRenderer.Get()) renderer->UpdateUpgradesVisbility();
+  if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
@@ -102,9 +112,15 @@ void Shop::OnColorSliderValueChanged(float value) {
 }
 
 void Shop::OnBuyColorButtonClicked() {
-  // No coin check: the button is only interactable when the coins exceeded the price as the picker opened.
-  gs->SetBaseColor(baseColor);
-  gs->SetCoins(gs->coins() - Constants::CHANGE_COLOR_COST);
+  // The button's state was set when the picker opened; an upgrade bought since may have spent the coins,
+  // and a quick second tap comes after the picker has closed. A purchase never takes coins below zero and
+  // charges once.
+  if (!isColorPickerOpen() || gs->coins() < Constants::CHANGE_COLOR_COST) return;
+  {
+    const auto change = gs->BeginChange();
+    gs->SetBaseColor(baseColor);
+    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
+  }
   business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
                                       baseColor.b, baseColor.a),
                           Constants::CHANGE_COLOR_COST);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/TimedBehaviour.h"
 #include "platform/Color.h"
 #include "platform/Handle.h"
+#include "platform/TimedBehaviour.h"
 
 namespace isle {
 
@@ -14,7 +14,6 @@ class BaseController;
 class Business;
 class Button;
 class ButtonController;
-class GameRenderer;
 class GameStorage;
 class Label;
 class SoundManager;
@@ -31,7 +30,7 @@ class Shop : public TimedBehaviour {
   // Set in the scene.
   Handle<BaseController> baseController;    ///< the base whose colour is previewed and set
   Handle<Button> buyColorButton;            ///< the picker's buy button; only its interactable state is used
-  Handle<GameRenderer> gameRenderer;        ///< shows the bought upgrades on the island
+  del onUpgradeBought;                      ///< shows the bought upgrades on the island
   Handle<ButtonController> upgradeButton;
   Handle<Label> nUpgradesText;              ///< "Upgrades: owned / on offer"
   Handle<Label> upgradeCostText;            ///< price of the next upgrade
@@ -47,13 +46,16 @@ class Shop : public TimedBehaviour {
   void Show();
   /// Closes the picker and hides the panel; the base keeps whatever colour it shows.
   void Hide();
+  /// The colour picker is open (or opening).
+  bool isColorPickerOpen() const;
   /// The upgrade button: buys the next upgrade when the coins suffice, otherwise nothing.
   void OnUpgradeButtonClick();
   /// Opens the picker and previews its current colour on the base.
   void ShowColorPicker();
   /// The hue slider, 0 to 1: the candidate becomes that hue at saturation 0.8 and full brightness.
   void OnColorSliderValueChanged(float value);
-  /// The picker's buy button: stores and pays for the candidate, then closes the picker.
+  /// The picker's buy button: with the picker open and the coins for it, stores and pays for the
+  /// candidate, then closes the picker; otherwise nothing.
   void OnBuyColorButtonClicked();
   /// Closes the picker and puts the stored colour back on the base.
   void HideColorPicker();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the real binary in a real window under Xvfb: the menu is drawn, a click on play starts
-# a stage, the bot plays stages in the window, Escape returns to the menu, and the log and the stored
-# progress say so. Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
+# a stage, Space drops the object, Escape returns to the menu, a landscape window keeps its corners, a hidden
+# window pauses and comes back at the same game time, the bot plays stages in the window, and the log and
+# the stored progress say so. Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
 set -euo pipefail
 
 game="$1"
@@ -49,6 +50,15 @@ sleep 1.5
 import -window "$window" "$artifacts/play.png"
 changed=$(compare -metric AE -fuzz 10% "$artifacts/menu.png" "$artifacts/play.png" null: 2>&1 || true)
 [ "${changed%.*}" -gt 20000 ] || fail "the click on play changed only $changed pixels"
+# Space drops the object as a tap does: the hint near the bottom goes with the first drop.
+hint_band="${WIDTH}x$((HEIGHT * 150 / 1920))+0+$((HEIGHT * 1325 / 1920))"
+convert "$artifacts/play.png" -crop "$hint_band" +repage "$work/hint-before.png"
+xdotool key --window "$window" space
+sleep 0.6
+import -window "$window" "$artifacts/space.png"
+convert "$artifacts/space.png" -crop "$hint_band" +repage "$work/hint-after.png"
+changed=$(compare -metric AE -fuzz 10% "$work/hint-before.png" "$work/hint-after.png" null: 2>&1 || true)
+[ "${changed%.*}" -gt 300 ] || fail "Space did not drop the object: the hint stayed ($changed pixels changed)"
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
 sleep 2
 import -window "$window" "$artifacts/dropped.png"
@@ -57,12 +67,36 @@ import -window "$window" "$artifacts/dropped.png"
 xdotool key --window "$window" Escape
 sleep 1
 import -window "$window" "$artifacts/back.png"
+
+# 3b. A landscape window lays the screens out for its own shape: the coin counter stays in its corner.
+xdotool windowsize "$window" 960 540
+sleep 1.5
+xdotool key --window "$window" F12
+sleep 1
+shot="$work/data/screenshot-000.png"
+[ -f "$shot" ] || fail "F12 saved no screenshot"
+cp "$shot" "$artifacts/landscape.png"
+[ "$(identify -format '%wx%h' "$shot")" = "960x540" ] || fail "the landscape screenshot is $(identify -format '%wx%h' "$shot")"
+gold=$(convert "$shot" -crop 260x150+700+0 +repage -fx '(r>0.8&&g>0.6&&b<0.4)?1:0' -format '%[fx:mean]' info:)
+awk -v g="$gold" 'BEGIN { exit !(g > 0.003) }' || fail "no coin counter in the landscape window's top right corner"
+
+# 3c. Hidden, the game stops; shown and focused again, it goes on from the game time where it stopped.
+xdotool windowunmap "$window"
+sleep 1.5
+xdotool windowmap "$window"
+sleep 0.3
+xdotool windowfocus "$window"
+sleep 1
 kill -TERM "$game_pid"
 wait "$game_pid" || true
 game_pid=""
 grep -q "Setting progress to 0 / 0" "$work/data/islestack.log" || fail "the menu was not shown"
 [ "$(grep -c 'Setting progress to 0 / 0' "$work/data/islestack.log")" -ge 2 ] || fail "Escape did not return to the menu"
 grep -q '"name":"Show Menu"' "$work/data/analytics.jsonl" || fail "the menu was not reported"
+paused=$(grep -o 'Paused at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cut -d' ' -f3)
+resumed=$(grep -o 'Resumed at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cut -d' ' -f3)
+[ -n "$paused" ] || fail "the hidden window did not pause"
+[ "$paused" = "$resumed" ] || fail "the game time moved while the window was away: paused at $paused, resumed at $resumed"
 
 # 4. The bot plays the first area and the next stage in the window; the stored progress moves on to area 1.
 "$game" --data-dir "$work/data" --autoplay --stages 4 --screenshot "$artifacts/autoplay.png" \

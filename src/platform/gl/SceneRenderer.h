@@ -19,8 +19,12 @@ class Scene;
 /// with soft wrap-around shading and linear fog, darkened by the shadow map or, where there is none, by
 /// blob shadows; parts under the water are tinted as seen through it. The water and the sky gradient are
 /// drawn behind them, only where nothing else is, then see-through parts far to near, particles and trails.
-/// With multisampling, parts, particles and trails go into a multisampled layer over the rectangle they
-/// cover, which is resolved and laid over the single-sampled water and sky.
+/// With multisampling, the parts go into a multisampled layer over the rectangle they cover, which is
+/// resolved and laid over the single-sampled water and sky with its depth; particles and trails follow
+/// single-sampled.
+///
+/// The pieces: RenderQueue decides what to draw (no GL), ShadowMap and MsaaLayer own their targets, and
+/// the shaders (platform/gl/shaders) are built through Shader the first time a frame needs each one.
 ///
 /// The camera must be above the water (the game's always is). Needs a current GL context from creation to
 /// destruction.
@@ -39,11 +43,11 @@ class SceneRenderer {
     int blobShadows = 0;
     bool shadowMap = false;  ///< the shadow map was drawn and used
     int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
-    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' and effects' reach)
+    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
   };
 
-  /// Compiles the shaders and uploads the primitive meshes. nullptr when that fails, with `error` holding
-  /// the GL info log of the shader at fault.
+  /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.
+  /// The shaders are built on first use (see error()).
   static std::unique_ptr<SceneRenderer> Create(std::string& error);
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -56,6 +60,8 @@ class SceneRenderer {
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
 
   const FrameStats& lastFrame() const;
+  /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).
+  const std::string& error() const;
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/gl/Shader.h"
 
+#include <set>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -43,7 +44,48 @@ GLuint CompileStage(GLenum stage, std::string_view source, std::string& log) {
   return shader;
 }
 
+bool ExpandInto(std::string_view file, const Shader::Files& files, std::set<std::string, std::less<>>& seen,
+                std::string& out, std::string& error) {
+  if (!seen.insert(std::string(file)).second) return true;
+  const std::string_view text = files(file);
+  if (text.empty()) {
+    error = "shader file \"" + std::string(file) + "\" not found";
+    return false;
+  }
+  constexpr std::string_view INCLUDE = "#include \"";
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.substr(0, INCLUDE.size()) == INCLUDE && line.find('"', INCLUDE.size()) != std::string_view::npos) {
+      const std::string_view included = line.substr(INCLUDE.size(), line.find('"', INCLUDE.size()) - INCLUDE.size());
+      if (!ExpandInto(included, files, seen, out, error)) return false;
+    } else {
+      out.append(line);
+      out.push_back('\n');
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string Shader::Expand(std::string_view file, const Files& files, std::string& error) {
+  std::set<std::string, std::less<>> seen;
+  std::string out;
+  if (!ExpandInto(file, files, seen, out, error)) return {};
+  return out;
+}
+
+std::unique_ptr<Shader> Shader::FromFiles(std::string_view name, std::string_view vertexFile,
+                                          std::string_view fragmentFile, std::string_view defines,
+                                          std::string& error, const Files& files) {
+  const std::string vertex = Expand(vertexFile, files, error);
+  if (vertex.empty()) return nullptr;
+  const std::string fragment = Expand(fragmentFile, files, error);
+  if (fragment.empty()) return nullptr;
+  return Create(name, std::string(defines) + vertex, std::string(defines) + fragment, error);
+}
 
 std::string Shader::VersionHeader() {
   if (epoxy_is_desktop_gl()) return "#version 330 core\n";

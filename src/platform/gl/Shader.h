@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include <glm/vec4.hpp>
 
 namespace isle {
+
+/// The text of one of the platform's shader files (src/platform/gl/shaders), put into the program at build
+/// time; an empty view for a name it does not hold.
+std::string_view PlatformShaderFile(std::string_view fileName);
 
 /// A linked GL program from one vertex and one fragment stage. Sources are written without a #version
 /// line: the version header of the current context is put in front ("#version 330 core" on desktop GL,
@@ -26,6 +31,17 @@ class Shader {
   /// Compiles and links. nullptr on failure, with `error` naming the shader, the stage and the GL info log.
   static std::unique_ptr<Shader> Create(std::string_view name, std::string_view vertexSource,
                                         std::string_view fragmentSource, std::string& error);
+  /// Where shader files are found by name: the platform's own, or a game's that falls back to them.
+  using Files = std::function<std::string_view(std::string_view fileName)>;
+  /// Compiles and links shader files. Each stage is the version header, then `defines`, then the file with
+  /// every `#include "name"` line replaced by that file (each file at most once per stage). nullptr on
+  /// failure, with `error` naming the shader, the stage and the GL info log, or the file not found.
+  static std::unique_ptr<Shader> FromFiles(std::string_view name, std::string_view vertexFile,
+                                           std::string_view fragmentFile, std::string_view defines,
+                                           std::string& error, const Files& files = PlatformShaderFile);
+  /// A stage's text from a file as FromFiles puts it together, without the version header; empty with the
+  /// reason in `error` when a file is missing.
+  static std::string Expand(std::string_view file, const Files& files, std::string& error);
   /// The #version line (and precisions) for the current context.
   static std::string VersionHeader();
 

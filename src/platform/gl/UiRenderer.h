@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,20 +10,23 @@
 
 #include "platform/Color.h"
 #include "platform/gl/TextAtlas.h"
-#include "platform/gl/UiShapes.h"
+#include "platform/gl/UiSpriteSet.h"
 
 namespace isle {
 
 class Canvas;
 class Scene;
 class SceneObject;
+class Shader;
 class UiSystem;
 
 /// Draws the UI model of a scene with OpenGL (3.3 core, or GLES 3: the code keeps to what both have).
 /// Every canvas is drawn in the order that hit testing uses (the hierarchy in order, children over their
 /// parents, later roots over earlier ones), hidden objects skipped: inactive, being destroyed, or scaled to
-/// zero anywhere up the hierarchy. Images are procedural shapes chosen by sprite name (see UiShapes.h),
-/// labels come from a glyph atlas, and everything goes out in one draw call.
+/// zero anywhere up the hierarchy. Images are procedural shapes chosen by sprite name from the sprite set
+/// the game gives (UiSpriteSet), labels come from a glyph atlas. Every kind of widget has a shader build of
+/// its own, made the first time one is drawn, so that each pixel runs only its own shape's code; the quads
+/// go out in one buffer, one draw call per run of quads that share a build.
 class UiRenderer {
  public:
   UiRenderer();
@@ -31,9 +35,11 @@ class UiRenderer {
   /// Unloads; the GL context must still be current if the renderer is loaded.
   ~UiRenderer();
 
-  /// Compiles the shader, makes the buffers and opens the font (empty: the system font the build names).
-  /// Needs a current GL context. Returns false, with the reason in error(), when any of that fails.
-  bool Load(const std::string& fontPath = {});
+  /// Makes the buffers and opens the font (empty: the system font the build names); `sprites` says how
+  /// the Images' sprites are drawn. Needs a current GL context. Returns false, with the reason in error(),
+  /// when any of that fails. The shaders are built when first needed; one that fails is reported in the
+  /// scene's log and its widgets are left out.
+  bool Load(UiSpriteSet sprites = UiSpriteSet::Basic(), const std::string& fontPath = {});
   /// Frees the GL objects; the context that Load used must still be current. Safe to call twice.
   void Unload();
   bool isLoaded() const { return loaded_; }
@@ -47,6 +53,8 @@ class UiRenderer {
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
   std::size_t nQuads() const { return vertices_.size() / 6; }
+  /// Draw calls of the last Render.
+  std::size_t nDraws() const { return runs_.size(); }
   TextAtlas& textAtlas() { return atlas_; }
 
  private:
@@ -56,7 +64,7 @@ class UiRenderer {
     glm::vec2 local;     ///< pixels from the shape's centre; texels of the atlas for glyphs
     glm::vec2 half;      ///< half the shape's size, pixels
     Color color;         ///< straight alpha
-    float shape;         ///< UiShape as a number
+    float shape;         ///< UiShape as a number (UI_FLAT tells circles from the rest by it)
     float radius;        ///< corner radius, pixels
     float unit;          ///< pixels per canvas unit at this object's scale
     float extra;         ///< shape-specific: a button's bottom edge, a slider handle's hue
@@ -68,27 +76,43 @@ class UiRenderer {
     UiSystem* ui = nullptr;
   };
 
+  /// Which shader build a quad is drawn with, named by the first UiShape it draws.
+  using Build = int;
+  /// Glyphs, rectangles, rounded rectangles, pills and circles.
+  static constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
+  /// Quads in a row drawn with the same build.
+  struct Run {
+    Build build;
+    std::size_t first;  ///< vertex
+    std::size_t count;  ///< vertices
+  };
+
   bool BuildVertices(Scene& scene, glm::ivec2 viewportPixels);
+  /// The build's shader, made on first use; nullptr when it does not compile (reported once).
+  Shader* ShaderFor(Build build, Scene& scene);
   void Visit(SceneObject& object, const Canvas* canvas, glm::vec2 scale, Frame& frame);
   void DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame);
   void PushQuad(glm::vec2 center, glm::vec2 half, float margin, const Color& color, UiShape shape, float radius,
-                float unit, float extra);
+                float unit, float extra, Build build);
   void PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::ivec2 size, const Color& color);
   void PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::vec2 rectMax, glm::vec2 scale,
                  const Frame& frame);
   void Report(Scene& scene, const std::string& line);
 
+  void Extend(Build build, std::size_t vertices);
+
   TextAtlas atlas_;
+  UiSpriteSet sprites_;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+  std::vector<std::unique_ptr<Shader>> shaders_;  ///< by build
+  std::vector<bool> failed_;                      ///< by build: did not compile, not tried again
   std::set<std::string> reported_;
   std::string error_;
   bool loaded_ = false;
-  unsigned program_ = 0;
   unsigned vao_ = 0;
   unsigned vbo_ = 0;
-  int uViewport_ = -1;
-  int uAtlasSize_ = -1;
-  int uAtlas_ = -1;
+  std::size_t vboCapacity_ = 0;
 };
 
 }  // namespace isle

@@ -22,6 +22,16 @@ class Camera : public Component {
   float nearClip = 0.3f;                              ///< world units
   float farClip = 1000.0f;                            ///< world units
   float aspect = 9.0f / 16.0f;  ///< width / height; the window sets it, the portrait phone shape by default
+  /// Screens narrower than this width / height widen the vertical field of view so that the horizontal view
+  /// stays what it is at this aspect: what the shot was framed for stays in the picture. 0 keeps the
+  /// vertical field of view at every aspect.
+  float narrowestFramedAspect = 0.0f;
+  /// Where the view is moved from the camera's object, world units, without moving the object: a shake
+  /// that leaves every position of the game as it is.
+  glm::vec3 viewOffset{0.0f};
+
+  /// The vertical field of view, degrees, at a width / height (see narrowestFramedAspect).
+  float VerticalFovFor(float aspectRatio) const;
 
   /// World to view space, view space as the GL convention has it (looking along -z).
   glm::mat4 ViewMatrix() const;

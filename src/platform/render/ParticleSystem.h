@@ -38,7 +38,7 @@ class ParticleSystem : public Component {
     bool looping = true;         ///< start the next cycle when one ends; otherwise stop emitting
     bool playOnAwake = true;     ///< start playing when the component is created
     float rateOverTime = 10.0f;  ///< particles per second while playing
-    std::vector<Burst> bursts;   ///< extra particles at fixed moments of each cycle
+    std::vector<Burst> bursts{}; ///< extra particles at fixed moments of each cycle
     float lifetime = 5.0f;       ///< seconds each particle lives
     float startSpeedMin = 5.0f;  ///< units/s, drawn uniformly between min and max per particle
     float startSpeedMax = 5.0f;  ///< units/s

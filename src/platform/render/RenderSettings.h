@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 
 #include "platform/Color.h"
+#include "platform/render/Bounds.h"
 #include "platform/render/Material.h"
 
 namespace isle {
@@ -35,6 +37,10 @@ class RenderSettings {
   Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};  ///< light that reaches every surface, shadowed or not
   /// The gradient sky; its "_TintColor" is the colour the sky shows. Shared, so a theme may swap it.
   std::shared_ptr<Material> skyMaterial = DefaultSky();
+  /// What the light's shadow map may cover, world units: parts whose centre lies outside, or too big to fit
+  /// inside, cast no shadow into it (their blob shadows, if any, still show). The scene sets its play area,
+  /// so that the map's texels go where shadows are seen; without it the map fits every caster.
+  Bounds shadowArea{glm::vec3(-std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::max())};
 
   /// 0 (low) or 1 (high).
   int qualityLevel() const { return _qualityLevel; }

@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/Runtime.h"
+#include "platform/ui/Presence.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
@@ -13,7 +14,21 @@ void Button::OnCreate() {
 
 bool Button::IsVisible() const { return RectTransform::IsShown(sceneObject()); }
 
-bool Button::CanClick() const { return interactable && isActiveAndEnabled() && IsVisible(); }
+bool Button::CanClick() const {
+  return interactable && isActiveAndEnabled() && IsVisible() && !Presence::AnyLeavingAtOrAbove(sceneObject());
+}
+
+bool Button::IsFullyShown() const { return CanClick() && Presence::AllSettledAtOrAbove(sceneObject()); }
+
+bool Button::CanRefuse() const {
+  return !interactable && isActiveAndEnabled() && IsVisible() && onRefused.listenerCount() > 0;
+}
+
+bool Button::Refuse() {
+  if (!CanRefuse()) return false;
+  onRefused.Invoke();
+  return true;
+}
 
 bool Button::Press() {
   if (!CanClick()) return false;

@@ -14,7 +14,13 @@ float Canvas::ScaleFactorFor(glm::vec2 reference, float match, glm::vec2 screenS
   return std::exp2(byWidth + (byHeight - byWidth) * t);
 }
 
+float Canvas::ExpandScaleFactorFor(glm::vec2 reference, glm::vec2 screenSize) {
+  if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+  return std::min(screenSize.x / reference.x, screenSize.y / reference.y);
+}
+
 float Canvas::ScaleFactor(glm::vec2 screenSize) const {
+  if (scaleMode == ScaleMode::EXPAND) return ExpandScaleFactorFor(referenceResolution, screenSize);
   return ScaleFactorFor(referenceResolution, match, screenSize);
 }
 

@@ -64,8 +64,9 @@ void UiSystem::ForEachDrawn(const std::function<void(SceneObject&)>& visit) cons
 
 UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
   const std::vector<Button*> buttons = HitTest(screenPixel);
-  if (!buttons.empty()) return Hit{buttons.front(), nullptr};
-  // Nothing clickable on top: a slider may still be there, or a panel that swallows the press.
+  if (!buttons.empty()) return Hit{.button = buttons.front()};
+  // Nothing clickable on top: a slider or a refusing button may still be there, or a panel that swallows
+  // the press.
   Hit hit;
   const glm::vec2 screenSize = runtime_->input().screenSize();
   std::vector<SceneObject*> drawn;
@@ -79,6 +80,10 @@ UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
     if (control == nullptr) return hit;
     if (auto* slider = control->GetComponent<Slider>(); slider && slider->CanDrag()) {
       hit.slider = slider;
+      return hit;
+    }
+    if (auto* button = control->GetComponent<Button>(); button && button->CanRefuse()) {
+      hit.refused = button;
       return hit;
     }
   }
@@ -103,8 +108,12 @@ std::vector<Button*> UiSystem::HitTest(glm::vec2 screenPixel) const {
       continue;
     }
     auto* button = control->GetComponent<Button>();
-    // A button that cannot be clicked lets the press through to what lies under it.
-    if (!button->CanClick()) continue;
+    // A button that cannot be clicked lets the press through to what lies under it, unless it answers
+    // such presses itself.
+    if (!button->CanClick()) {
+      if (button->CanRefuse()) break;
+      continue;
+    }
     if (std::find(found.begin(), found.end(), button) == found.end()) found.push_back(button);
   }
   return found;
@@ -118,6 +127,8 @@ void UiSystem::ProcessInput() {
     const Hit hit = TopHit(input.pointerDownPosition());
     if (hit.slider != nullptr) {
       dragged_ = hit.slider->handle<Slider>();
+    } else if (hit.refused != nullptr) {
+      hit.refused->Refuse();
     } else if (hit.button != nullptr) {
       if (hit.button->clickOnPress) {
         hit.button->Press();
@@ -126,6 +137,7 @@ void UiSystem::ProcessInput() {
       }
     }
   }
+  if (input.submitPressed()) PressSubmitButtons();
   if (Slider* slider = dragged_.Get()) {
     if (slider->CanDrag()) {
       slider->DragTo(ToCanvas(slider->sceneObject(), input.pointerPosition(), input.screenSize()));
@@ -140,6 +152,26 @@ void UiSystem::ProcessInput() {
     }
     pressed_.Reset();
     dragged_.Reset();
+  }
+}
+
+void UiSystem::PressSubmitButtons() {
+  const glm::vec2 screenSize = runtime_->input().screenSize();
+  std::vector<Button*> targets;
+  ForEachDrawn([&](SceneObject& o) {
+    if (auto* button = o.GetComponent<Button>(); button && button->pressOnSubmit && button->CanClick()) {
+      targets.push_back(button);
+    }
+  });
+  for (Button* button : targets) {
+    // The key acts as a press at the button's centre would: not through a panel or a dialog on top of it.
+    const Rect rect = RectTransform::CanvasRectOf(button->sceneObject(), screenSize);
+    glm::vec2 centre = rect.min() + rect.size() * 0.5f;
+    if (const Canvas* canvas = RectTransform::RootCanvasOf(button->sceneObject())) {
+      centre = canvas->CanvasToScreen(centre, screenSize);
+    }
+    const std::vector<Button*> hits = HitTest(centre);
+    if (!hits.empty() && hits.front() == button) button->Press();
   }
 }
 

@@ -27,7 +27,8 @@ class UiSystem {
 
   /// Reads the frame's pointer edges from the runtime's input: on press, the top-most control under the
   /// pointer is pressed (a clickOnPress button fires at once, a slider takes the drag); on release over the
-  /// same button, the button fires. Called by the runtime at the start of each frame.
+  /// same button, the button fires; the keyboard's action key presses the pressOnSubmit buttons. Called
+  /// by the runtime at the start of each frame.
   void ProcessInput();
 
   /// The button on an object with this name, in hierarchy order: the first that can be clicked, else the
@@ -51,9 +52,12 @@ class UiSystem {
   struct Hit {
     Button* button = nullptr;
     Slider* slider = nullptr;
+    Button* refused = nullptr;  ///< a shown, inactive button that answers the press with onRefused
   };
   /// The control a press at the point would reach (both empty: nothing, or covered by a panel).
   Hit TopHit(glm::vec2 screenPixel) const;
+  /// The action key: presses each pressOnSubmit button that a press at its centre would reach.
+  void PressSubmitButtons();
   void ForEachDrawn(const std::function<void(SceneObject&)>& visit) const;
 
   Runtime* runtime_;

@@ -1,4 +1,4 @@
-#include "core/Utilities.h"
+#include "platform/Utilities.h"
 
 #include <algorithm>
 

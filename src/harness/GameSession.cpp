@@ -1,4 +1,4 @@
-#include "scene/GameSession.h"
+#include "harness/GameSession.h"
 
 #include <chrono>
 
@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds kServiceWait{3000};
 }
 
 GameSession::GameSession(Options options) : options_(std::move(options)) {
-  runtime_ = std::make_unique<Runtime>(RuntimeConfig{options_.dataDir, options_.assetRoots, options_.logToStderr});
+  runtime_ = std::make_unique<Runtime>(RuntimeConfig{.dataDir = options_.dataDir, .assetRoots = options_.assetRoots, .logToStderr = options_.logToStderr});
   if (options_.waitForServices) {
     // Without a window nothing is gained by waiting for the services in real time: let them answer at once
     // and wait for the answer after each frame, so that a run plays the same on any machine.
@@ -98,7 +98,7 @@ bool GameSession::adShowing() const { return adPanel() != nullptr && adPanel()->
 
 GameLogic& GameSession::logic() { return *scene_.gameLogic; }
 GameRenderer& GameSession::renderer() { return *scene_.gameRenderer; }
-GameStorage& GameSession::storage() { return *Singleton::Get<GameStorage>(); }
+GameStorage& GameSession::storage() { return Singleton::Require<GameStorage>(); }
 LocalAnalyticsSink& GameSession::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
 
 std::vector<std::string> GameSession::logLines() const { return runtime_->log().lines(); }

@@ -1,4 +1,4 @@
-#include "scene/AutoPlayer.h"
+#include "harness/AutoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "harness/GameSession.h"
+#include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "scene/DropPlanner.h"
-#include "scene/GameSession.h"
+#include "harness/DropPlanner.h"
 #include "services/GameStorage.h"
 
 namespace isle {
@@ -120,11 +120,8 @@ void AutoPlayer::Act() {
   auto& ui = game_.runtime().Shared<UiSystem>();
   auto pressIfShown = [&ui](const char* name) {
     Button* button = ui.FindButton(name);
-    // Only once it has fully come in, as a player's eye would wait for it.
-    if (button != nullptr && button->CanClick() && button->sceneObject().localScale.x >= 0.99f) {
-      return ui.Press(name);
-    }
-    return false;
+    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them.
+    return button != nullptr && button->IsFullyShown() && button->Press();
   };
   if (game_.adShowing()) {
     // Watch the ad to its end, then close it.

@@ -1,4 +1,4 @@
-#include "scene/DropPlanner.h"
+#include "harness/DropPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "core/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/PhysicsScene.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/BaseController.h"
-#include "scene/GameSession.h"
 
 namespace isle {
 
@@ -104,7 +104,8 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
   for (const Landed& l : landed) {
     const float apart = l.halfWidth + offeredHalfWidth + BESIDE_GAP;
     const std::optional<std::int32_t> under =
-        l.bottom < ISLAND_TOP + 0.1f ? std::nullopt : std::optional<std::int32_t>(static_cast<std::int32_t>(l.object->objectType));
+        l.bottom < ISLAND_TOP + 0.1f ? std::nullopt
+                                     : std::optional<std::int32_t>(static_cast<std::int32_t>(l.object->objectType));
     add(l.x - apart, under);
     add(l.x + apart, under);
   }

@@ -1,4 +1,4 @@
-#include "core/TimedBehaviour.h"
+#include "platform/TimedBehaviour.h"
 
 #include "platform/Runtime.h"
 

@@ -22,9 +22,9 @@ class DropPlanner {
   };
   /// What the copy showed for a drop at one spot.
   struct Outcome {
-    bool stays = false;     ///< the dropped object rests on the stack, and nothing else moved much
-    float tilt = 0.0f;      ///< degrees the dropped object leans at the end
-    float height = 0.0f;    ///< y of the dropped object's origin at the end
+    bool stays = false;   ///< the dropped object rests on the stack, and nothing else moved much
+    float tilt = 0.0f;    ///< degrees the dropped object leans at the end
+    float height = 0.0f;  ///< y of the dropped object's origin at the end
   };
 
   explicit DropPlanner(GameSession& game) : game_(game) {}

@@ -1,0 +1,416 @@
+#include "harness/Monkey.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "content/Constants.h"
+#include "core/GameLogic.h"
+#include "core/GameRenderer.h"
+#include "platform/LocalAdProvider.h"
+#include "platform/LocalAnalyticsSink.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "harness/GameSession.h"
+#include "services/GameStorage.h"
+
+namespace isle {
+
+namespace {
+
+constexpr float kChancePerFrame = 1.0f / 50.0f;  // about one random act a second
+constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
+constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
+constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
+constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
+constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
+
+/// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
+constexpr std::array kStageWidgets = {"NextButton", "ResetButton",      "SkipButton",    "GoalBox",
+                                      "GiftPanel",  "AreaCompleteLabel", "RateUsDialog", "AreaCompleted",
+                                      "CongratsText"};
+
+std::optional<std::int32_t> IntParam(const LocalAnalyticsSink::Event& event, const char* name) {
+  for (const auto& param : event.params) {
+    if (param.name == name) {
+      if (const auto* value = std::get_if<std::int32_t>(&param.value)) return *value;
+    }
+  }
+  return std::nullopt;
+}
+
+/// Every single change of the stored coins the game is designed to make.
+std::set<std::int32_t> DesignedCoinChanges() {
+  std::set<std::int32_t> changes{Constants::BONUS_FIRST_TRY, Constants::BONUS_AREA_COMPLETE,
+                                 -Constants::CHANGE_COLOR_COST};
+  for (const std::int32_t cost : Constants::COST_PER_UPGRADE) changes.insert(-cost);
+  // The gift is paid in three parts, of the reward or of five times it after the ad.
+  for (std::int32_t reward = Constants::MIN_GIFT_REWARD; reward < Constants::MAX_GIFT_REWARD; reward += 10) {
+    for (const std::int32_t amount : {reward, reward * 5}) {
+      changes.insert(amount / 3);
+      changes.insert(amount - 2 * (amount / 3));
+    }
+  }
+  return changes;
+}
+
+bool Playing(GameLogic::GameState state) {
+  return state == GameLogic::LOADING || state == GameLogic::WAITING_FOR_PLAYER;
+}
+
+}  // namespace
+
+/// The invariants, checked at the start of every frame (after the frame's input reached the controls, so
+/// each check sees what the frame before did).
+struct Monkey::Checker {
+  GameSession& game;
+  Summary& summary;
+  const std::set<std::int32_t> designedCoins = DesignedCoinChanges();
+
+  std::int32_t coins = 0;
+  std::int32_t area = 0;
+  std::int32_t stage = 0;
+  GameLogic::GameState state = GameLogic::LOADING;
+  float stateSince = 0.0f;
+  std::size_t eventsSeen = 0;
+  std::int32_t nRestarts = 0;
+  int restartsSeen = 0;  ///< rises of the restart count (its reset to 0 on a next stage is not one)
+
+  std::optional<std::pair<std::int32_t, std::int32_t>> lastStart;  ///< the stage of the last "Start Level"
+  int restartsAtLastStart = 0;
+  bool menuSinceLastStart = false;
+  int promptsOpened = 0;
+  int ratings = 0;
+  int multipliesThisGift = 0;
+  float menuShownSince = -1.0f;
+  float noObjectSince = -1.0f;
+  bool armed = false;
+
+  Checker(GameSession& g, Summary& s) : game(g), summary(s) {}
+
+  float now() { return game.runtime().clock().time(); }
+
+  void Fail(const std::string& invariant, const std::string& seen) {
+    if (summary.broken) return;
+    summary.broken = invariant + ": " + seen;
+    summary.brokenAt = now();
+  }
+  /// One invariant looked at; false when it does not hold.
+  bool Expect(bool holds, const char* invariant, const std::string& seen) {
+    ++summary.checks;
+    if (!holds) Fail(invariant, seen);
+    return holds;
+  }
+
+  void TakeSnapshot() {
+    GameStorage& gs = game.storage();
+    coins = gs.coins();
+    area = gs.currentAreaIndex();
+    stage = gs.currentStageIndex();
+    state = game.logic().state;
+    stateSince = now();
+    nRestarts = game.logic().nRestarts;
+    eventsSeen = game.analytics().events().size();
+  }
+
+  void Check() {
+    if (summary.broken) return;
+    if (!armed) {
+      if (game.runtime().clock().frameCount() < kWarmUpFrames || !game.analytics().IsInitialized()) return;
+      armed = true;
+      TakeSnapshot();
+      return;
+    }
+    GameLogic& logic = game.logic();
+    GameStorage& gs = game.storage();
+    if (logic.nRestarts > nRestarts) ++restartsSeen;
+    nRestarts = logic.nRestarts;
+
+    CheckCoins(gs.coins());
+    CheckEvents(gs);
+    CheckPosition(gs.currentAreaIndex(), gs.currentStageIndex());
+    if (logic.state != state) {
+      if (logic.state == GameLogic::OPENING_GIFT) multipliesThisGift = 0;
+      state = logic.state;
+      stateSince = now();
+    }
+    if (state == GameLogic::MENU) menuSinceLastStart = true;
+    CheckMenu();
+    CheckProgress();
+  }
+
+  void CheckCoins(std::int32_t now) {
+    Expect(now >= 0, "coins never below 0", fmt::format("{} coins", now));
+    const std::int32_t delta = now - coins;
+    if (delta != 0) {
+      bool designed = designedCoins.contains(delta);
+      // Two payments may fall in one frame (a bonus and a part of the gift).
+      for (auto it = designedCoins.begin(); !designed && it != designedCoins.end(); ++it) {
+        designed = designedCoins.contains(delta - *it);
+      }
+      Expect(designed, "every change of coins is a designed payment or price",
+             fmt::format("{} -> {} ({:+})", coins, now, delta));
+    }
+    coins = now;
+  }
+
+  void CheckEvents(GameStorage& gs) {
+    const auto& events = game.analytics().events();
+    // The sink forgets the older half of its memory when it fills.
+    std::size_t first = eventsSeen;
+    if (events.size() < eventsSeen) first = eventsSeen - LocalAnalyticsSink::MAX_KEPT / 2;
+    int completes = 0;
+    for (std::size_t i = first; i < events.size(); ++i) {
+      const auto& event = events[i];
+      if (event.name == "Start Level") {
+        const std::pair position{IntParam(event, "Area").value_or(-1), IntParam(event, "Stage").value_or(-1)};
+        Expect(position.second >= 0 && position.second < Constants::STAGES_PER_AREA,
+               "\"Start Level\" names a stage that can be played", fmt::format("stage {}", position.second));
+        Expect((position == std::pair{area, stage}) || (position == std::pair{gs.currentAreaIndex(), gs.currentStageIndex()}),
+               "\"Start Level\" names the stored stage",
+               fmt::format("area {} stage {} sent, stored {} / {}", position.first, position.second, gs.currentAreaIndex(),
+                           gs.currentStageIndex()));
+        // The same stage again needs a restart, a failure or a visit to the menu in between.
+        const bool again = lastStart && *lastStart == position && restartsSeen == restartsAtLastStart && !menuSinceLastStart;
+        Expect(!again, "each stage load sends exactly one \"Start Level\"",
+               fmt::format("a second one for area {} stage {} with no reload in between", position.first, position.second));
+        lastStart = position;
+        restartsAtLastStart = restartsSeen;
+        menuSinceLastStart = false;
+      } else if (event.name == "Complete Level") {
+        ++completes;
+        ++summary.stagesCompleted;
+        const std::pair position{IntParam(event, "Area").value_or(-1), IntParam(event, "Stage").value_or(-1)};
+        Expect(position == std::pair{area, stage}, "\"Complete Level\" names the stage that was in play",
+               fmt::format("area {} stage {} sent, in play {} / {}", position.first, position.second, area, stage));
+        Expect(!lastStart || *lastStart == position, "a completed stage was started",
+               fmt::format("area {} stage {} completed, last started {} / {}", position.first, position.second,
+                           lastStart ? lastStart->first : -1, lastStart ? lastStart->second : -1));
+      } else if (event.name == "Show Menu" || event.name == "Show Shop") {
+        menuSinceLastStart = true;
+      } else if (event.name == "Open Review Dialog") {
+        ++promptsOpened;
+      } else if (event.name == "Game rated") {
+        ++ratings;
+        Expect(ratings <= promptsOpened, "one press of a button has at most one effect",
+               fmt::format("{} ratings sent for {} prompts shown", ratings, promptsOpened));
+      } else if (event.name == "Multiply gift reward") {
+        ++multipliesThisGift;
+        Expect(multipliesThisGift <= 1, "one press of a button has at most one effect", "a gift multiplied twice");
+      }
+    }
+    // A stored stage raised by one is a completion; it must come with exactly one "Complete Level".
+    const bool completedNow = gs.currentAreaIndex() == area && gs.currentStageIndex() == stage + 1;
+    Expect(completes == (completedNow ? 1 : 0), "each completion sends exactly one \"Complete Level\"",
+           fmt::format("{} sent while the stored stage went {} / {} -> {} / {}", completes, area, stage,
+                       gs.currentAreaIndex(), gs.currentStageIndex()));
+    eventsSeen = events.size();
+  }
+
+  void CheckPosition(std::int32_t newArea, std::int32_t newStage) {
+    const bool same = newArea == area && newStage == stage;
+    const bool nextStage = newArea == area && newStage == stage + 1 && newStage <= Constants::STAGES_PER_AREA;
+    const bool nextArea = stage == Constants::STAGES_PER_AREA && newArea == area + 1 && newStage == 0;
+    Expect(same || nextStage || nextArea, "stored area and stage only move by the designed steps",
+           fmt::format("{} / {} -> {} / {}", area, stage, newArea, newStage));
+    area = newArea;
+    stage = newStage;
+  }
+
+  bool Shown(const char* name) {
+    SceneObject* o = game.runtime().scene().Find(name);
+    return o != nullptr && RectTransform::IsShown(*o);
+  }
+
+  void CheckMenu() {
+    const bool menuUp = state == GameLogic::MENU && (Shown("Menu") || Shown("Shop"));
+    if (!menuUp) {
+      menuShownSince = -1.0f;
+      return;
+    }
+    if (menuShownSince < 0.0f) menuShownSince = now();
+    if (now() - menuShownSince < kMenuGraceSeconds) return;
+    for (const char* name : kStageWidgets) {
+      Expect(!Shown(name), "nothing of a stage shows over the menu or the shop", fmt::format("{} is on screen", name));
+    }
+    if (SceneObject* bonuses = game.runtime().scene().Find("BonusTexts")) {
+      for (SceneObject* text : bonuses->children()) {
+        Expect(!RectTransform::IsShown(*text), "nothing of a stage shows over the menu or the shop",
+               "a bonus text is on screen");
+      }
+    }
+  }
+
+  void CheckProgress() {
+    GameLogic& logic = game.logic();
+    const float inState = now() - stateSince;
+    Expect(state != GameLogic::LOADING || inState <= kOfferSeconds, "the game never sits in LOADING",
+           fmt::format("{:.1f} s in LOADING", inState));
+    if (Playing(state) && !logic.gameRenderer->currentObject) {
+      if (noObjectSince < 0.0f) noObjectSince = now();
+    } else {
+      noObjectSince = -1.0f;
+    }
+    Expect(noObjectSince < 0.0f || now() - noObjectSince <= kOfferSeconds,
+           "in a playing state an object is offered within a few seconds",
+           fmt::format("nothing offered for {:.1f} s", now() - noObjectSince));
+    if (game.adShowing()) return;  // the ad owns the screen meanwhile
+    if (state == GameLogic::LEVEL_COMPLETED && inState > kWaitingSeconds) {
+      Expect(Shown("NextButton") || Shown("RateUsDialog"), "a completed stage shows its way on",
+             fmt::format("{:.1f} s completed with neither next nor the prompt", inState));
+    }
+    if (state == GameLogic::OPENING_GIFT && inState > kWaitingSeconds) {
+      Expect(Shown("NextButton") || logic.gameRenderer->FindGift() != nullptr, "an area's end has its gift",
+             fmt::format("{:.1f} s at the area's end with no gift and no open button", inState));
+    }
+    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds) {
+      Expect(Shown("GiftPanel"), "an opened gift shows its reward",
+             fmt::format("{:.1f} s opened with no reward panel", inState));
+    }
+  }
+};
+
+Monkey::Monkey(GameSession& game, std::int32_t seed)
+    : game_(game), random_(seed), bot_(game, seed), checker_(std::make_shared<Checker>(game, summary_)) {
+  summary_.seed = seed;
+  // A stage the bot keeps failing is skipped early: more ads, and more area ends reached.
+  bot_.skipAfterRestarts = 2;
+  std::weak_ptr<Checker> weak = checker_;
+  game_.runtime().AddFrameStartHook([weak] {
+    if (auto checker = weak.lock()) checker->Check();
+  });
+}
+
+Monkey::~Monkey() = default;
+
+std::vector<std::pair<Button*, glm::vec2>> Monkey::VisibleButtons() const {
+  std::vector<std::pair<Button*, glm::vec2>> found;
+  const glm::vec2 screen = game_.runtime().input().screenSize();
+  for (const auto& object : game_.runtime().scene().objects()) {
+    Button* button = object->GetComponent<Button>();
+    // What is on screen, whether or not it would take the press: widgets coming in and going out too.
+    if (button == nullptr || !button->IsVisible()) continue;
+    if (object->name() == "TapArea") continue;  // the play area: random taps land there
+    const Rect rect = RectTransform::CanvasRectOf(*object, screen);
+    const glm::vec2 middle{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    const Canvas* canvas = RectTransform::RootCanvasOf(*object);
+    const glm::vec2 pixel = canvas != nullptr ? canvas->CanvasToScreen(middle, screen) : middle;
+    found.emplace_back(button, pixel);
+  }
+  return found;
+}
+
+void Monkey::TapAt(glm::vec2 screenPixel, int afterFrames) {
+  const std::int64_t frame = game_.runtime().clock().frameCount() + 1 + afterFrames;
+  pointer_.push_back({frame, true, screenPixel});
+  pointer_.push_back({frame + 1, false, screenPixel});
+  std::stable_sort(pointer_.begin(), pointer_.end(),
+                   [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
+}
+
+void Monkey::DeliverPointer() {
+  const std::int64_t next = game_.runtime().clock().frameCount() + 1;
+  Input& input = game_.runtime().input();
+  std::size_t delivered = 0;
+  for (; delivered < pointer_.size() && pointer_[delivered].frame <= next; ++delivered) {
+    const PointerEvent& event = pointer_[delivered];
+    if (event.down) {
+      input.PointerDown(event.position);
+    } else {
+      input.PointerUp(event.position);
+    }
+  }
+  pointer_.erase(pointer_.begin(), pointer_.begin() + static_cast<std::ptrdiff_t>(delivered));
+}
+
+void Monkey::Act() {
+  if (game_.adShowing()) {
+    if (!adSeen_) {
+      adSeen_ = true;
+      ++summary_.adsShown;
+      adFrames_ = 0;
+      // A third of the ads are closed before they have paid, at a random moment.
+      closeAdAtFrame_ = random_.Value() < 0.35f ? random_.Range(5, 280) : -1;
+    }
+    ++adFrames_;
+    if (closeAdAtFrame_ >= 0 && adFrames_ >= closeAdAtFrame_ && !game_.adCountdownDone()) {
+      closeAdAtFrame_ = -1;
+      for (const auto& [button, point] : VisibleButtons()) {
+        if (button->sceneObject().name() == "AdClose") {
+          TapAt(point, 0);
+          ++summary_.adsClosedEarly;
+        }
+      }
+    }
+  } else {
+    adSeen_ = false;
+  }
+  if (failAdsAt_ >= 0.0f && game_.runtime().clock().time() >= failAdsAt_) {
+    // From here on the ad service has nothing to serve: loads fail, and the game must do without.
+    failAdsAt_ = -1.0f;
+    game_.runtime().Shared<LocalAdProvider>().loadsSucceed = false;
+    ++summary_.adFailureSwitches;
+  }
+  // Wild spells and calm ones, so that the bot also gets far enough to meet area ends, gifts and prompts.
+  const float time = game_.runtime().clock().time();
+  if (time >= spellEnds_) {
+    calm_ = random_.Value() < 0.5f;
+    spellEnds_ = time + random_.Range(5.0f, 25.0f);
+  }
+  if (random_.Value() < kAdButtonChancePerFrame) {
+    // The ad buttons show rarely and briefly; a player who sees one is tempted.
+    for (const auto& [button, point] : VisibleButtons()) {
+      const std::string& name = button->sceneObject().name();
+      if (name == "SkipButton" || name == "MultiplyButton") {
+        TapAt(point, 0);
+        ++summary_.presses;
+        return;
+      }
+    }
+  }
+  if (random_.Value() >= kChancePerFrame * (calm_ ? 0.1f : 1.0f)) return;
+  const float what = random_.Value();
+  if (what < 0.6f) {
+    auto buttons = VisibleButtons();
+    if (buttons.empty()) return;
+    const auto& [button, point] = buttons[static_cast<std::size_t>(random_.Range(0, static_cast<std::int32_t>(buttons.size())))];
+    TapAt(point, 0);
+    ++summary_.presses;
+    if (random_.Value() < 0.35f) {
+      // The second tap of a double tap, 30 to 150 ms after the first.
+      TapAt(point, random_.Range(2, 10));
+      ++summary_.presses;
+      ++summary_.doubleTaps;
+    }
+  } else if (what < 0.9f) {
+    const glm::vec2 screen = game_.runtime().input().screenSize();
+    TapAt({random_.Range(0.0f, screen.x), random_.Range(0.0f, screen.y)}, 0);
+    ++summary_.taps;
+  } else {
+    game_.Back();
+    ++summary_.backs;
+  }
+}
+
+const Monkey::Summary& Monkey::Run(float gameSeconds) {
+  Clock& clock = game_.runtime().clock();
+  const float until = clock.time() + gameSeconds;
+  // A failed load is not retried, so ads stay gone once they fail: that happens once, late in the run.
+  failAdsAt_ = clock.time() + gameSeconds * random_.Range(0.6f, 0.95f);
+  while (clock.time() < until && !summary_.broken) {
+    Act();
+    DeliverPointer();
+    bot_.Step();
+  }
+  if (!summary_.broken) checker_->Check();  // what the last frame did
+  summary_.gameSeconds = clock.time();
+  summary_.frames = clock.frameCount();
+  return summary_;
+}
+
+}  // namespace isle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+
+namespace isle {
+
+/// Paces the window's loop, called once a frame right after the frame was presented.
+///
+/// - At most one frame waits in the driver: each frame is fenced, and the next one waits for it before it
+///   is drawn. Drivers queue the work of frames nobody waits for, with copies of the buffers they read; a
+///   loop free to run ahead of the GPU (no vsync, or a swap that does not block, as offscreen ones do)
+///   otherwise queues frames by the thousand and its memory grows with the frame rate.
+/// - Without vsync the loop keeps to `rate` frames a second, sleeping out what is left of each frame's
+///   share. Vsync that is asked for but does not pace the loop (the swap returns at once, frame after
+///   frame) counts as none: after a second of frames well above the display's rate the cap takes over.
+///
+/// Needs the window's GL context current in every call.
+class FramePacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  /// `rate`: frames per second of the display (a cap without vsync); `vsync`: the swap waits for it.
+  FramePacer(double rate, bool vsync);
+  FramePacer(const FramePacer&) = delete;
+  FramePacer& operator=(const FramePacer&) = delete;
+  ~FramePacer();
+
+  /// Fences the frame just presented, waits for the frame before it, and sleeps when the loop runs ahead
+  /// of the rate without vsync.
+  void FramePresented();
+
+  /// Whether the loop is held to the rate by sleeping (no vsync, or vsync that does not pace).
+  bool capping() const { return !vsync_; }
+  double rate() const { return rate_; }
+
+ private:
+  double rate_;
+  bool vsync_;
+  Clock::duration period_;
+  Clock::time_point due_;        ///< when the next frame may start, while capping
+  Clock::time_point lastFrame_;  ///< when the last frame was presented
+  int fastFrames_ = 0;           ///< frames in a row well under the period, while trusting vsync
+  void* fence_ = nullptr;        ///< GLsync of the frame before
+};
+
+}  // namespace isle

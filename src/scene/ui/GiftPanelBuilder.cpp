@@ -1,0 +1,85 @@
+#include "scene/ui/GiftPanelBuilder.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/GameLogic.h"
+#include "platform/Bind.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Label.h"
+#include "scene/Effects.h"
+#include "scene/GameScene.h"
+#include "scene/WidgetClips.h"
+#include "scene/ui/UiKit.h"
+#include "ui/GameUI.h"
+#include "ui/GiftContent.h"
+
+namespace isle {
+
+void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
+  SceneObject& giftPanel = ui.Node("GiftPanel", root, {0.5f, 0.5f}, {0.0f, -250.0f}, {860.0f, 640.0f});
+  giftPanel.localScale = glm::vec3(0.0f);
+  ui.AddImage(giftPanel, "rounded", UiKit::PANEL, false);
+  auto [amount, amountShadow] =
+      ui.TextPair("AmountText", giftPanel, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 130.0f}, "", 110.0f);
+  SceneObject& multiply = ui.Node("MultiplyButton", giftPanel, {0.5f, 0.5f}, {0.0f, -20.0f}, {560.0f, 150.0f});
+  multiply.localScale = glm::vec3(0.0f);
+  ui.AddImage(multiply, "button_ad", UiKit::GREEN);
+  ui.AddLabel(ui.Full("MultiplyLabel", multiply), "x5 WATCH AD", 58.0f, Color::White(), true);
+  auto& multiplyAnimator = ui.Animator(multiply, {"Hide", "Show"});
+  WidgetClips::PopInOut(multiplyAnimator, multiply, {"Show"});
+  SceneObject& collect = ui.Node("CollectButton", giftPanel, {0.5f, 0.0f}, {0.0f, 110.0f}, {440.0f, 120.0f});
+  ui.AddImage(collect, "button", UiKit::ACCENT);
+  auto [collectText, collectShadow] =
+      ui.TextPair("CollectText", collect, {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, "collect", 56.0f);
+  auto& giftAnimator = ui.Animator(giftPanel, {"Hide", "Show", "Collect"});
+  {
+    // "Collect" takes the buttons away while the coins fly to the counter, then the panel goes.
+    Handle<SceneObject> panel = giftPanel.handle();
+    Handle<SceneObject> buttons[] = {multiply.handle(), collect.handle()};
+    auto start = std::make_shared<float>(0.0f);
+    giftAnimator.animateState = [panel, buttons, start](const std::string& state, float t) {
+      SceneObject* p = panel.Get();
+      if (p == nullptr) return;
+      if (t == 0.0f) *start = p->localScale.x;
+      if (state == "Show") {
+        p->localScale = glm::vec3(*start + (1.0f - *start) * WidgetClips::PopCurve(std::min(t / 0.25f, 1.0f)));
+        if (t == 0.0f && buttons[1].Get() != nullptr) buttons[1]->localScale = glm::vec3(1.0f);
+      } else if (state == "Collect") {
+        if (SceneObject* b = buttons[0].Get()) b->localScale = glm::vec3(0.0f);
+        if (SceneObject* b = buttons[1].Get()) b->localScale = glm::vec3(0.0f);
+        p->localScale = glm::vec3(std::max(0.0f, 1.0f - std::max(0.0f, t - 0.6f) / 0.4f));
+      } else {
+        p->localScale = glm::vec3(*start * (1.0f - std::min(t / 0.12f, 1.0f)));
+      }
+    };
+  }
+  auto& gift = giftPanel.AddComponent<GiftContent>();
+  gift.multiplyButtonAnimator = multiplyAnimator.handle<AnimationController>();
+  gift.text = amount->handle<Label>();
+  gift.textShadow = amountShadow->handle<Label>();
+  gift.skipAdText = collectText->handle<Label>();
+  gift.skipAdTextShadow = collectShadow->handle<Label>();
+  gift.onCollected = Bind(game.gameLogic, &GameLogic::OnNextButtonClick);
+  Handle<GiftContent> giftHandle = gift.handle<GiftContent>();
+  ui.AddButton(multiply, Bind(giftHandle, &GiftContent::OnTripleButtonClick));
+  ui.AddButton(collect, Bind(giftHandle, &GiftContent::OnSkipAdButtonClick));
+  game.gameUI->giftContent = giftHandle;
+}
+
+void GiftPanelBuilder::BuildBursts(const UiKit& ui, GameScene& game) {
+  SceneObject& bursts = ui.scene().CreateObject("GiftBursts", game.giftHalo.Get());
+  bursts.localPosition = {0.0f, 0.0f, -0.9f};  // at the gift, in front of its halo
+  const Color burstColors[] = {{1.0f, 0.84f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.7f, 1.0f}, {0.5f, 0.85f, 1.0f, 1.0f}};
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& o = ui.scene().CreateObject("GiftBurst" + std::to_string(i), &bursts);
+    auto& burst = o.AddComponent<ParticleSystem>(Effects::GiftBurst(burstColors[i], 60 + i));
+    game.gameUI->giftOpenPS.push_back(burst.handle<ParticleSystem>());
+  }
+}
+
+}  // namespace isle

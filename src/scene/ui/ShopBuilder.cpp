@@ -1,0 +1,132 @@
+#include "scene/ui/ShopBuilder.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/Constants.h"
+#include "core/GameRenderer.h"
+#include "platform/Bind.h"
+#include "platform/Runtime.h"
+#include "platform/SceneObject.h"
+#include "platform/Tweener.h"
+#include "platform/ui/AnimationController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "scene/GameScene.h"
+#include "scene/WidgetClips.h"
+#include "scene/ui/UiKit.h"
+#include "ui/ButtonController.h"
+#include "ui/GameUI.h"
+#include "ui/Shop.h"
+
+namespace isle {
+
+namespace {
+
+/// A press on something that cannot be had yet: the control shakes its head, the coin counter (what is
+/// short) pulses, and a short line says why.
+std::function<void()> Refusal(Handle<SceneObject> control, Handle<AnimationController> message,
+                              Handle<GameUI> screens) {
+  return [control, message, screens] {
+    if (SceneObject* o = control.Get()) {
+      o->scene().runtime().tweener().Animate(
+          *o, 0.0f, 1.0f, 0.35f, Ease::LINEAR,
+          [control](float t) {
+            if (SceneObject* c = control.Get()) c->localPosition.x = 22.0f * std::sin(t * 6.0f * 3.14159265f) * (1.0f - t);
+          },
+          [control] {
+            if (SceneObject* c = control.Get()) c->localPosition.x = 0.0f;
+          },
+          "Refused");
+    }
+    if (AnimationController* m = message.Get()) {
+      m->PlayState("Idle");  // from the start again, also when the line still shows
+      m->PlayState("Show");
+    }
+    if (GameUI* ui = screens.Get()) {
+      if (AnimationController* coins = ui->coinAnimator.Get()) coins->PlayState("Increase");
+    }
+  };
+}
+
+}  // namespace
+
+void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
+  SceneObject& shopPanel = ui.Full("Shop", root);
+  shopPanel.localScale = glm::vec3(0.0f);
+  SceneObject& shopCard = ui.Node("ShopCard", shopPanel, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 520.0f});
+  ui.AddImage(shopCard, "rounded", UiKit::PANEL, false);
+  ui.AddLabel(ui.Node("ShopTitle", shopCard, {0.5f, 1.0f}, {0.0f, -60.0f}, {800.0f, 90.0f}), "SHOP", 70.0f,
+              Color::White(), true);
+  Label& nUpgradesText =
+      ui.AddLabel(ui.Node("UpgradesText", shopCard, {0.5f, 1.0f}, {0.0f, -150.0f}, {800.0f, 70.0f}), "", 50.0f);
+  SceneObject& upgrade = ui.Node("UpgradeButton", shopCard, {0.5f, 0.5f}, {-190.0f, -60.0f}, {380.0f, 150.0f});
+  ui.AddImage(upgrade, "button", UiKit::ACCENT);
+  ui.AddLabel(ui.Node("UpgradeLabel", upgrade, {0.5f, 1.0f}, {0.0f, -45.0f}, {360.0f, 60.0f}), "UPGRADE", 44.0f,
+              Color::White(), true);
+  Label& costText =
+      ui.AddLabel(ui.Node("UpgradeCostText", upgrade, {0.5f, 0.0f}, {0.0f, 45.0f}, {360.0f, 60.0f}), "", 48.0f);
+  auto& upgradeAnimator = ui.Animator(upgrade, {"Shown", "Hidden"});
+  UiKit::ShowTrigger(upgradeAnimator);
+  UiKit::HideTrigger(upgradeAnimator);
+  WidgetClips::PopInOut(upgradeAnimator, upgrade, {"Shown"});
+  auto& upgradeController = upgrade.AddComponent<ButtonController>();
+  SceneObject& colorButton = ui.Node("ColorButton", shopCard, {0.5f, 0.5f}, {220.0f, -60.0f}, {300.0f, 150.0f});
+  ui.AddImage(colorButton, "button", UiKit::BUTTON);
+  ui.AddLabel(ui.Full("ColorLabel", colorButton), "COLOR", 48.0f, Color::White(), true);
+
+  // The picker opens over the shop's card, low on the screen, so the island it colours stays in sight.
+  SceneObject& picker = ui.Node("ColorPicker", shopPanel, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 520.0f});
+  picker.localScale = glm::vec3(0.0f);
+  ui.AddImage(picker, "rounded", {UiKit::PANEL.r, UiKit::PANEL.g, UiKit::PANEL.b, 1.0f}, false);  // hides the card
+  SceneObject& hue = ui.Node("HueSlider", picker, {0.5f, 1.0f}, {0.0f, -110.0f}, {760.0f, 90.0f});
+  ui.AddImage(hue, "hue_strip", Color::White());
+  auto& slider = hue.AddComponent<Slider>();
+  SceneObject& buy = ui.Node("BuyColorButton", picker, {0.5f, 0.0f}, {-170.0f, 110.0f}, {300.0f, 130.0f});
+  ui.AddImage(buy, "button", UiKit::ACCENT);
+  ui.AddLabel(ui.Node("BuyColorLabel", buy, {0.5f, 1.0f}, {0.0f, -40.0f}, {280.0f, 56.0f}), "BUY", 46.0f,
+              Color::White(), true);
+  ui.AddLabel(ui.Node("BuyColorCost", buy, {0.5f, 0.0f}, {0.0f, 38.0f}, {280.0f, 50.0f}),
+              std::to_string(Constants::CHANGE_COLOR_COST), 40.0f);
+  auto& buyButton = buy.AddComponent<Button>();
+  SceneObject& closePicker = ui.Node("CloseColorPicker", picker, {0.5f, 0.0f}, {190.0f, 110.0f}, {260.0f, 130.0f});
+  ui.AddImage(closePicker, "button", UiKit::DANGER);
+  ui.AddLabel(ui.Full("CloseColorLabel", closePicker), "CLOSE", 46.0f, Color::White(), true);
+  auto& shopAnimator = ui.Animator(shopPanel, {"PickerClosed", "PickerOpen"});
+  UiKit::VisibilityFlag(shopAnimator, "ColorPickerVisible", "PickerClosed", "PickerOpen");
+  WidgetClips::PopInOut(shopAnimator, picker, {"PickerOpen"});
+
+  // What an unaffordable press says, above the card.
+  SceneObject& shortOfCoins = ui.Node("NotEnoughCoins", shopPanel, {0.5f, 0.0f}, {0.0f, 780.0f}, {1000.0f, 120.0f});
+  shortOfCoins.localScale = glm::vec3(0.0f);
+  auto [shortMain, shortShadow] = ui.TextPair("NotEnoughCoinsLabel", shortOfCoins, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                              {1000.0f, 120.0f}, "NOT ENOUGH COINS", 64.0f, true);
+  auto& shortAnimator = ui.Animator(shortOfCoins, {"Idle", "Show"});
+  shortAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.4f});
+  WidgetClips::Banner(shortAnimator, shortOfCoins, {shortMain, shortShadow}, "Show", 1.4f, 0.0f);
+  const Handle<AnimationController> shortHandle = shortAnimator.handle<AnimationController>();
+
+  upgradeController.textRegular = costText.handle<Label>();
+  auto& shop = shopPanel.AddComponent<Shop>();
+  shop.baseController = game.base;
+  shop.buyColorButton = buyButton.handle<Button>();
+  shop.onUpgradeBought = Bind(game.gameRenderer, &GameRenderer::UpdateUpgradesVisbility);
+  shop.upgradeButton = upgradeController.handle<ButtonController>();
+  shop.nUpgradesText = nUpgradesText.handle<Label>();
+  shop.upgradeCostText = costText.handle<Label>();
+  Handle<Shop> shopHandle = shop.handle<Shop>();
+  // The button's own press look first, then the purchase.
+  ui.AddButton(upgrade, Bind(upgradeController.handle<ButtonController>(), &ButtonController::OnClick))
+      .onClick.AddListener(Bind(shopHandle, &Shop::OnUpgradeButtonClick));
+  ui.AddButton(colorButton, Bind(shopHandle, &Shop::ShowColorPicker));
+  const Handle<GameUI> screens = game.gameUI->handle<GameUI>();
+  upgrade.GetComponent<Button>()->onRefused.AddListener(Refusal(upgrade.handle(), shortHandle, screens));
+  buyButton.onRefused.AddListener(Refusal(buy.handle(), shortHandle, screens));
+  buyButton.onClick.AddListener(Bind(shopHandle, &Shop::OnBuyColorButtonClicked));
+  ui.AddButton(closePicker, Bind(shopHandle, &Shop::HideColorPicker));
+  slider.onValueChanged.AddListener(Bind(shopHandle, &Shop::OnColorSliderValueChanged));
+  game.gameUI->shop = shopHandle;
+}
+
+}  // namespace isle

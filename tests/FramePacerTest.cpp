@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "platform/gl/FramePacer.h"
+#include "platform/gl/GlContext.h"
+
+namespace isle {
+namespace {
+
+class FramePacerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    context_ = GlContext::CreateHidden({64, 64}, error);
+    ASSERT_NE(context_, nullptr) << error;
+  }
+  /// A frame with a little GL work in it, presented.
+  void Frame(FramePacer& pacer) {
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    context_->Present();
+    pacer.FramePresented();
+  }
+  std::unique_ptr<GlContext> context_;
+};
+
+TEST_F(FramePacerTest, WithoutVsyncTheLoopKeepsToTheRate) {
+  FramePacer pacer(200.0, false);
+  EXPECT_TRUE(pacer.capping());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 21; ++i) Frame(pacer);
+  // 20 periods of 5 ms at the least; a busy machine only makes it longer.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
+}
+
+TEST_F(FramePacerTest, VsyncThatDoesNotHoldTheFramesBackIsReplacedByTheCap) {
+  // A display rate of 2 a second: the offscreen swap returns at once, so even a machine busy with other
+  // work presents far faster than that.
+  FramePacer pacer(2.0, true);
+  EXPECT_FALSE(pacer.capping()) << "trusted at first";
+  for (int i = 0; i < 60 && !pacer.capping(); ++i) Frame(pacer);
+  EXPECT_TRUE(pacer.capping());
+}
+
+TEST_F(FramePacerTest, AnUnknownRateIsTakenAsSixty) {
+  EXPECT_DOUBLE_EQ(FramePacer(0.0, true).rate(), 60.0);
+  EXPECT_DOUBLE_EQ(FramePacer(144.0, true).rate(), 144.0);
+}
+
+}  // namespace
+}  // namespace isle

@@ -1,0 +1,76 @@
+// Stored values that a hand-edited or hostile store may hold at the ends of the 32-bit range: coins
+// saturate, indices stay in range, nothing wraps (the sanitizer build aborts on any signed overflow).
+#include <limits>
+#include <string>
+
+#include "GameFixture.h"
+#include "content/Constants.h"
+
+namespace isle {
+namespace {
+
+using test::GameFixture;
+using HostileStoreTest = GameFixture;
+
+constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+
+TEST_F(HostileStoreTest, CoinsAtTheLimitStayThereThroughBonusesAndTheGift) {
+  gs.SetCurrentStageIndex(2);
+  gs.SetCoins(MAX - 10);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());  // first-try bonus, then the area bonus
+  EXPECT_EQ(gs.coins(), MAX);
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  game.RunFor(0.3f);
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  game.RunFor(1.3f);
+  EXPECT_EQ(gs.coins(), MAX);
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(Text("CoinsText"), "2,147,483,647");
+}
+
+TEST_F(HostileStoreTest, TheLastAreaIndexIsPlayedAgainInsteadOfWrapping) {
+  gs.SetCurrentAreaIndex(MAX);
+  // Past the area's end (an unopened gift at stage 3 waits for the next play instead): the menu moves on.
+  gs.SetCurrentStageIndex(Constants::STAGES_PER_AREA + 1);
+  game.Back();
+  game.Frames(2);
+  EXPECT_EQ(logic.state, GameLogic::MENU);
+  EXPECT_EQ(gs.currentAreaIndex(), MAX);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
+  EXPECT_EQ(Text("InitialLevelText"), std::to_string(MAX));
+  EXPECT_EQ(Text("NextLevelText"), std::to_string(MAX));
+  EXPECT_EQ(Text("TopText"), "TOP 1% OF ALL PLAYERS");
+
+  // Through the area's last stage and on to the "next" one, which is the same index again.
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  bot.Play(2, 1200.0f);
+  ASSERT_EQ(bot.results().size(), 2u);
+  EXPECT_EQ(bot.results()[0].area, MAX);
+  EXPECT_EQ(bot.results()[0].stage, 2);
+  EXPECT_EQ(bot.results()[1].area, MAX);
+  EXPECT_EQ(bot.results()[1].stage, 0);
+  EXPECT_EQ(gs.currentAreaIndex(), MAX);
+}
+
+TEST_F(HostileStoreTest, IndicesBelowTheRangeStartOver) {
+  gs.SetCurrentAreaIndex(MIN);
+  gs.SetCurrentStageIndex(MIN);
+  gs.SetCoins(MIN);
+  game.Back();
+  game.Frames(2);
+  EXPECT_EQ(gs.currentAreaIndex(), 0);
+  EXPECT_EQ(gs.currentStageIndex(), 0);
+  EXPECT_EQ(Text("CoinsText"), "-2,147,483,648");
+  Play();
+  EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+}
+
+}  // namespace
+}  // namespace isle

@@ -1,0 +1,3 @@
+#pragma once
+// The runtime reaching up into the game: against the layering.
+#include "core/GameLogic.h"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Puts the pictures of the screens tool onto a few contact sheets for docs/look/:
+#   tools/look-sheets.sh SCREENS_DIR PREFIX     (e.g. build/release/screens out; tools/look-sheets.sh out after)
+# writes docs/look/PREFIX-screens.png, -gift.png, -shapes.png and -kinds-ENV.png. Needs ImageMagick.
+set -euo pipefail
+in="$1"
+prefix="$2"
+out="$(dirname "$0")/../docs/look"
+mkdir -p "$out"
+sheet() {  # sheet NAME TILE COLUMNS FILES...
+  local name="$1" tile="$2" columns="$3"
+  shift 3
+  local files=()
+  for f in "$@"; do [ -f "$in/$f.png" ] && files+=("$in/$f.png"); done
+  [ "${#files[@]}" -gt 0 ] || return 0
+  # A palette of 128 colours keeps the sheets small enough for the repository.
+  montage "${files[@]}" -tile "${columns}x" -geometry "$tile+2+2" -background '#222' miff:- |
+    convert - -dither FloydSteinberg -colors 128 "PNG8:$out/$prefix-$name.png"
+  echo "$out/$prefix-$name.png"
+}
+sheet screens 180x320 6 menu-day play-day miss fall stage-end shop shop-picker shop-refused settings \
+  menu-random menu-night menu-toxic
+sheet gift 270x480 4 gift-presented gift-opening gift-reward gift-collect
+sheet shapes 320x320 3 menu-landscape play-landscape menu-square play-square play-night play-toxic
+for env in day random night toxic; do
+  mapfile -t kinds < <(cd "$in/kinds" && ls "$env"-*.png | sed 's/\.png$//' | sed 's|^|kinds/|')
+  sheet "kinds-$env" 108x192 10 "${kinds[@]}"
+done
