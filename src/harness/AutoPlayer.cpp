@@ -97,9 +97,12 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
   float bestTilt = 1e9f;
   for (const DropPlanner::Candidate& c : candidates) {
     const DropPlanner::Outcome centre = planner.Try(offered, c.x);
+    // Nothing lost comes first, standing up next (it keeps a top for what follows), then whether a tap a
+    // little early or late would hold as well.
     int score = 0;
     if (centre.stays) {
-      score = 2 + (planner.Try(offered, c.x - spread).stays ? 1 : 0) + (planner.Try(offered, c.x + spread).stays ? 1 : 0);
+      score = 2 + (centre.upright ? 4 : 0) + (planner.Try(offered, c.x - spread).stays ? 1 : 0) +
+              (planner.Try(offered, c.x + spread).stays ? 1 : 0);
     }
     if (score > bestScore || (score == bestScore && centre.tilt + 1.0f < bestTilt)) {
       bestScore = score;

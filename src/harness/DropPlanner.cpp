@@ -174,8 +174,8 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
       stackHeld = false;
     }
   }
-  outcome.stays = stackHeld && end.y > ISLAND_TOP && outcome.tilt < TOPPLED_DEGREES &&
-                  glm::length(world.GetVelocity(dropped)) < 0.5f;
+  outcome.stays = stackHeld && end.y > ISLAND_TOP && glm::length(world.GetVelocity(dropped)) < 0.5f;
+  outcome.upright = outcome.stays && outcome.tilt < TOPPLED_DEGREES;
   return outcome;
 }
 

@@ -22,7 +22,10 @@ class DropPlanner {
   };
   /// What the copy showed for a drop at one spot.
   struct Outcome {
-    bool stays = false;   ///< the dropped object rests on the stack, and nothing else moved much
+    /// Nothing is lost: the dropped object comes to rest above the water and nothing else moved much. An
+    /// object lying on its side counts, as the game counts it.
+    bool stays = false;
+    bool upright = false;  ///< it stays standing as it was dropped, so the next object has its top
     float tilt = 0.0f;    ///< degrees the dropped object leans at the end
     float height = 0.0f;  ///< y of the dropped object's origin at the end
   };
