@@ -2,6 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -13,8 +20,10 @@
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
 #include "platform/gl/FramePacer.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
 #include "scene/GameSprites.h"
@@ -23,6 +32,31 @@
 namespace isle {
 
 namespace {
+
+/// Milliseconds since the process started, loading and linking included: the kernel's start time of the
+/// process (in clock ticks, so to 10 ms) against the boot clock. Falls back to the time since `fallback`
+/// where /proc does not say.
+double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name (field 2) may hold spaces; the fields after it do not. Start time is field 22.
+  const std::size_t close = text.rfind(')');
+  timespec boot{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && (fields >> field); ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (fields >> ticks) {
+      const double startMs = static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+      const double nowMs = static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) * 1e-6;
+      if (nowMs >= startMs) return nowMs - startMs;
+    }
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
+}
+
 bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
@@ -59,6 +93,12 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     runtime.log().Warn("No sound device (" + error + "); playing silently");
   }
 
+  // The window's programs are kept in the data directory, so that later starts link them without compiling.
+  ProgramCache programs(dataDir / "shader-cache", runtime.log());
+  Shader::UseCache(&programs);
+  struct StopUsingCache {
+    ~StopUsingCache() { Shader::UseCache(nullptr); }
+  } stopUsingCache;
   auto sceneRenderer = SceneRenderer::Create(error);
   if (!sceneRenderer) {
     std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
@@ -132,8 +172,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
                                       pacer.rate()));
     }
     if (frame == 1) {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started)));
     }
     if (lastFrame) running = false;
   }

@@ -54,9 +54,9 @@ Json ParameterJson(const AnalyticsParameter& parameter) {
 
 }  // namespace
 
-LocalAnalyticsSink::LocalAnalyticsSink(Runtime& runtime_)
-    : runtime(runtime_),
-      _filePath(runtime_.dataDir() / FILE_NAME),
+LocalAnalyticsSink::LocalAnalyticsSink(Runtime& owner)
+    : runtime(owner),
+      _filePath(owner.dataDir() / FILE_NAME),
       thread(std::make_unique<ServiceThread>()) {}
 
 LocalAnalyticsSink::~LocalAnalyticsSink() {
