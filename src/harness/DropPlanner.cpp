@@ -27,6 +27,8 @@ constexpr float AIM_LIMIT = 4.8f;
 constexpr float BEAM_HEIGHT_STEP = 0.35f;
 // Two objects farther apart than this are too far for anything to bridge.
 constexpr float BEAM_REACH = 3.2f;
+// units; an object whose bottom is this near another's top, over it, rests on it.
+constexpr float COVER_SLACK = 0.15f;
 // units between an object and one set down beside it.
 constexpr float BESIDE_GAP = 0.1f;
 // The base's top, 1 above the water.
@@ -84,16 +86,15 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
     }
     spots.push_back({x, kind});
   };
-  for (const Landed& l : landed) add(l.x, static_cast<std::int32_t>(l.object->objectType));
-  for (std::size_t i = 0; i < landed.size(); ++i) {
-    for (std::size_t j = i + 1; j < landed.size(); ++j) {
-      const Landed& a = landed[i];
-      const Landed& b = landed[j];
-      if (std::abs(a.top - b.top) > BEAM_HEIGHT_STEP || std::abs(a.x - b.x) > BEAM_REACH) continue;
-      add(0.5f * (a.x + b.x), static_cast<std::int32_t>(a.object->objectType));
-    }
+  // Only a top nothing rests on is a place to drop onto: the columns under a lintel are not.
+  std::vector<Landed> exposed;
+  for (const Landed& l : landed) {
+    const bool covered = std::any_of(landed.begin(), landed.end(), [&l](const Landed& other) {
+      return other.object != l.object && other.bottom >= l.top - COVER_SLACK &&
+             std::abs(other.x - l.x) < other.halfWidth + l.halfWidth;
+    });
+    if (!covered) exposed.push_back(l);
   }
-  // Beside an object, on what it stands on: the second of a pair that a beam will cross.
   float offeredHalfWidth = 0.5f;
   if (const ObjectController* offered = renderer.currentObject.Get()) {
     Bounds bounds;
@@ -101,13 +102,22 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
                                      [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
     if (!bounds.empty()) offeredHalfWidth = bounds.size().x * 0.5f;
   }
-  for (const Landed& l : landed) {
+  // In the order a player's eye goes, from the highest top down: onto it, beside it on what it stands on
+  // (the second of a pair that a beam will cross), and across it and a neighbour as high.
+  for (std::size_t i = 0; i < exposed.size(); ++i) {
+    const Landed& l = exposed[i];
+    add(l.x, static_cast<std::int32_t>(l.object->objectType));
     const float apart = l.halfWidth + offeredHalfWidth + BESIDE_GAP;
     const std::optional<std::int32_t> under =
         l.bottom < ISLAND_TOP + 0.1f ? std::nullopt
                                      : std::optional<std::int32_t>(static_cast<std::int32_t>(l.object->objectType));
     add(l.x - apart, under);
     add(l.x + apart, under);
+    for (std::size_t j = 0; j < exposed.size(); ++j) {
+      const Landed& b = exposed[j];
+      if (j == i || std::abs(l.top - b.top) > BEAM_HEIGHT_STEP || std::abs(l.x - b.x) > BEAM_REACH) continue;
+      add(0.5f * (l.x + b.x), static_cast<std::int32_t>(l.object->objectType));
+    }
   }
   if (landed.empty()) add(0.0f, std::nullopt);
   return spots;
