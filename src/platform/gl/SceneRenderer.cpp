@@ -528,7 +528,7 @@ struct SceneRenderer::Impl {
         msaa.Begin(from, to);
         DrawParts(frame, offsets);
         DrawSeeThrough(frame, offsets);
-        msaa.Composite();
+        msaa.Composite(!queue.effects.empty());
         ++stats.drawCalls;
       }
       DrawEffects(frame);
