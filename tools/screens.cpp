@@ -25,6 +25,8 @@
 #include "platform/ui/RectTransform.h"
 #include "scene/GameSprites.h"
 #include "services/GameStorage.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
 
 using namespace isle;
 
@@ -126,6 +128,11 @@ void Environments(Shooter& shot) {
     shot.Shoot(s.game, std::string("play-") + a.name);
     if (a.area == 0) {
       shot.Shoot(s.game, "play-landscape", kLandscape);
+      Singleton::Get<QualityManager>()->SetHighQuality(false);
+      s.game.Frames(3);
+      shot.Shoot(s.game, "play-day-low");
+      Singleton::Get<QualityManager>()->SetHighQuality(true);
+      s.game.Frames(3);
       shot.Shoot(s.game, "play-square", kSquare);
       s.game.Back();
       s.game.Frames(30);
@@ -267,10 +274,7 @@ void Kinds(Shooter& shot) {
   for (const auto& a : areas) {
     Session s(std::string("kinds-") + a.name, a.area);
     for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-      if (kind == Constants::ObjectType::ELEPHANT || kind == Constants::ObjectType::SHARK ||
-          kind == Constants::ObjectType::MEDIEVAL_ROOFTOP) {
-        continue;
-      }
+      if (!Constants::HasTemplate(kind)) continue;
       s.game.Back();
       s.game.Frames(2);
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());

@@ -2,8 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -19,8 +26,10 @@
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
 #include "platform/gl/FramePacer.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/web/BrowserPage.h"
@@ -30,14 +39,40 @@
 namespace isle {
 
 namespace {
+
+/// Milliseconds since the process started, loading and linking included: the kernel's start time of the
+/// process (in clock ticks, so to 10 ms) against the boot clock. Falls back to the time since `fallback`
+/// where /proc does not say.
+double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name (field 2) may hold spaces; the fields after it do not. Start time is field 22.
+  const std::size_t close = text.rfind(')');
+  timespec boot{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && (fields >> field); ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (fields >> ticks) {
+      const double startMs = static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+      const double nowMs = static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) * 1e-6;
+      if (nowMs >= startMs) return nowMs - startMs;
+    }
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
+}
+
 #ifndef __EMSCRIPTEN__
-void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
+bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
     runtime.log().Write("Screenshot saved to " + file.string());
-  } else {
-    runtime.log().Write("Screenshot not saved: " + error);
+    return true;
   }
+  runtime.log().Warn("Screenshot not saved: " + error);
+  return false;
 }
 #endif
 
@@ -46,6 +81,14 @@ void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime&
 class WindowLoop {
  public:
   WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : line_(line), dataDir_(dataDir) {}
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
+  ~WindowLoop() {
+    // The renderers' programs go before the cache they were linked through.
+    sceneRenderer_.reset();
+    uiRenderer_.reset();
+    Shader::UseCache(nullptr);
+  }
 
   /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
   bool Open() {
@@ -69,16 +112,20 @@ class WindowLoop {
     if (audio_) {
       if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio_.get());
     } else {
-      runtime.log().Write("No sound device (" + error + "); playing silently");
+      runtime.log().Warn("No sound device (" + error + "); playing silently");
     }
 
+    // The window's programs are kept in the data directory, so that later starts link them without compiling.
+    programs_.emplace(dataDir_ / "shader-cache", runtime.log());
+    Shader::UseCache(&*programs_);
     sceneRenderer_ = SceneRenderer::Create(error);
     if (!sceneRenderer_) {
       std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
       return false;
     }
-    if (!uiRenderer_.Load(GameSprites::All())) {
-      runtime.log().Write("The screens cannot be drawn: " + uiRenderer_.error());
+    uiRenderer_.emplace();
+    if (!uiRenderer_->Load(GameSprites::All())) {
+      runtime.log().Warn("The screens cannot be drawn: " + uiRenderer_->error());
     }
     if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
 
@@ -127,16 +174,16 @@ class WindowLoop {
       camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
       sceneRenderer_->Render(runtime.scene(), *camera, size);
     }
-    uiRenderer_.Render(runtime.scene(), size);
+    uiRenderer_->Render(runtime.scene(), size);
     if (!sceneError_ && !sceneRenderer_->error().empty()) {
       sceneError_ = true;
-      runtime.log().Write("The scene is drawn in part: " + sceneRenderer_->error());
+      runtime.log().Warn("The scene is drawn in part: " + sceneRenderer_->error());
     }
     ++frame_;
     const bool lastFrame = (line_.frames > 0 && frame_ >= line_.frames) || botDone;
 #ifndef __EMSCRIPTEN__
     // In the browser the page itself is what gets captured.
-    if (lastFrame && !line_.screenshot.empty()) SaveScreenshot(line_.screenshot, size, runtime);
+    if (lastFrame && !line_.screenshot.empty()) screenshotSaved_ = SaveScreenshot(line_.screenshot, size, runtime);
     if (window_->screenshotRequested()) {
       SaveScreenshot(dataDir_ / fmt::format("screenshot-{:03}.png", screenshotIndex_++), size, runtime);
     }
@@ -152,20 +199,26 @@ class WindowLoop {
     }
 #endif
     if (frame_ == 1) {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", ms));
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started_)));
     }
     if (lastFrame) running = false;
     return running;
   }
 
-  /// What the bot did, for runs with --autoplay.
-  void PrintResults() const {
-    if (!bot_) return;
-    for (const auto& r : bot_->results()) {
-      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+  /// What the bot did (for runs with --autoplay), and the process's exit status.
+  int Finish() const {
+    if (bot_) {
+      for (const auto& r : bot_->results()) {
+        std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
+                    r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+      }
     }
+    // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
+    if (!line_.screenshot.empty() && !screenshotSaved_) {
+      std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", line_.screenshot.c_str());
+      return 1;
+    }
+    return 0;
   }
 
  private:
@@ -175,13 +228,15 @@ class WindowLoop {
   std::unique_ptr<Window> window_;
   std::optional<GameSession> game_;
   std::unique_ptr<SdlAudioOutput> audio_;
+  std::optional<ProgramCache> programs_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
-  UiRenderer uiRenderer_;
+  std::optional<UiRenderer> uiRenderer_;
   std::optional<AutoPlayer> bot_;
 #ifndef __EMSCRIPTEN__
   std::optional<FramePacer> pacer_;
   int screenshotIndex_ = 0;
 #endif
+  bool screenshotSaved_ = false;
   std::chrono::steady_clock::time_point last_;
   int frame_ = 0;
   bool away_ = false;
@@ -210,8 +265,7 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
   if (!loop.Open()) return 1;
   while (loop.Frame()) {
   }
-  loop.PrintResults();
-  return 0;
+  return loop.Finish();
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/RotatingFile.h"
 #include "platform/Runtime.h"
 #include "platform/ServiceThread.h"
 
@@ -53,9 +54,9 @@ Json ParameterJson(const AnalyticsParameter& parameter) {
 
 }  // namespace
 
-LocalAnalyticsSink::LocalAnalyticsSink(Runtime& runtime_)
-    : runtime(runtime_),
-      _filePath(runtime_.dataDir() / FILE_NAME),
+LocalAnalyticsSink::LocalAnalyticsSink(Runtime& owner)
+    : runtime(owner),
+      _filePath(owner.dataDir() / FILE_NAME),
       thread(std::make_unique<ServiceThread>()) {}
 
 LocalAnalyticsSink::~LocalAnalyticsSink() {
@@ -116,14 +117,16 @@ void LocalAnalyticsSink::WriteLine(const std::string& line) {
   if (!file && !fileFailed) {
     std::error_code ignored;
     std::filesystem::create_directories(_filePath.parent_path(), ignored);
-    file.reset(std::fopen(_filePath.c_str(), "a"));
+    file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
     // An outside service fails silently; the events stay in memory.
-    fileFailed = !file;
+    if (!file->Open()) {
+      file.reset();
+      fileFailed = true;
+    }
   }
   if (!file) return;
-  std::fputs(line.c_str(), file.get());
-  std::fputc('\n', file.get());
-  std::fflush(file.get());
+  // One write per line, so a crash or a kill never leaves half a line for the reader.
+  file->Append(line + '\n');
 }
 
 }  // namespace isle

@@ -1,5 +1,7 @@
 #include "scene/ObjectFactory.h"
 
+#include <cmath>
+
 #include "core/ObjectController.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
@@ -22,6 +24,15 @@ ColliderPart ColliderOf(const PartDef& part, const glm::vec3& frameOffset) {
       collider.radius = part.size.x * 0.5f;
       break;
     case Primitive::CYLINDER:
+      // Bodies only move in the plane z = 0 and turn about z, so a cylinder standing in that plane shows
+      // and behaves as its rectangle there, and a box says so to the solver: box on box rests on a whole
+      // face, where a cylinder's flat end meets a flat top one point at a time and rocks or tips over.
+      // A cylinder across the plane (a wheel) is round in it and stays round.
+      if (std::abs((collider.rotation * glm::vec3(0.0f, 1.0f, 0.0f)).z) < 1e-3f) {
+        collider.shape = ColliderShape::BOX;
+        collider.halfExtents = part.size * 0.5f;
+        break;
+      }
       collider.shape = ColliderShape::CYLINDER;
       collider.radius = part.size.x * 0.5f;
       collider.height = part.size.y;

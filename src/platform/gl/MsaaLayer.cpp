@@ -17,7 +17,8 @@ void MsaaLayer::Destroy() {
   glDeleteRenderbuffers(1, &depth_);
   glDeleteFramebuffers(1, &resolved_);
   glDeleteTextures(1, &texture_);
-  multisampled_ = color_ = depth_ = resolved_ = texture_ = 0;
+  glDeleteTextures(1, &depthTexture_);
+  multisampled_ = color_ = depth_ = resolved_ = texture_ = depthTexture_ = 0;
   size_ = glm::ivec2(0);
   samples_ = 0;
 }
@@ -49,9 +50,17 @@ bool MsaaLayer::Ensure(glm::ivec2 size, int samples, std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The same format as the multisampled depth, so that the resolve may copy it.
+  glGenTextures(1, &depthTexture_);
+  glBindTexture(GL_TEXTURE_2D, depthTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenFramebuffers(1, &resolved_);
   glBindFramebuffer(GL_FRAMEBUFFER, resolved_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_, 0);
   complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
@@ -77,21 +86,28 @@ void MsaaLayer::Composite() {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
-  glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y,
+                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glEnable(GL_SCISSOR_TEST);
   composite_->Use();
   composite_->Set("uLayer", 1);
+  composite_->Set("uLayerDepth", 2);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, texture_);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, depthTexture_);
   glActiveTexture(GL_TEXTURE0);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   // The layer is premultiplied; the window's alpha stays opaque, so what is read back is what is seen.
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glBindVertexArray(emptyVertexArray_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LEQUAL);
   glDisable(GL_SCISSOR_TEST);
 }
 

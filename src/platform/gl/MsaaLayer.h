@@ -12,7 +12,8 @@ class Shader;
 /// A multisampled layer over the window for what has edges worth smoothing (the parts): drawn into over a
 /// rectangle of the screen, resolved and laid over what framebuffer 0 already holds (the water and the sky,
 /// drawn single-sampled: smooth surfaces gain nothing from the samples, and they cover most of the screen).
-/// The layer keeps a premultiplied alpha, clear where nothing was drawn. Made at the viewport's size and the
+/// The layer keeps a premultiplied alpha, clear where nothing was drawn, and its depth goes into the
+/// window's with it, so that soft effects can be drawn after it single-sampled. Made at the viewport's size and the
 /// quality level's samples. Needs a current GL context for its whole life.
 class MsaaLayer {
  public:
@@ -27,8 +28,8 @@ class MsaaLayer {
   /// Binds the layer and clears it within the rectangle from `from` to `to` (pixels from the bottom-left),
   /// scissored to it.
   void Begin(glm::ivec2 from, glm::ivec2 to);
-  /// Resolves the rectangle and lays it over framebuffer 0, which stays bound, with blending on and depth
-  /// test and culling off. One draw call.
+  /// Resolves the rectangle and lays it over framebuffer 0, its depth with it; framebuffer 0 stays bound,
+  /// with blending on, depth test on (LEQUAL) and culling off. One draw call.
   void Composite();
 
  private:
@@ -39,6 +40,7 @@ class MsaaLayer {
   unsigned int depth_ = 0;
   unsigned int resolved_ = 0;      ///< framebuffer of `texture_`
   unsigned int texture_ = 0;
+  unsigned int depthTexture_ = 0;
   unsigned int emptyVertexArray_ = 0;
   std::unique_ptr<Shader> composite_;
   glm::ivec2 size_{0};

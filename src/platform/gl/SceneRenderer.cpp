@@ -36,11 +36,15 @@ constexpr std::size_t N_BATCHES = RenderQueue::N_BATCHES;
 constexpr std::size_t MAX_BLOBS = RenderQueue::MAX_BLOBS;
 
 /// The lit shaders come in one build per way of shadowing, each made the first time a frame needs it.
-enum class Variant : std::size_t { PLAIN, SHADOW_MAPPED, ONE_BLOB, FOUR_BLOBS };
-constexpr std::size_t N_VARIANTS = 4;
+/// The shadow map comes with at most the offered object's spot, which marks where it would land.
+enum class Variant : std::size_t { PLAIN, SHADOW_MAPPED, ONE_BLOB, MANY_BLOBS, SHADOW_MAPPED_BLOB };
+constexpr std::size_t N_VARIANTS = 5;
+static_assert(MAX_BLOBS == 6, "the many-spot build names its count");
 constexpr const char* VARIANT_DEFINES[N_VARIANTS] = {"#define N_BLOBS 0\n", "#define N_BLOBS 0\n#define SHADOW_MAP\n",
-                                                     "#define N_BLOBS 1\n", "#define N_BLOBS 4\n"};
-constexpr const char* VARIANT_NAMES[N_VARIANTS] = {"", " (shadow map)", " (1 blob)", " (4 blobs)"};
+                                                     "#define N_BLOBS 1\n", "#define N_BLOBS 6\n",
+                                                     "#define N_BLOBS 1\n#define SHADOW_MAP\n"};
+constexpr const char* VARIANT_NAMES[N_VARIANTS] = {"", " (shadow map)", " (1 blob)", " (6 blobs)",
+                                                   " (shadow map, 1 blob)"};
 /// Parts may lie under the water and are tinted there; the water itself never is. The water, where most
 /// pixels are, takes two shadow-map taps.
 constexpr const char* PART_DEFINES = "#define UNDERWATER\n#define SHADOW_TAPS 4\n";
@@ -202,11 +206,11 @@ struct SceneRenderer::Impl {
   /// The build of a lit shader for this frame's shadows, in use, with its light, fog and water uniforms set;
   /// nullptr when it does not build.
   Shader* UseLit(bool isWater, const Frame& frame) {
-    const std::size_t nBlobs = frame.shadowMapOn ? 0 : queue.blobs.size();
-    const Variant variant = frame.shadowMapOn ? Variant::SHADOW_MAPPED
+    const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
+    const Variant variant = frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
                             : nBlobs == 0     ? Variant::PLAIN
                             : nBlobs == 1     ? Variant::ONE_BLOB
-                                              : Variant::FOUR_BLOBS;
+                                              : Variant::MANY_BLOBS;
     Shader* built = Lit(isWater, variant);
     if (built == nullptr) return nullptr;
     Shader& shader = *built;
@@ -234,7 +238,7 @@ struct SceneRenderer::Impl {
     shader.Set("uWaterLevel", frame.waterLevel);
     shader.Set("uWaterAlpha", frame.waterAlpha);
     shader.Set("uThroughWater", frame.throughWater);
-    if (variant == Variant::SHADOW_MAPPED) {
+    if (variant == Variant::SHADOW_MAPPED || variant == Variant::SHADOW_MAPPED_BLOB) {
       // Bound here, at each use: making the other targets binds textures too.
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
@@ -254,7 +258,7 @@ struct SceneRenderer::Impl {
         centres[i] = glm::vec4(blob.centre, blob.radius);
         shapes[i] = glm::vec4(blob.opacity, blob.maxDistance, 0.0f, 0.0f);
       }
-      const int n = variant == Variant::ONE_BLOB ? 1 : static_cast<int>(MAX_BLOBS);
+      const int n = variant == Variant::MANY_BLOBS ? static_cast<int>(MAX_BLOBS) : 1;
       shader.SetArray("uBlobs", centres.data(), n);
       shader.SetArray("uBlobShape", shapes.data(), n);
     }
@@ -428,7 +432,8 @@ struct SceneRenderer::Impl {
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;
 
-    // Shadows: the map when the level has one and the light casts, blob spots otherwise.
+    // Shadows: the map when the level has one and the light casts, blob spots otherwise (and the offered
+    // object's spot, its drop guide, on top of the map).
     const Light* light = queue.light;
     const bool wantShadowMap = quality.shadows && quality.shadowMapSize > 0 && light != nullptr &&
                                light->shadows != LightShadows::NONE && light->shadowStrength > 0.0f &&
@@ -449,7 +454,8 @@ struct SceneRenderer::Impl {
       shadowMap.Invalidate();
     }
     stats.shadowMap = frame.shadowMapOn;
-    stats.blobShadows = frame.shadowMapOn ? 0 : static_cast<int>(queue.blobs.size());
+    stats.blobShadows = frame.shadowMapOn ? std::min(static_cast<int>(queue.blobs.size()), 1)
+                                          : static_cast<int>(queue.blobs.size());
 
     const Color tint = settings.skyMaterial ? settings.skyMaterial->GetColor("_TintColor", settings.skyMaterial->color)
                                             : settings.fogColor;
@@ -499,10 +505,10 @@ struct SceneRenderer::Impl {
 
     if (layered) {
       // The background straight into the window, single-sampled; then the layer, resolved and laid over,
-      // all of it only within the rectangle that the parts and effects can reach.
+      // all of it only within the rectangle that the parts can reach; then the effects single-sampled (soft
+      // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
-      RenderQueue::ScreenRect reach = queue.partsRect;
-      reach.Add(queue.effectsRect);
+      const RenderQueue::ScreenRect& reach = queue.partsRect;
       const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(reach.min)) - 2, glm::ivec2(0), viewport);
       const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil(reach.max)) + 2, glm::ivec2(0), viewport);
       const glm::ivec2 size = to - from;
@@ -511,10 +517,10 @@ struct SceneRenderer::Impl {
         msaa.Begin(from, to);
         DrawParts(frame, offsets);
         DrawSeeThrough(frame, offsets);
-        DrawEffects(frame);
         msaa.Composite();
         ++stats.drawCalls;
       }
+      DrawEffects(frame);
     } else {
       // Everything straight into the window: the parts first, so the background is shaded only where it
       // shows. Water and sky together cover every pixel the parts leave, so no colour clear is needed.

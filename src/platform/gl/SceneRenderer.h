@@ -19,8 +19,9 @@ class Scene;
 /// with soft wrap-around shading and linear fog, darkened by the shadow map or, where there is none, by
 /// blob shadows; parts under the water are tinted as seen through it. The water and the sky gradient are
 /// drawn behind them, only where nothing else is, then see-through parts far to near, particles and trails.
-/// With multisampling, parts, particles and trails go into a multisampled layer over the rectangle they
-/// cover, which is resolved and laid over the single-sampled water and sky.
+/// With multisampling, the parts go into a multisampled layer over the rectangle they cover, which is
+/// resolved and laid over the single-sampled water and sky with its depth; particles and trails follow
+/// single-sampled.
 ///
 /// The pieces: RenderQueue decides what to draw (no GL), ShadowMap and MsaaLayer own their targets, and
 /// the shaders (platform/gl/shaders) are built through Shader the first time a frame needs each one.
@@ -42,7 +43,7 @@ class SceneRenderer {
     int blobShadows = 0;
     bool shadowMap = false;  ///< the shadow map was drawn and used
     int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
-    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' and effects' reach)
+    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
   };
 
   /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.

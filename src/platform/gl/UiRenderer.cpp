@@ -105,14 +105,10 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
     failed_.resize(slot + 1, false);
   }
   if (shaders_[slot] || failed_[slot]) return shaders_[slot].get();
-  const auto picture = build - static_cast<int>(UiShape::PICTURE);
-  std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) + ";\n";
+  std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) +
+                        ";\nconst int TEXT = " + std::to_string(static_cast<int>(UiShape::TEXT)) + ";\n";
   std::string name = "ui ";
   switch (static_cast<UiShape>(std::min(build, static_cast<int>(UiShape::PICTURE)))) {
-    case UiShape::TEXT:
-      defines += "#define UI_TEXT\n";
-      name += "text";
-      break;
     case UiShape::BUTTON:
     case UiShape::BUTTON_AD:
       defines += std::string("#define UI_BUTTON\n#define BADGE ") +
@@ -128,12 +124,12 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
       name += "slider handle";
       break;
     case UiShape::PICTURE:
-      defines += "#define UI_PICTURE\n" + sprites_.PictureDefines(picture);
-      name += "picture " + std::to_string(picture);
+      defines += "#define UI_PICTURE\n" + sprites_.PictureDefines();
+      name += "pictures";
       break;
     default:
       defines += "#define UI_FLAT\n";
-      name += "shape";
+      name += "text and shapes";
       break;
   }
   // The set's pictures stand in for the one file the platform leaves to the game.
@@ -183,7 +179,7 @@ void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
     if (shader == nullptr) continue;
     shader->Use();
     shader->Set("uViewport", viewport);
-    if (run.build == static_cast<int>(UiShape::TEXT)) shader->Set("uAtlasSize", atlasSize);
+    if (run.build == FLAT) shader->Set("uAtlasSize", atlasSize);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
   }
   glBindVertexArray(0);
@@ -263,8 +259,6 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
       if (frame.ui == nullptr) frame.ui = &object.scene().runtime().Shared<UiSystem>();
       if (frame.ui->pressedButton() == button) color = Darken(color, PRESSED_DARKEN);
     }
-    // Rectangles, rounded rectangles, pills and circles share one shader build.
-    constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
     switch (shape) {
       case UiShape::RECT:
         PushQuad(center, half, 1.0f, color, shape, 0.0f, unit, 0.0f, FLAT);
@@ -291,8 +285,8 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
       }
       default:
         // Pictures (icons, the coin): a badge with a shadow that reaches a little past the rectangle.
-        PushQuad(center, half, 0.25f * shortSide + 1.0f, color, UiShape::PICTURE, 0.0f, unit, 0.0f,
-                 static_cast<Build>(UiShape::PICTURE) + found.picture);
+        PushQuad(center, half, 0.25f * shortSide + 1.0f, color, UiShape::PICTURE, 0.0f, unit,
+                 static_cast<float>(found.picture), static_cast<Build>(UiShape::PICTURE));
         break;
     }
   }
@@ -404,11 +398,11 @@ void UiRenderer::PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::
   const Vertex c{{max.x, max.y}, {t1.x, t0.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
   const Vertex d{{min.x, max.y}, {t0.x, t0.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
   vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
-  Extend(static_cast<Build>(UiShape::TEXT), 6);
+  Extend(FLAT, 6);
 }
 
 void UiRenderer::Report(Scene& scene, const std::string& line) {
-  if (reported_.insert(line).second) scene.runtime().log().Write(line);
+  if (reported_.insert(line).second) scene.runtime().log().Warn(line);
 }
 
 }  // namespace isle

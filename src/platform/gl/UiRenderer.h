@@ -76,8 +76,10 @@ class UiRenderer {
     UiSystem* ui = nullptr;
   };
 
-  /// Which shader build a quad is drawn with: a UiShape below PICTURE, PICTURE + n for the set's picture n.
+  /// Which shader build a quad is drawn with, named by the first UiShape it draws.
   using Build = int;
+  /// Glyphs, rectangles, rounded rectangles, pills and circles.
+  static constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
   /// Quads in a row drawn with the same build.
   struct Run {
     Build build;

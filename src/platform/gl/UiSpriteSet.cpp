@@ -39,18 +39,13 @@ std::string UiSpriteSet::ConstantName(std::string_view sprite) {
   return name;
 }
 
-std::string UiSpriteSet::PictureDefines(int place) const {
+std::string UiSpriteSet::PictureDefines() const {
   std::string text;
-  std::string chosen;
   int n = 0;
   for (const UiSprite& s : sprites) {
-    if (s.shape != UiShape::PICTURE) continue;
-    const std::string constant = ConstantName(s.name);
-    text += "const int " + constant + " = " + std::to_string(n) + ";\n";
-    if (n == place) chosen = constant;
-    ++n;
+    if (s.shape == UiShape::PICTURE) text += "const int " + ConstantName(s.name) + " = " + std::to_string(n++) + ";\n";
   }
-  return text + "#define PICTURE " + chosen + "\n";
+  return text + "int picture;\n#define PICTURE picture\n";
 }
 
 }  // namespace isle

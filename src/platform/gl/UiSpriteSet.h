@@ -28,13 +28,13 @@ struct UiSprite {
 };
 
 /// The sprites a game's screens use: the plain shapes under their names, and the game's own pictures
-/// (icons and the like) with the GLSL that draws them. The UI renderer knows no picture of its own; each
-/// picture is compiled into a shader build of its own the first time it is drawn.
+/// (icons and the like) with the GLSL that draws them. The UI renderer knows no picture of its own; the
+/// pictures share one shader build, made the first time one is drawn.
 struct UiSpriteSet {
   std::vector<UiSprite> sprites;
   /// GLSL defining `vec4 Picture(vec2 p, vec2 halfSize, vec3 color)`: straight colour and coverage at `p`
   /// pixels from the image's centre, `halfSize` its half size in pixels, `color` the image's colour. PICTURE
-  /// is the drawn sprite's constant (ConstantName), and every picture sprite has one. It may use the
+  /// is the drawn sprite's number, to compare with the sprites' constants (ConstantName). It may use the
   /// helpers of platform/gl/shaders/ui_shapes.glsl.
   std::string pictureSource;
 
@@ -52,8 +52,8 @@ struct UiSpriteSet {
   Found Find(std::string_view sprite) const;
   /// The GLSL constant of a picture sprite: its name in capitals ("icon_settings" is ICON_SETTINGS).
   static std::string ConstantName(std::string_view sprite);
-  /// `const int NAME = place;` for every picture, then `#define PICTURE NAME` for the picture at `place`.
-  std::string PictureDefines(int place) const;
+  /// `const int NAME = place;` for every picture, and PICTURE, the drawn picture's place.
+  std::string PictureDefines() const;
 };
 
 }  // namespace isle

@@ -59,6 +59,14 @@ void RenderQueue::Build(Scene& scene, const View& view) {
   for (const auto& object : scene.objects()) {
     if (object->parent() == nullptr) Visit(*object, glm::mat4(1.0f));
   }
+  // More spots than the shaders take: the highest ones matter most (the offered object's, then the top of
+  // the stack, where the player looks).
+  if (blobs.size() > MAX_BLOBS) {
+    std::partial_sort(blobs.begin(), blobs.begin() + MAX_BLOBS, blobs.end(),
+                      [](const Blob& a, const Blob& b) { return a.centre.y > b.centre.y; });
+    blobs.resize(MAX_BLOBS);
+  }
+
   std::sort(seeThrough.begin(), seeThrough.end(),
             [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
   BuildEffects();
@@ -93,7 +101,7 @@ void RenderQueue::Visit(SceneObject& object, const glm::mat4& parentToWorld) {
     } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
       if (trail->points().size() >= 2) trails_.push_back(trail);
     } else if (auto* blob = dynamic_cast<BlobShadow*>(c)) {
-      if (blobs.size() < MAX_BLOBS && blob->opacity > 0.0f && blob->size > 0.0f && blob->maxDistance > 0.0f) {
+      if (blob->opacity > 0.0f && blob->size > 0.0f && blob->maxDistance > 0.0f) {
         // The spot grows with the object, so an object growing in casts a growing spot.
         const float scale = (glm::length(glm::vec3(toWorld[0])) + glm::length(glm::vec3(toWorld[2]))) * 0.5f;
         blobs.push_back(

@@ -39,7 +39,7 @@ class RenderQueue {
   static constexpr std::size_t N_BATCHES = 2 * N_PRIMITIVES;
   /// Parts whose bounding sphere is smaller than this on screen (radius, pixels) use the low-detail mesh.
   static constexpr float LOW_DETAIL_BELOW_PIXELS = 20.0f;
-  static constexpr std::size_t MAX_BLOBS = 4;
+  static constexpr std::size_t MAX_BLOBS = 6;
 
   /// One mesh part as the GPU sees it.
   struct Instance {

@@ -1,7 +1,6 @@
 // The game's pictures for the UI renderer: the icons of the screens (each a mark on a round badge in the
-// image's colour, the mark in a contrasting ink) and the coin. Built on ui_shapes.glsl. Every picture is
-// its own shader build: PICTURE is the sprite's constant (ICON_SETTINGS for "icon_settings" and so on), so
-// each build keeps only its own picture's code.
+// image's colour, the mark in a contrasting ink) and the coin. Built on ui_shapes.glsl. PICTURE is the
+// drawn sprite's number, the constants name them (ICON_SETTINGS for "icon_settings" and so on).
 
 const vec3 RED = vec3(0.93, 0.30, 0.28);
 const vec3 GOLD = vec3(1.0, 0.74, 0.16);

@@ -1,6 +1,7 @@
-// The UI's pixels. One build per kind of widget (UI_TEXT, UI_FLAT, UI_BUTTON, UI_HUE_STRIP, UI_HANDLE,
-// UI_PICTURE with PICTURE naming the picture), so that each pixel runs only its own shape's code: a
-// software rasteriser runs both sides of every branch.
+// The UI's pixels. One build per kind of widget (UI_FLAT for text and plain shapes, UI_BUTTON,
+// UI_HUE_STRIP, UI_HANDLE, UI_PICTURE), so that each pixel runs only its own shape's code: a software rasteriser runs both sides of
+// every branch. The pictures share one build (each one alone would cost its own compile at start-up), the
+// picture's number coming with the quad.
 uniform sampler2D uAtlas;
 uniform vec2 uAtlasSize;
 in vec2 vLocal;
@@ -57,13 +58,13 @@ vec4 sliderHandle(vec2 p, float hue) {
 void main() {
   vec2 p = vLocal;
   float radius = vParams.y;
-#if defined(UI_TEXT)
-  vec4 c = vec4(vColor.rgb, texture(uAtlas, vLocal / uAtlasSize).r);
-#elif defined(UI_FLAT)
-  // Rectangles (radius 0), rounded rectangles, pills; a circle is the largest one in its rectangle.
-  float circle = step(float(CIRCLE) - 0.5, vParams.x);
+#if defined(UI_FLAT)
+  // Glyphs from the atlas, rectangles (radius 0), rounded rectangles, pills; a circle is the largest one in
+  // its rectangle. Both sides are cheap, and labels on panels then go out in one draw.
+  float circle = step(abs(vParams.x - float(CIRCLE)), 0.5);
+  float glyph = step(abs(vParams.x - float(TEXT)), 0.5);
   float d = mix(sdBox(p, vHalf, radius), length(p) - min(vHalf.x, vHalf.y), circle);
-  vec4 c = vec4(vColor.rgb, cover(d));
+  vec4 c = vec4(vColor.rgb, mix(cover(d), texture(uAtlas, vLocal / uAtlasSize).r, glyph));
 #elif defined(UI_BUTTON)
   vec4 c = button(p, vColor.rgb, radius, vParams.w, BADGE);
 #elif defined(UI_HUE_STRIP)
@@ -75,6 +76,7 @@ void main() {
 #elif defined(UI_HANDLE)
   vec4 c = sliderHandle(p, vParams.w);
 #elif defined(UI_PICTURE)
+  picture = int(vParams.w + 0.5);
   vec4 c = Picture(p, vHalf, vColor.rgb);
 #endif
   fragColor = vec4(c.rgb, c.a * vColor.a);
