@@ -119,7 +119,6 @@ class PrefStore {
   /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `valuesMutex` held, so the queue keeps
   /// the order of the writes.
   void Queue(Changes& changes);
-  /// The writer thread's loop: CommitQueued whenever changes are queued, until the store closes.
   void RunWriter();
   /// Commits everything queued in one transaction. Called with `lock` on the queue held; lets go of it
   /// while the commit runs.
@@ -147,7 +146,7 @@ class PrefStore {
   std::uint64_t nQueued = 0;     ///< changes handed to the writer so far
   std::uint64_t nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
   bool stopping = false;
-  std::thread writer;  ///< none when commits run on the caller's thread (the browser build)
+  std::thread writer;
 };
 
 /// A scope whose writes to the store reach the file in one commit (see PrefStore::BeginBatch).
