@@ -55,6 +55,7 @@ void Runtime::Step(float realSeconds) {
   tweener_.Tick(clock_.deltaTime());
   scene_->FlushDestroyed();
   input_.EndFrame();
+  log_->FlushIfDue();
 }
 
 void Runtime::LoadScene(const std::function<void(Scene&)>& build) {
