@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
@@ -19,15 +20,11 @@ namespace {
 
 constexpr const char* TEST_DEVICE = "0123456789ABCDEF0123456789ABCDEF";
 
-/// The services object as the scene builds it, with the advertising settings a scene would give. Business
-/// is there because its start is what asks for the first ads.
-SceneObject& BuildServices(Scene& scene, bool testAds = false) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  auto& ads = services.AddComponent<Advertising>();
+/// The game's services object with identifiers of the tests' own, so that what reaches the provider is
+/// seen to come from these fields. Business is there because its start is what asks for the first ads.
+SceneObject& BuildServices(Scene& scene, const GameSceneSettings& settings, bool testAds = false) {
+  SceneObject& services = test::GameServices::Build(scene, settings);
+  auto& ads = *services.GetComponent<Advertising>();
   ads.testAds = testAds;
   ads.androidAppId = "app-for-tests";
   ads.iphoneAppId = "other-app";
@@ -38,7 +35,6 @@ SceneObject& BuildServices(Scene& scene, bool testAds = false) {
   ads.testInterstitialUnit = "test-interstitial-unit";
   ads.testRewardedUnit = "test-rewarded-unit";
   ads.testDeviceId = TEST_DEVICE;
-  services.AddComponent<Business>();
   return services;
 }
 
@@ -48,14 +44,14 @@ struct AdvertisingTest : ::testing::Test {
   HeadlessAdPresenter& screen = provider.headlessPresenter();
   SceneObject* services = nullptr;
   Advertising* ads = nullptr;
+  bool loadsSucceed = true;  ///< how the provider answers the loads, from Start on
   int nRewards = 0;
   std::vector<std::thread::id> rewardThreads;
 
   /// Builds the services and runs their first frame, which starts the first loads.
   void Start(float loadSeconds = 0.0f) {
-    provider.loadSeconds = loadSeconds;
     provider.initializeSeconds = 0.0f;
-    services = &BuildServices(t.runtime.scene());
+    services = &BuildServices(t.runtime.scene(), {.adsLoad = loadsSucceed, .adLoadSeconds = loadSeconds});
     ads = services->GetComponent<Advertising>();
     t.Frames(1);
   }
@@ -98,9 +94,8 @@ TEST(AdvertisingUnitsTest, TestAdsUseTheTestUnitsWhateverIsConfigured) {
                         Case{true, "test-interstitial-unit", "test-rewarded-unit"}}) {
     test::TestRuntime t;
     auto& provider = t.runtime.Shared<LocalAdProvider>();
-    provider.loadSeconds = 0.0f;
     provider.initializeSeconds = 0.0f;
-    SceneObject& services = BuildServices(t.runtime.scene(), c.testAds);
+    SceneObject& services = BuildServices(t.runtime.scene(), test::GameServices::Instant(), c.testAds);
     t.Frames(1);
     ASSERT_TRUE(provider.WaitUntilIdle());
     t.Frames(1);
@@ -212,7 +207,7 @@ TEST_F(AdvertisingTest, ARequestWhileLoadingReplacesTheHeldAd) {
 }
 
 TEST_F(AdvertisingTest, AFailedLoadIsNotRetried) {
-  provider.loadsSucceed = false;
+  loadsSucceed = false;
   Start();
   Settle();
   t.Frames(30);

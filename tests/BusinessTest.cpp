@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "content/Constants.h"
 #include "outside/Advertising.h"
@@ -23,17 +24,6 @@
 
 namespace isle {
 namespace {
-
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  services.AddComponent<Advertising>();
-  services.AddComponent<Business>();
-  return services;
-}
 
 /// "Name: param=type:value, ..." so that a wrong name, order, type or value shows in the failure.
 std::string Describe(const std::string& name, const AnalyticsParameters& params) {
@@ -65,7 +55,7 @@ struct BusinessTest : ::testing::Test {
 
   void Start(float initializeSeconds) {
     sink.initializeSeconds = initializeSeconds;
-    services = &BuildServices(t.runtime.scene());
+    services = &test::GameServices::Build(t.runtime.scene());
     business = services->GetComponent<Business>();
     gs = services->GetComponent<GameStorage>();
     t.Frames(1);
@@ -153,7 +143,7 @@ TEST_F(BusinessTest, BeforeInitialisationOnlyTheUngatedEventsAreSent) {
 
 TEST_F(BusinessTest, InitialisationCompletesOnTheMainLoopAndActivatesOnce) {
   sink.initializeSeconds = 0.0f;
-  services = &BuildServices(t.runtime.scene());
+  services = &test::GameServices::Build(t.runtime.scene());
   business = services->GetComponent<Business>();
   t.runtime.scene().FlushCreated();  // creation starts the initialisation; no frame has pumped yet
   ASSERT_TRUE(sink.WaitUntilIdle());
@@ -185,6 +175,26 @@ TEST(LocalAnalyticsSinkTest, CompletionRunsOnlyFromPumpOnTheCallingThread) {
   EXPECT_EQ(ranOn[0], std::this_thread::get_id());
   EXPECT_NE(ranOn[0], sink.workerThreadId());
   EXPECT_TRUE(sink.IsInitialized());
+}
+
+TEST(LocalAnalyticsSinkTest, TheFileIsRotatedAtItsLimitKeepingOnePreviousFile) {
+  test::TestRuntime t;
+  LocalAnalyticsSink& sink = t.runtime.Shared<LocalAnalyticsSink>();
+  sink.maxFileBytes = 2000;
+  for (int i = 0; i < 300; ++i) sink.LogEvent("Start Level", {{"Level", std::int32_t{i}}});
+  const auto current = t.dataDir.path() / "analytics.jsonl";
+  const auto previous = t.dataDir.path() / "analytics.jsonl.1";
+  EXPECT_LE(std::filesystem::file_size(current), 2000u);
+  EXPECT_LE(std::filesystem::file_size(previous), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(t.dataDir.path() / "analytics.jsonl.2"));
+  // Whole lines only, and the newest one last.
+  std::ifstream in(current);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    last = line;
+  }
+  EXPECT_EQ(nlohmann::json::parse(last)["params"][0]["value"], 299);
 }
 
 TEST_F(BusinessTest, AServiceAlreadyInitialisedIsActivatedAtOnceButGatedEventsStayDropped) {

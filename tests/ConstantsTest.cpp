@@ -67,6 +67,14 @@ TEST(ConstantsTest, ValuesOutsideTheCatalogueHaveNoName) {
   EXPECT_EQ(out.str(), "GIFT ObjectType(22)");
 }
 
+TEST(ConstantsTest, EveryKindHasATemplateButTheThreeNoStageHolds) {
+  for (ObjectType type : Constants::AllObjectTypes()) {
+    const bool without =
+        type == ObjectType::ELEPHANT || type == ObjectType::SHARK || type == ObjectType::MEDIEVAL_ROOFTOP;
+    EXPECT_EQ(Constants::HasTemplate(type), !without) << type;
+  }
+}
+
 TEST(ConstantsTest, TuningValues) {
   constexpr std::string_view congrats[] = {"GOOD JOB!", "AWESOME!", "GREAT!", "GOOD!",
                                            "IMPRESSIVE!", "AMAZING!", "SUPER!", "COOL!"};

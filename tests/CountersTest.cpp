@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
 #include "platform/PrefStore.h"
@@ -22,15 +23,6 @@ namespace {
 
 using Verb = AnimationController::Verb;
 
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  return services;
-}
-
 /// The states a verb asked for, in order.
 std::vector<std::string> Played(const AnimationController& animator) {
   std::vector<std::string> states;
@@ -46,7 +38,7 @@ std::vector<std::string> Played(const AnimationController& animator) {
 struct CoinsTest : ::testing::Test {
   test::TestRuntime t;
   Scene& scene = t.runtime.scene();
-  GameStorage& gs = *BuildServices(scene).GetComponent<GameStorage>();
+  GameStorage& gs = *test::GameServices::Build(scene).GetComponent<GameStorage>();
   SceneObject& object = scene.CreateObject("Coins");
   AnimationController& animator = object.AddComponent<AnimationController>();
   CoinsIndicator& coins = object.AddComponent<CoinsIndicator>();

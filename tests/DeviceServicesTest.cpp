@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "outside/SocialMediaButtonsController.h"
 #include "platform/AudioSource.h"
@@ -23,24 +24,13 @@
 namespace isle {
 namespace {
 
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  services.AddComponent<Vibrator>();
-  services.AddComponent<QualityManager>();
-  return services;
-}
-
 using Pulses = std::vector<std::int64_t>;
 
 // --- Vibration ---
 
 struct VibratorTest : ::testing::Test {
   test::TestRuntime t;
-  SceneObject& services = BuildServices(t.runtime.scene());
+  SceneObject& services = test::GameServices::Build(t.runtime.scene());
   Vibrator& vibrator = *services.GetComponent<Vibrator>();
   GameStorage& gs = *services.GetComponent<GameStorage>();
   Device& device = t.runtime.Shared<Device>();
@@ -125,7 +115,7 @@ struct QualityTest : ::testing::Test {
   /// Starts the services and returns the quality lines logged by the start.
   QualityManager& Start() {
     LogCapture capture(t.runtime.log());
-    SceneObject& services = BuildServices(t.runtime.scene());
+    SceneObject& services = test::GameServices::Build(t.runtime.scene());
     t.Frames(1);
     for (const auto& line : capture.lines())
       if (line.rfind("TIME FOR HQ? ", 0) == 0) qualityLines.push_back(line);

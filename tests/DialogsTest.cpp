@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WidgetServices.h"
+#include "GameServices.h"
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "platform/Bind.h"
@@ -39,7 +39,7 @@ Button& AddButton(Scene& scene, SceneObject& parent, const char* name, std::func
 
 struct RateUsDialogTest : ::testing::Test {
   test::TestRuntime t;
-  test::WidgetServices services{t};
+  test::GameServices services{t};
   Scene& scene = t.runtime.scene();
   SceneObject& object = scene.CreateObject("RateUsDialog");
   AnimationController& animator = object.AddComponent<AnimationController>();

@@ -4,32 +4,22 @@
 #include <stdexcept>
 #include <string>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
 #include "platform/PrefStore.h"
 #include "services/GameStorage.h"
+#include "services/LabelTranslator.h"
 #include "services/Singleton.h"
 #include "services/SoundManager.h"
-#include "services/Vibrator.h"
 
 namespace isle {
 namespace {
 
-/// The services object as the scene builds it: Singleton first, then the audio source and the services.
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  services.AddComponent<SoundManager>();
-  services.AddComponent<GameStorage>();
-  return services;
-}
-
 struct GameStorageTest : ::testing::Test {
   test::TestRuntime t;
-  SceneObject& services = BuildServices(t.runtime.scene());
-  GameStorage& gs = *services.GetComponent<GameStorage>();
-  GameStorageTest() { t.Frames(1); }
+  test::GameServices services{t};
+  GameStorage& gs = services.gs;
 };
 
 TEST_F(GameStorageTest, AFreshInstallReadsTheDefaults) {
@@ -69,7 +59,7 @@ TEST_F(GameStorageTest, ColourKeepsRgbAndReadsAlphaOne) {
 }
 
 TEST_F(GameStorageTest, SoundSettingDrivesTheVolume) {
-  auto& source = *services.GetComponent<AudioSource>();
+  AudioSource& source = services.audio;
   gs.SetSoundEnabled(false);
   EXPECT_EQ(source.volume(), 0.0f);
   EXPECT_EQ(t.runtime.prefs().GetInt("soundEnabled", 7), 0);
@@ -81,7 +71,7 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   test::TempDir data;
   {
     Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
-    BuildServices(runtime.scene());
+    test::GameServices::Build(runtime.scene());
     runtime.Step(0.016f);
     auto& gs = Singleton::Require<GameStorage>();
     gs.SetCurrentAreaIndex(12);
@@ -92,7 +82,7 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
     gs.SetSoundEnabled(false);
   }
   Runtime runtime(RuntimeConfig{.dataDir = data.path(), .assetRoots = {ISLE_SOURCE_ASSETS}, .logToStderr = false});
-  SceneObject& services = BuildServices(runtime.scene());
+  SceneObject& services = test::GameServices::Build(runtime.scene());
   runtime.Step(0.016f);
   auto& gs = *services.GetComponent<GameStorage>();
   EXPECT_EQ(gs.currentAreaIndex(), 12);
@@ -105,8 +95,8 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
 
 TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesStay) {
   Singleton* first = Singleton::instance();
-  ASSERT_EQ(first, services.GetComponent<Singleton>());
-  t.runtime.LoadScene([](Scene& scene) { BuildServices(scene); });
+  ASSERT_EQ(first, services.object.GetComponent<Singleton>());
+  t.runtime.LoadScene([](Scene& scene) { test::GameServices::Build(scene); });
   t.Frames(1);
   EXPECT_EQ(Singleton::instance(), first);
   EXPECT_EQ(Singleton::Get<GameStorage>(), &gs);
@@ -118,10 +108,8 @@ TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesSta
 }
 
 TEST_F(GameStorageTest, SoundManagerPlaysOneShotsAtTheCurrentVolume) {
-  auto& sound = *services.GetComponent<SoundManager>();
-  auto& source = *services.GetComponent<AudioSource>();
-  sound.hitClip = std::make_shared<AudioClip>(AudioClip{.name = "hit"});
-  sound.successClip = std::make_shared<AudioClip>(AudioClip{.name = "success"});
+  SoundManager& sound = services.sound;
+  AudioSource& source = services.audio;
   gs.SetSoundEnabled(false);
   sound.PlayHit();
   gs.SetSoundEnabled(true);
@@ -148,7 +136,7 @@ std::string RequireFailure() {
 TEST_F(GameStorageTest, RequireReturnsAServiceAndNamesOneThatIsMissing) {
   EXPECT_EQ(&Singleton::Require<GameStorage>(), &gs);
   EXPECT_EQ(RequireFailure<GameStorage>(), "");
-  EXPECT_EQ(RequireFailure<Vibrator>(), "The services object has no Vibrator");
+  EXPECT_EQ(RequireFailure<LabelTranslator>(), "The services object has no LabelTranslator");
 }
 
 TEST(SingletonTest, RequireWithoutAServicesObjectNamesTheServiceItLookedFor) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "WidgetServices.h"
+#include "GameServices.h"
 #include "core/GameLogic.h"
 #include "platform/Bind.h"
 #include "platform/HeadlessAdPresenter.h"
@@ -26,7 +26,7 @@ constexpr float FRAME = 1.0f / 120.0f;
 /// asked for only writes its log line, so the line tells when the panel handed over.
 struct GiftContentTest : ::testing::Test {
   test::TestRuntime t;
-  test::WidgetServices services{t};
+  test::GameServices services{t};
   Scene& scene = t.runtime.scene();
 
   SceneObject& game = scene.CreateObject("Game");
@@ -91,7 +91,7 @@ TEST_F(GiftContentTest, ShowWithMultiplierWritesBothPairsAndOffersTheAdAfterAFif
   for (const Label* label : {&caption, &captionShadow}) EXPECT_EQ(label->text, "collect");
   EXPECT_EQ(animator.currentState(), "Show");
   EXPECT_EQ(multiplyAnimator.currentState(), "Hide");
-  EXPECT_EQ(services.nPlayed("giftOpen"), 1);
+  EXPECT_EQ(services.nPlayed("gift"), 1);
 
   const float start = Now();
   RunUntil(start, 0.19f);
@@ -120,7 +120,7 @@ TEST_F(GiftContentTest, TheRewardedAdMakesTheGiftFiveTimesLarger) {
   EXPECT_EQ(gift.amount, 500);
   for (const Label* label : {&text, &textShadow}) EXPECT_EQ(label->text, "+ 500  ");
   for (const Label* label : {&caption, &captionShadow}) EXPECT_EQ(label->text, "collect all");
-  EXPECT_EQ(services.nPlayed("giftOpen"), 2);
+  EXPECT_EQ(services.nPlayed("gift"), 2);
   EXPECT_EQ(services.Events("Multiply gift reward").size(), 1u);
   t.Run(0.5f);
   EXPECT_EQ(multiplyAnimator.currentState(), "Hide") << "the multiply button stays hidden";

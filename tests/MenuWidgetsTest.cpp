@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameServices.h"
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
 #include "platform/PrefStore.h"
@@ -32,24 +33,11 @@
 namespace isle {
 namespace {
 
-/// The services object as the scene builds it, with a named click sound so that plays can be read back.
-SceneObject& BuildServices(Scene& scene) {
-  SceneObject& services = scene.CreateObject("Services");
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  auto& sound = services.AddComponent<SoundManager>();
-  sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{.name = "click"});
-  services.AddComponent<GameStorage>();
-  services.AddComponent<Vibrator>();
-  services.AddComponent<QualityManager>();
-  return services;
-}
-
 /// Services and a canvas; the storage is ready after the first frame.
 struct WidgetFixture : ::testing::Test {
   test::TestRuntime t;
   Scene& scene = t.runtime.scene();
-  SceneObject& services = BuildServices(scene);
+  SceneObject& services = test::GameServices::Build(scene);
   GameStorage& gs = *services.GetComponent<GameStorage>();
   SceneObject& canvas = scene.CreateObject("Canvas");
 

@@ -21,9 +21,6 @@ using Type = Constants::ObjectType;
 
 constexpr float EPS = 1e-4f;
 
-bool NeverInStage(Type type) {
-  return type == Type::ELEPHANT || type == Type::SHARK || type == Type::MEDIEVAL_ROOFTOP;
-}
 
 /// Body and lid together: what the player sees and what the measurements of the stack see.
 std::vector<PartDef> AllParts(const ObjectDef& def) {
@@ -78,7 +75,7 @@ TEST(ObjectCatalogTest, OneDefinitionForEachKindAStageCanHold) {
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
   for (Type type : Constants::AllObjectTypes()) {
     const ObjectDef* def = ObjectCatalog::Find(type);
-    if (NeverInStage(type)) {
+    if (!Constants::HasTemplate(type)) {
       EXPECT_EQ(def, nullptr) << type;
       continue;
     }
@@ -318,7 +315,8 @@ TEST(IslandDefTest, BaseIsAboutEightWideWithItsTopOneAboveTheWater) {
 
   const PartDef& collider = island.baseCollider;
   EXPECT_TRUE(collider.collider);
-  EXPECT_EQ(collider.primitive, Primitive::CYLINDER);
+  // Flat to the rim in the play plane, as the grass looks: a round collider tipped flat feet.
+  EXPECT_EQ(collider.primitive, Primitive::BOX);
   const Bounds solid = collider.LocalBounds();
   EXPECT_NEAR(solid.max.y, island.topHeight, EPS);
   EXPECT_NEAR(solid.size().x, 2.0f * island.topRadius, EPS);

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "ScratchMount.h"
 #include "TestRuntime.h"
 #include "platform/Log.h"
@@ -393,6 +395,54 @@ TEST_F(PrefStoreTest, AForeignDatabaseIsMovedWithItsWalUnmerged) {
   EXPECT_EQ(QueryText(moved[0], "SELECT sum(points) FROM scores"), "6");
 }
 
+// The store as a kill leaves it: its last commit only in the WAL, and `sql` run on it as that commit.
+void WriteKilledStore(const fs::path& path, int nKeys, const std::string& sql) {
+  const fs::path source = path.parent_path() / "source.sqlite";
+  {
+    Log quiet;
+    quiet.SetStderrEnabled(false);
+    PrefStore store(source, quiet);
+    store.SetInt("currentArea", 2);
+    store.SetInt("currentStage", 1);
+    for (int i = 0; i < nKeys; ++i) store.SetInt(fmt::format("key{:04}", i), i);
+  }
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(source.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, ("PRAGMA journal_mode = WAL;" + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  fs::copy_file(source, path);
+  fs::copy_file(source.string() + "-wal", path.string() + "-wal");
+  sqlite3_close(writer);
+  fs::remove(source);
+}
+
+TEST_F(PrefStoreTest, AFileShortOfAPageItsWalHoldsIsNoDamage) {
+  WriteKilledStore(path, 0, "UPDATE prefs SET value = 5 WHERE key = 'currentArea';");
+  std::string bytes = ReadBytes(path);
+  bytes.pop_back();
+  WriteBytes(path, bytes);
+
+  auto store = OpenStore();
+  EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(DamagedFiles().empty());
+  EXPECT_EQ(store->GetInt("currentArea", 0), 5);
+  EXPECT_EQ(store->GetInt("currentStage", 0), 1);
+}
+
+TEST_F(PrefStoreTest, AFileShortOfBytesNoJournalHoldsIsDamageEvenWithAWal) {
+  // The commit in the WAL touches the header page only; the cut takes the end of the table's page.
+  WriteKilledStore(path, 0, "PRAGMA user_version = 1;");
+  std::string bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 2u * 4096);
+  bytes.pop_back();  // a page of values SQLite's own check passes with a zero at its end
+  WriteBytes(path, bytes);
+
+  auto store = OpenStore();
+  EXPECT_EQ(DamagedFiles().size(), 1u);
+  EXPECT_FALSE(store->HasKey("currentArea"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::HasSubstr(" was damaged and moved to "));
+}
+
 TEST_F(PrefStoreTest, ASecondDamageNeverOverwritesTheFirstMovedCopy) {
   // Both in the same second, most likely, so the second copy needs another name.
   WriteBytes(path, "first damage");
@@ -734,6 +784,29 @@ TEST_F(PrefStoreTest, ClosingCommitsEveryQueuedChange) {
   }
   EXPECT_EQ(FileReader(path).Int("coins"), 1000);
   EXPECT_EQ(FileReader(path).Int("currentArea"), 7);
+}
+
+TEST_F(PrefStoreTest, CommitsOnTheCallerAreInTheFileWhenSetReturns) {
+  // The way of builds without threads: the same store, each change committed before Set returns.
+  auto store = std::make_unique<PrefStore>(path, log, PrefStore::CommitThread::CALLER);
+  ASSERT_TRUE(store->IsPersistent());
+  store->SetInt("coins", 10);
+  FileReader reader(path);
+  EXPECT_EQ(reader.Int("coins"), 10);
+  {
+    const auto batch = store->BeginBatch();
+    store->SetInt("currentStage", 0);
+    store->SetInt("currentArea", 4);
+    EXPECT_EQ(reader.Int("currentArea"), -1);
+  }
+  EXPECT_EQ(reader.Int("currentArea"), 4);
+  EXPECT_EQ(reader.Int("currentStage"), 0);
+
+  ExecSql(path, "DROP TABLE prefs;");
+  store->SetInt("coins", 20);
+  EXPECT_EQ(store->GetInt("coins", 0), 20);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference coins could not be saved to " + path.string() + ": "));
 }
 
 }  // namespace

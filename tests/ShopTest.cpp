@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WidgetServices.h"
+#include "GameServices.h"
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
 #include "platform/Bind.h"
@@ -38,7 +38,7 @@ void ExpectColorNear(const Color& actual, const Color& expected, const std::stri
 /// GameRenderer with the island's fourteen upgrade objects, which it shows by scale.
 struct ShopTest : ::testing::Test {
   test::TestRuntime t;
-  test::WidgetServices services{t};
+  test::GameServices services{t};
   GameStorage& gs = services.gs;
   Scene& scene = t.runtime.scene();
 

@@ -20,11 +20,14 @@
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "scene/GameSprites.h"
 #include "services/GameStorage.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
 
 using namespace isle;
 
@@ -126,6 +129,11 @@ void Environments(Shooter& shot) {
     shot.Shoot(s.game, std::string("play-") + a.name);
     if (a.area == 0) {
       shot.Shoot(s.game, "play-landscape", kLandscape);
+      Singleton::Get<QualityManager>()->SetHighQuality(false);
+      s.game.Frames(3);
+      shot.Shoot(s.game, "play-day-low");
+      Singleton::Get<QualityManager>()->SetHighQuality(true);
+      s.game.Frames(3);
       shot.Shoot(s.game, "play-square", kSquare);
       s.game.Back();
       s.game.Frames(30);
@@ -236,6 +244,10 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   Camera* camera = Camera::FindMain(game.runtime().scene());
   if (offered == nullptr || camera == nullptr) return result;
   camera->aspect = static_cast<float>(kPortrait.x) / static_cast<float>(kPortrait.y);
+  // Only the object itself: its spot on what lies below is not part of how it reads.
+  BlobShadow* spot = offered->blobShadow.Get();
+  const bool spotOn = spot != nullptr && spot->enabled();
+  if (spot != nullptr) spot->SetEnabled(false);
   renderer.Render(game.runtime().scene(), *camera, kPortrait);
   const Screenshot::Image with = Screenshot::Read(kPortrait);
   SceneObject& object = offered->sceneObject();
@@ -244,6 +256,7 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   renderer.Render(game.runtime().scene(), *camera, kPortrait);
   const Screenshot::Image without = Screenshot::Read(kPortrait);
   object.localScale = scale;
+  if (spot != nullptr) spot->SetEnabled(spotOn);
   auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
   double sum = 0.0;
   for (int y = 0; y < kPortrait.y; ++y) {
@@ -267,10 +280,7 @@ void Kinds(Shooter& shot) {
   for (const auto& a : areas) {
     Session s(std::string("kinds-") + a.name, a.area);
     for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-      if (kind == Constants::ObjectType::ELEPHANT || kind == Constants::ObjectType::SHARK ||
-          kind == Constants::ObjectType::MEDIEVAL_ROOFTOP) {
-        continue;
-      }
+      if (!Constants::HasTemplate(kind)) continue;
       s.game.Back();
       s.game.Frames(2);
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());

@@ -67,6 +67,13 @@ class Constants {
   /// Stages in every area, authored or random.
   static constexpr std::int32_t STAGES_PER_AREA = 3;
 
+  /// Whether the scene builds a template of the kind. ELEPHANT, SHARK and MEDIEVAL_ROOFTOP have none: they
+  /// stay in the enumeration for the random generator's sake, and no stage may hold them (the random stages
+  /// never draw them, area files have no name for them, the catalogue has no definition of them).
+  static constexpr bool HasTemplate(ObjectType type) {
+    return type != ObjectType::ELEPHANT && type != ObjectType::SHARK && type != ObjectType::MEDIEVAL_ROOFTOP;
+  }
+
   /// Every ObjectType member in declaration order, which is value order 0..21.
   static constexpr std::array<ObjectType, N_OBJECT_TYPES> AllObjectTypes() {
     std::array<ObjectType, N_OBJECT_TYPES> types{};

@@ -20,8 +20,8 @@ namespace {
 using ObjectType = Constants::ObjectType;
 using Json = nlohmann::json;
 
-// The names an area file may use. ELEPHANT, SHARK and MEDIEVAL_ROOFTOP have no scene template, so they have
-// no name either, and an area file cannot ask for them.
+// The names an area file may use: the kinds with a template (Constants::HasTemplate), so an area file cannot
+// ask for one without.
 constexpr std::array<std::pair<std::string_view, ObjectType>, 19> OBJECT_TYPE_NAMES = {{
     {"car", ObjectType::CAR},
     {"wood", ObjectType::WOOD},

@@ -11,9 +11,8 @@ namespace {
 using ObjectType = Constants::ObjectType;
 
 bool CanBeDrawn(ObjectType type) {
-  // The gift is placed by the gift rule only; the other three have no scene template.
-  return type != ObjectType::ELEPHANT && type != ObjectType::SHARK && type != ObjectType::MEDIEVAL_ROOFTOP &&
-         type != ObjectType::GIFT;
+  // The gift is placed by the gift rule only.
+  return Constants::HasTemplate(type) && type != ObjectType::GIFT;
 }
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
 #include "platform/Utilities.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Bounds.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -24,8 +26,6 @@ namespace isle {
 namespace {
 constexpr float kSweepSpeed = 5.0f;
 constexpr float kSweepBound = 5.0f;
-constexpr float kRestSpeed = 0.2f;
-constexpr float kRestAngularSpeed = 0.15f;
 constexpr float kStableAfter = 0.15f;
 constexpr float kCarHeight = 3.0f;
 constexpr BodyConstraints kDropPlane =
@@ -73,9 +73,8 @@ void GameRenderer::UpdateStability() {
   bool atRest = true;
   for (const auto& handle : spawnedObjects) {
     const ObjectController* object = handle.Get();
-    if (object == nullptr || object->rb == nullptr) continue;
-    if (glm::length(object->rb->velocity()) > kRestSpeed ||
-        glm::length(object->rb->angularVelocity()) > kRestAngularSpeed) {
+    if (object == nullptr) continue;
+    if (!object->IsAtRest()) {
       atRest = false;
       break;
     }
@@ -147,8 +146,7 @@ void GameRenderer::DropObject() {
     object->rb->SetKinematic(false);
   }
   object->SetTrailEnabled(true);
-  object->SetBlobShadowEnabled(false);
-  object->SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  ShowShadowsAsPlaced(*object);
   object->dropped = true;
   spawnedObjects.push_back(currentObject);
   currentObject.Reset();
@@ -195,6 +193,25 @@ void GameRenderer::ShowShadowsAsOffered(ObjectController& object) const {
   object.SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
   Utilities::ForEachActiveMeshPart(object.sceneObject(), [](MeshRenderer& mesh) { mesh.castShadows = false; });
   object.SetBlobShadowEnabled(true);
+}
+
+void GameRenderer::ShowShadowsAsPlaced(ObjectController& object) const {
+  object.SetBlobShadowEnabled(false);
+  object.SetRealtimeShadowEnabled(_realTimeShadowsEnabled);
+  BlobShadow* spot = object.blobShadow.Get();
+  if (spot == nullptr || _realTimeShadowsEnabled) return;
+  // Without the shadow map, a placed object darkens just what it stands on: its spot reaches a little past
+  // its own underside, no farther, and its own parts still catch the spots of the objects above.
+  Bounds bounds;
+  Utilities::ForEachActiveMeshPart(object.sceneObject(),
+                                   [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+  if (bounds.empty()) return;
+  const float bottom = std::min(bounds.min.y, object.sceneObject().position().y);
+  spot->maxDistance = 2.0f * (object.sceneObject().position().y - bottom) + 0.4f;
+  // Wider than the object, so that the darkening shows round its foot and not only under it.
+  spot->size = 1.5f * std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z);
+  spot->opacity = 0.7f;
+  spot->SetEnabled(true);
 }
 
 void GameRenderer::PlayDustAnimation(ObjectController& obj) {
@@ -308,6 +325,11 @@ void GameRenderer::SetRealTimeShadowsEnabled(bool value) {
   _realTimeShadowsEnabled = value;
   if (Light* main = light.Get()) main->shadows = value ? LightShadows::HARD : LightShadows::NONE;
   if (ObjectController* object = currentObject.Get()) ShowShadowsAsOffered(*object);
+  for (const auto& handle : spawnedObjects) {
+    // The presented gift keeps its own look (no shadow while it is held up).
+    ObjectController* object = handle.Get();
+    if (object != nullptr && object->objectType != Constants::ObjectType::GIFT) ShowShadowsAsPlaced(*object);
+  }
 }
 
 }  // namespace isle

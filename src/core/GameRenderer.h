@@ -87,6 +87,8 @@ class GameRenderer : public TimedBehaviour {
  private:
   /// The offered object's shadows: its blob spot at both qualities, no sun shadow.
   void ShowShadowsAsOffered(ObjectController& object) const;
+  /// A dropped object's shadows: the sun's with the shadow map, else a short contact spot under it.
+  void ShowShadowsAsPlaced(ObjectController& object) const;
 
   bool _realTimeShadowsEnabled = false;
 };

@@ -1,5 +1,7 @@
 #include "core/ObjectController.h"
 
+#include <glm/geometric.hpp>
+
 #include "core/GameLogic.h"
 #include "platform/Layers.h"
 #include "platform/RigidBody.h"
@@ -25,6 +27,25 @@ void ObjectController::OnCollisionBegin(const CollisionEvent&) {
   if (GameLogic* logic = gameLogic.Get()) logic->OnObjectFirstCollide(*this);
   firstCollision = false;
   if (rb != nullptr) rb->SetMass(rb->mass() + rb->mass());
+}
+
+namespace {
+constexpr float REST_SPEED = 0.2f;           // units/s
+constexpr float REST_ANGULAR_SPEED = 0.15f;  // rad/s
+// units; the centre of mass must be this far inside the outermost supporting points. A tip or an edge
+// gives points closer together than twice this, so nothing balances on one.
+constexpr float SUPPORT_MARGIN = 0.02f;
+}  // namespace
+
+bool ObjectController::IsAtRest() const {
+  if (rb == nullptr) return true;
+  if (rb->isKinematic() || rb->constraints() == BodyConstraints::FREEZE_ALL) return true;
+  if (glm::length(rb->velocity()) > REST_SPEED || glm::length(rb->angularVelocity()) > REST_ANGULAR_SPEED) {
+    return false;
+  }
+  const PhysicsWorld::Support support = rb->support();
+  const float x = rb->centreOfMass().x;
+  return support.nPoints > 0 && x >= support.minX + SUPPORT_MARGIN && x <= support.maxX - SUPPORT_MARGIN;
 }
 
 void ObjectController::OnTriggerEnter(SceneObject& volume) {

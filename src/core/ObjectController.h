@@ -36,6 +36,12 @@ class ObjectController : public Component {
   /// Shadow casting and receiving of every active mesh part.
   void SetRealtimeShadowEnabled(bool value);
 
+  /// At rest as the stack's stability counts it: no faster than 0.2 units/s and 0.15 rad/s, and standing,
+  /// with the centre of mass over what holds it up. An object balanced on a tip or past an edge turns
+  /// slowly enough to pass the speeds for a while and still falls, so speed alone is not rest. A frozen or
+  /// kinematic body is held in place and counts as at rest.
+  bool IsAtRest() const;
+
   void OnCollisionBegin(const CollisionEvent& collision) override;
   void OnTriggerEnter(SceneObject& volume) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
@@ -11,11 +12,40 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "harness/DropPlanner.h"
 #include "services/GameStorage.h"
 
 namespace isle {
 
-AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed) : game_(game), aim_(seed) {}
+namespace {
+
+constexpr float SWEEP_SPEED = 5.0f;  // units/s, as the stack scene sweeps
+constexpr float SWEEP_BOUND = 5.0f;
+// A person's timing, from a beginner (skill 0) to an expert (skill 1).
+constexpr float TIMING_ERROR_BEGINNER = 0.060f;  // s, standard deviation of a tap's timing
+constexpr float TIMING_ERROR_EXPERT = 0.030f;
+constexpr float REACTION_BEGINNER = 0.35f;  // s from seeing the object to the first possible tap
+constexpr float REACTION_EXPERT = 0.20f;
+// How much one player differs from another: a habit of tapping early or late, and a slower or quicker eye.
+constexpr float HABIT_SPREAD = 0.012f;    // s, standard deviation of the habit
+constexpr float REACTION_SPREAD = 0.05f;  // s either way
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+float Normal(Random& random) {
+  // Box-Muller; the first draw is kept off 0 so that the logarithm stays finite.
+  const float u = std::max(random.Value(), 1e-6f);
+  const float v = random.Value();
+  return std::sqrt(-2.0f * std::log(u)) * std::cos(2.0f * std::numbers::pi_v<float> * v);
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed, float skillLevel)
+    : skill(std::clamp(skillLevel, 0.0f, 1.0f)), game_(game), random_(seed) {
+  timingBias_ = HABIT_SPREAD * Normal(random_);
+  reaction_ = Lerp(REACTION_BEGINNER, REACTION_EXPERT, skill) + random_.Range(-REACTION_SPREAD, REACTION_SPREAD);
+}
 
 float AutoPlayer::TargetX() const {
   // The middle of the top-most landed object; the middle of the island when nothing has landed.
@@ -36,6 +66,54 @@ float AutoPlayer::TargetX() const {
   return x;
 }
 
+float AutoPlayer::TimeToReach(float x, float earliest) const {
+  const GameRenderer& renderer = game_.renderer();
+  const ObjectController* offered = renderer.currentObject.Get();
+  if (offered == nullptr) return earliest;
+  float p = offered->sceneObject().position().x;
+  float d = renderer.currentObjectDx;
+  constexpr float DT = 1.0f / 1200.0f;
+  constexpr float HORIZON = 10.0f;  // two full sweeps; the spot is always inside the sweep
+  for (float t = 0.0f; t < HORIZON; t += DT) {
+    const float next = p + d * SWEEP_SPEED * DT;
+    if (t + DT >= earliest && (p - x) * (next - x) <= 0.0f) return t + DT * (x - p) / (next - p + 1e-9f);
+    p = next;
+    if ((d > 0.0f && p >= SWEEP_BOUND) || (d < 0.0f && p <= -SWEEP_BOUND)) d = -d;
+  }
+  return earliest;
+}
+
+AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
+  const float timingError = Lerp(TIMING_ERROR_BEGINNER, TIMING_ERROR_EXPERT, skill);
+  // Where a tap of typical error lands either side of the spot: a careful player wants both to hold.
+  const float spread = timingError * SWEEP_SPEED;
+  const DropPlanner planner(game_);
+  std::vector<DropPlanner::Candidate> candidates = planner.Candidates();
+  // A beginner thinks of the top of the stack and little else; an expert weighs every spot.
+  const std::size_t considered = 2 + static_cast<std::size_t>(std::lround(skill * 6.0f));
+  if (candidates.size() > considered) candidates.resize(considered);
+  Aim aim;
+  int bestScore = -1;
+  float bestTilt = 1e9f;
+  for (const DropPlanner::Candidate& c : candidates) {
+    const DropPlanner::Outcome centre = planner.Try(offered, c.x);
+    int score = 0;
+    if (centre.stays) {
+      score = 2 + (planner.Try(offered, c.x - spread).stays ? 1 : 0) + (planner.Try(offered, c.x + spread).stays ? 1 : 0);
+    }
+    if (score > bestScore || (score == bestScore && centre.tilt + 1.0f < bestTilt)) {
+      bestScore = score;
+      bestTilt = centre.tilt;
+      aim.x = c.x;
+      aim.onKind = c.onKind;
+    }
+  }
+  const float now = game_.runtime().clock().time();
+  const float earliest = std::max(0.0f, offeredAt_ + reaction_ - now);
+  aim.tapAt = now + TimeToReach(aim.x, earliest) + timingBias_ + timingError * Normal(random_);
+  return aim;
+}
+
 void AutoPlayer::Act() {
   GameLogic& logic = game_.logic();
   GameRenderer& renderer = game_.renderer();
@@ -51,22 +129,37 @@ void AutoPlayer::Act() {
     return;
   }
   if (pressIfShown("LaterButton")) return;
-  // A stage that keeps failing: try other spots, and after a while skip it with an ad, as players do.
+  // A stage that keeps failing, or drags on: skip it with an ad, as players do.
   const int trouble = logic.nRestarts + logic.nDrops / 2;
-  if (trouble >= skipAfterRestarts && pressIfShown("SkipButton")) return;
+  const float onStage = game_.runtime().clock().time() - stageStarted_;
+  if ((trouble >= skipAfterRestarts || (lastStage_ >= 0 && onStage > skipAfterSeconds)) &&
+      pressIfShown("SkipButton")) {
+    return;
+  }
   switch (logic.state) {
     case GameLogic::MENU:
-      pressIfShown("PlayButton");
+      // From the shop (opened by the coin counter) the way back to play is its back button.
+      if (!pressIfShown("PlayButton")) pressIfShown("BackButton");
       return;
     case GameLogic::WAITING_FOR_PLAYER: {
       ObjectController* offered = renderer.currentObject.Get();
-      if (offered == nullptr || !renderer.canDropObject) return;
-      const float x = offered->sceneObject().position().x;
-      if (std::abs(x - (TargetX() + aimOffset_)) <= tolerance) {
+      if (offered == nullptr || !renderer.canDropObject) {
+        aim_.reset();
+        offeredAt_ = -1.0f;
+        return;
+      }
+      const float now = game_.runtime().clock().time();
+      if (offeredAt_ < 0.0f) offeredAt_ = now;
+      if (!aim_) aim_ = Plan(*offered);
+      // The tap lands with the next frame: tap in the frame that comes closest to the planned moment.
+      if (now + 0.5f * game_.runtime().clock().deltaTime() >= aim_->tapAt) {
+        droppedKind_ = static_cast<std::int32_t>(offered->objectType);
+        lastAim_ = aim_;
+        const float afterOffer = now - offeredAt_;
+        aim_.reset();
+        offeredAt_ = -1.0f;
         game_.Tap();
-        const int troubles = logic.nRestarts + logic.nDrops / 2;
-        const float spread = std::min(0.08f + 0.15f * static_cast<float>(troubles), 1.0f);
-        aimOffset_ = aim_.Range(-spread, spread);
+        if (logic.state != GameLogic::WAITING_FOR_PLAYER) drops_.push_back({lastAim_->x, renderer.objectX, afterOffer});
       }
       return;
     }
@@ -78,11 +171,31 @@ void AutoPlayer::Act() {
       pressIfShown("CollectButton");
       return;
     default:
+      aim_.reset();
+      offeredAt_ = -1.0f;
       return;
   }
 }
 
+void AutoPlayer::NoteFailures() {
+  const GameLogic& logic = game_.logic();
+  if (logic.nDrops < lastDrops_ || logic.nRestarts < lastRestarts_) {
+    lastDrops_ = logic.nDrops;
+    lastRestarts_ = logic.nRestarts;
+    return;
+  }
+  const int lost = (logic.nDrops - lastDrops_) + (logic.nRestarts - lastRestarts_);
+  for (int i = 0; i < lost && droppedKind_ >= 0; ++i) {
+    const GameStorage& gs = game_.storage();
+    failures_.push_back({gs.currentAreaIndex(), gs.currentStageIndex(), droppedKind_,
+                         lastAim_ ? lastAim_->onKind : std::nullopt});
+  }
+  lastDrops_ = logic.nDrops;
+  lastRestarts_ = logic.nRestarts;
+}
+
 void AutoPlayer::NoteStage() {
+  NoteFailures();
   GameLogic& logic = game_.logic();
   GameStorage& gs = game_.storage();
   const bool completed = logic.state == GameLogic::LEVEL_COMPLETED || logic.state == GameLogic::OPENING_GIFT;

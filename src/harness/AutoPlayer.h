@@ -9,10 +9,18 @@
 namespace isle {
 
 class GameSession;
+class ObjectController;
 
-/// A bot that plays as a good player: it starts from the menu, taps when the offered object sweeps over the
-/// top of the stack, and presses next, open and collect when they appear. It reads the scene (where things
-/// are now), never the future.
+/// A bot that plays as a person does: it starts from the menu, picks where to drop among the spots a player
+/// would consider, taps with a person's timing, and presses next, open and collect when they appear. It
+/// reads the scene (where things are now) and tries its candidate spots in a copy of the physics, never
+/// in the game itself.
+///
+/// Timing: a person sees the offered object arrive, needs a reaction time before the first tap is
+/// possible, then taps when the sweep reaches the chosen spot, with a normal timing error. Both shrink with
+/// `skill`: reaction 0.35 s to 0.2 s, timing error 60 ms to 30 ms (standard deviation). Each seed is a
+/// different player: its own slight habit of tapping early or late and its own reaction time, besides the
+/// error of every tap. Runs are deterministic for a seed.
 class AutoPlayer {
  public:
   /// One finished stage, as the player met it.
@@ -22,13 +30,31 @@ class AutoPlayer {
     std::int32_t nObjects = 0;   ///< the stage's goal
     std::int32_t nDrops = 0;     ///< objects lost and offered again
     std::int32_t nRestarts = 0;  ///< failures and restarts
-  bool skipped = false;        ///< completed through the rewarded ad
+    bool skipped = false;        ///< completed through the rewarded ad
     float gameSeconds = 0.0f;    ///< from the first offer to the completion
     bool firstTry = false;
   };
 
-  /// `seed` varies the bot's aim a little, so seeds give different runs.
-  AutoPlayer(GameSession& game, std::int32_t seed);
+  /// A drop that went wrong: which kind was lost, and onto what it was aimed (the kind whose top or side it
+  /// was aimed at, none for the island).
+  struct Failure {
+    std::int32_t area = 0;
+    std::int32_t stage = 0;
+    std::int32_t kind = 0;
+    std::optional<std::int32_t> support;
+  };
+
+  /// One tap that dropped an object: where the bot meant it to go, where it went, and how long after the
+  /// object could first be dropped.
+  struct Drop {
+    float aimX = 0.0f;
+    float x = 0.0f;
+    float afterOffer = 0.0f;  ///< game seconds
+  };
+
+  /// `seed` makes the player (habits and every tap's error); `skill` runs from 0 (a beginner) to 1 (an
+  /// expert).
+  AutoPlayer(GameSession& game, std::int32_t seed, float skill = 0.5f);
 
   /// Plays one frame: looks, maybe acts, then steps the game (a frame of `realSeconds`, or the session's
   /// fixed frame time).
@@ -37,27 +63,54 @@ class AutoPlayer {
   /// Plays until `nStages` more stages are done or `maxGameSeconds` pass; returns the stages finished.
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
   const std::vector<StageResult>& results() const { return results_; }
+  /// Objects lost since the bot started, in order.
+  const std::vector<Failure>& failures() const { return failures_; }
+  /// Every drop since the bot started, in order.
+  const std::vector<Drop>& drops() const { return drops_; }
 
-  /// The x to drop over: the middle of the top-most landed object, or of the island.
+  /// The middle of the top-most landed object, or of the island.
   float TargetX() const;
+  /// Where the bot means to drop the object on offer now (the spot it chose); TargetX before it has chosen.
+  float AimX() const { return aim_ ? aim_->x : TargetX(); }
 
-  /// How close to the target the offered object must be for the bot to tap, in scene units.
-  float tolerance = 0.12f;
+  float skill = 0.5f;
   /// Trouble with one stage (restarts, and lost objects counted half) after which the bot skips it with a
   /// rewarded ad when the skip button shows.
   int skipAfterRestarts = 6;
+  /// Game seconds on one stage after which the bot skips it when the skip button shows, however it goes.
+  float skipAfterSeconds = 300.0f;
 
  private:
+  struct Aim {
+    float x = 0.0f;                      ///< the chosen spot
+    std::optional<std::int32_t> onKind;  ///< what is under it
+    float tapAt = 0.0f;                  ///< game time of the tap
+  };
+
   void Act();
   void NoteStage();
+  void NoteFailures();
+  /// Chooses the spot for the offered object and when to tap for it.
+  Aim Plan(ObjectController& offered);
+  /// Game seconds from now until the sweep first brings the offered object to `x` after `earliest`.
+  float TimeToReach(float x, float earliest) const;
 
   GameSession& game_;
-  Random aim_;
-  float aimOffset_ = 0.0f;
+  Random random_;
+  float timingBias_ = 0.0f;  ///< this player's habit: taps this early (< 0) or late, in seconds
+  float reaction_ = 0.3f;    ///< seconds from seeing the object to the first possible tap
+  std::optional<Aim> aim_;
+  std::optional<Aim> lastAim_;  ///< the aim of the object last dropped, to tell what it was aimed at
   std::vector<StageResult> results_;
+  std::vector<Failure> failures_;
+  std::vector<Drop> drops_;
   std::int32_t lastArea_ = -1;
   std::int32_t lastStage_ = -1;
+  std::int32_t lastDrops_ = 0;
+  std::int32_t lastRestarts_ = 0;
+  std::int32_t droppedKind_ = -1;
   float stageStarted_ = 0.0f;
+  float offeredAt_ = -1.0f;
   bool handledCompletion_ = false;
 };
 

@@ -668,6 +668,48 @@ void PhysicsWorld::SetRotation(BodyId id, glm::quat rotation) {
   SetTransform(id, GetPosition(id), rotation);
 }
 
+PhysicsWorld::Support PhysicsWorld::GetSupport(BodyId id) const {
+  Support support;
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return support;
+  // cos 70 degrees: a push steeper than this holds the body against a wall rather than up.
+  constexpr btScalar MIN_UPWARD = 0.34f;
+  // Points Bullet keeps a little apart still carry the body; farther ones are about to part.
+  const btScalar touching = impl->settings.touchDistance * 4.0f;
+  const btCollisionObject* self = body->rigid.get();
+  const int nManifolds = impl->dispatcher.getNumManifolds();
+  for (int i = 0; i < nManifolds; ++i) {
+    const btPersistentManifold* manifold = impl->dispatcher.getManifoldByIndexInternal(i);
+    const bool isA = manifold->getBody0() == self;
+    if (!isA && manifold->getBody1() != self) continue;
+    const btCollisionObject* other = isA ? manifold->getBody1() : manifold->getBody0();
+    if (impl->bodies[static_cast<std::uint32_t>(other->getUserIndex())].trigger) continue;
+    for (int c = 0; c < manifold->getNumContacts(); ++c) {
+      const btManifoldPoint& point = manifold->getContactPoint(c);
+      if (point.getDistance() > touching) continue;
+      // The normal points from B to A: it pushes A along itself and B against it.
+      const btScalar up = isA ? point.m_normalWorldOnB.y() : -point.m_normalWorldOnB.y();
+      if (up < MIN_UPWARD) continue;
+      const float x = isA ? point.getPositionWorldOnA().x() : point.getPositionWorldOnB().x();
+      if (support.nPoints == 0) {
+        support.minX = support.maxX = x;
+      } else {
+        support.minX = std::min(support.minX, x);
+        support.maxX = std::max(support.maxX, x);
+      }
+      ++support.nPoints;
+    }
+  }
+  return support;
+}
+
+glm::vec3 PhysicsWorld::GetCentreOfMass(BodyId id) const {
+  const Impl::Body* body = impl->Get(id);
+  if (body == nullptr) return glm::vec3(0.0f);
+  const btTransform frame = body->moving ? body->moveTo : body->rigid->getWorldTransform();
+  return ToGlm(frame.getOrigin());
+}
+
 glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
   const Impl::Body* body = impl->Get(id);
   if (body == nullptr || body->rigid->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);

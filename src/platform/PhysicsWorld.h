@@ -139,6 +139,21 @@ class PhysicsWorld {
   /// bodies.
   void SetAngularVelocity(BodyId id, glm::vec3 angularVelocity);
 
+  // --- support ---------------------------------------------------------------------------------------
+
+  /// Where a body is held up: its contact points with other solid bodies whose push on it points upward
+  /// (at most about 70 degrees from straight up), spanned along world x, the one horizontal axis of the play
+  /// plane. A body can rest only with its centre of mass over that span.
+  struct Support {
+    int nPoints = 0;   ///< supporting contact points; 0 while nothing holds the body up
+    float minX = 0.0f;  ///< smallest world x of a supporting point (units)
+    float maxX = 0.0f;  ///< largest world x of a supporting point (units)
+  };
+  /// The body's supporting contacts as of the last fixed step.
+  Support GetSupport(BodyId id) const;
+  /// World position of the body's centre of mass (units).
+  glm::vec3 GetCentreOfMass(BodyId id) const;
+
   // --- mass and drag ---------------------------------------------------------------------------------
 
   /// Mass in kg as last set (kept while the body is kinematic); 0 for a static body.

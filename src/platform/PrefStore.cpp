@@ -3,17 +3,20 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -93,16 +96,37 @@ std::uint32_t BigEndian(const unsigned char* bytes, std::size_t n) {
   return value;
 }
 
+// The pages a WAL holds for its current generation: those of the frames that carry the salts of its header.
+// Frames of an unfinished commit count too, so this errs towards a page being there, never towards damage.
+std::set<std::uint32_t> PagesInWal(const std::filesystem::path& path, std::uint32_t pageSize) {
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t FRAME_HEADER_SIZE = 24;
+  std::set<std::uint32_t> pages;
+  std::ifstream in(path.string() + "-wal", std::ios::binary);
+  std::array<unsigned char, HEADER_SIZE> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return pages;
+  if (BigEndian(&header[8], 4) != pageSize) return pages;
+  const std::uint32_t salt1 = BigEndian(&header[16], 4);
+  const std::uint32_t salt2 = BigEndian(&header[20], 4);
+  std::array<unsigned char, FRAME_HEADER_SIZE> frame{};
+  while (in.read(reinterpret_cast<char*>(frame.data()), frame.size())) {
+    if (BigEndian(&frame[8], 4) != salt1 || BigEndian(&frame[12], 4) != salt2) break;
+    if (!in.seekg(pageSize, std::ios::cur)) break;
+    pages.insert(BigEndian(&frame[0], 4));
+  }
+  return pages;
+}
+
 // SQLite trusts the page count in the header and reads missing bytes as zeros, so a file cut short loses
-// values without any error. Its own checks cannot see it either; the header and the file size can. A WAL
-// with frames in it may still hold pages the file lacks, so then the check is left to SQLite.
+// values without any error. Its own checks cannot see it either; the header and the file size can. Pages
+// that a kill left in the WAL may rightly be missing from the file, so those need not be there.
 bool IsCutShort(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size == 0) return false;
-  constexpr std::uint64_t WAL_HEADER_SIZE = 32;
-  const auto walSize = std::filesystem::file_size(path.string() + "-wal", error);
-  if (!error && walSize > WAL_HEADER_SIZE) return false;
+  // A kill while the table was first made leaves a rollback journal; SQLite undoes the half-written file.
+  const auto journalSize = std::filesystem::file_size(path.string() + "-journal", error);
+  if (!error && journalSize > 0) return false;
 
   constexpr std::size_t HEADER_SIZE = 100;
   if (size < HEADER_SIZE) return true;
@@ -114,11 +138,18 @@ bool IsCutShort(const std::filesystem::path& path) {
   std::uint32_t pageSize = BigEndian(&header[16], 2);
   if (pageSize == 1) pageSize = 65536;
   if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return true;
-  if (size % pageSize != 0) return true;
-  // The header's page count holds only while its change counter matches the version it was written for.
-  const std::uint32_t nPages = BigEndian(&header[28], 4);
+  // The header's page count holds only while its change counter matches the version it was written for;
+  // otherwise every page the file has begun must be whole.
+  const std::uint64_t nPagesBegun = (size + pageSize - 1) / pageSize;
   const bool countValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
-  return countValid && nPages > 0 && size < std::uint64_t{nPages} * pageSize;
+  const std::uint64_t nPages = countValid ? std::max<std::uint64_t>(BigEndian(&header[28], 4), nPagesBegun) : nPagesBegun;
+  const std::uint64_t nWholePages = size / pageSize;
+  if (nWholePages >= nPages) return false;
+  const std::set<std::uint32_t> inWal = PagesInWal(path, pageSize);
+  for (std::uint64_t page = nWholePages + 1; page <= nPages; ++page) {
+    if (inWal.count(static_cast<std::uint32_t>(page)) == 0) return true;
+  }
+  return false;
 }
 
 // An SQLite URI for `path`, with the characters that URIs give a meaning escaped.
@@ -171,13 +202,14 @@ bool AnyExists(const std::string& storePath) {
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(path)), log(target) {
+PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commitThread)
+    : _path(std::move(path)), log(target) {
   const std::string shownPath = _path.string();
   std::error_code error;
   const auto status = std::filesystem::status(_path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // Something else sits where the file belongs; it is not ours to move or delete.
-    log.Write(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -189,31 +221,38 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Write(fmt::format(
+      log.Warn(fmt::format(
           "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
           shownPath));
       return;
     }
-    log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+    log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
                           movedTo.string()));
     result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
-      log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+      log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
                             shownPath, sqlite3_errstr(code)));
       return;
     }
   }
 
   if (result == OpenResult::OPENED) {
-    writer = std::thread([this] { RunWriter(); });
+    if (commitThread == CommitThread::WRITER) {
+      try {
+        writer = std::thread([this] { RunWriter(); });
+      } catch (const std::system_error& threadError) {
+        log.Write(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
+                              shownPath, threadError.what()));
+      }
+    }
     return;
   }
   if (result == OpenResult::READ_ONLY) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
     return;
   }
   if (!fileExisted) {
-    log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
                           shownPath, sqlite3_errstr(code)));
     return;
   }
@@ -222,25 +261,29 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   const bool readOnly = IsWriteProtected(_path);
   const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
   if (readCode != SQLITE_OK) {
-    log.Write(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
+    log.Warn(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                           "kept in memory only",
                           shownPath, sqlite3_errstr(readCode)));
   } else if (readOnly) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
-    log.Write(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
+    log.Warn(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
                           "values, changes are kept in memory only",
                           shownPath, sqlite3_errstr(code)));
   }
 }
 
 PrefStore::~PrefStore() {
-  {
-    const std::lock_guard lock(queueMutex);
-    stopping = true;
+  std::unique_lock lock(queueMutex);
+  stopping = true;
+  if (writer.joinable()) {
+    lock.unlock();
+    wakeWriter.notify_all();
+    writer.join();
+  } else if (!unsaved.empty() && db != nullptr) {
+    CommitQueued(lock);  // one last try for what could not be saved
   }
-  wakeWriter.notify_all();
-  if (writer.joinable()) writer.join();
+  if (lock.owns_lock()) lock.unlock();
   Close();
 }
 
@@ -299,11 +342,15 @@ void PrefStore::EndBatch() {
 }
 
 void PrefStore::Queue(Changes& changes) {
-  {
-    const std::lock_guard lock(queueMutex);
-    queued.push_back(std::move(changes));
-    ++nQueued;
+  std::unique_lock lock(queueMutex);
+  queued.push_back(std::move(changes));
+  ++nQueued;
+  if (!writer.joinable()) {
+    // Commits on the writing thread: the caller's lock on the values keeps them in order.
+    CommitQueued(lock);
+    return;
   }
+  lock.unlock();
   wakeWriter.notify_one();
 }
 
@@ -319,9 +366,6 @@ void PrefStore::SetCommitObserver(CommitObserver newObserver) {
 }
 
 void PrefStore::RunWriter() {
-  // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up with
-  // memory as soon as it can be written again; only this thread touches them.
-  Changes unsaved;
   bool retriedAtExit = false;
   std::unique_lock lock(queueMutex);
   while (true) {
@@ -331,33 +375,41 @@ void PrefStore::RunWriter() {
       if (unsaved.empty() || retriedAtExit) break;
       retriedAtExit = true;
     }
-    // Changes that queued up behind the last commit go in one transaction: the file skips the states
-    // between them, but never holds part of one change.
-    std::vector<Changes> changes = std::move(queued);
-    queued.clear();
-    lock.unlock();
-
-    Changes merged = unsaved;
-    for (const Changes& change : changes) {
-      for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
-    }
-    std::string message;
-    const bool saved = Commit(merged, message) == SQLITE_OK;
-    if (!saved) LogFailedCommit(merged, message);
-
-    lock.lock();
-    if (saved) {
-      if (observer) {
-        if (!unsaved.empty()) observer(unsaved);
-        for (const Changes& change : changes) observer(change);
-      }
-      unsaved.clear();
-    } else {
-      unsaved = std::move(merged);
-    }
-    nCommitted += changes.size();
-    committed.notify_all();
+    CommitQueued(lock);
   }
+}
+
+void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
+  // Changes that queued up behind the last commit go in one transaction: the file skips the states
+  // between them, but never holds part of one change.
+  std::vector<Changes> changes = std::move(queued);
+  queued.clear();
+  lock.unlock();
+
+  Changes merged = unsaved;
+  for (const Changes& change : changes) {
+    for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
+  }
+  std::string message;
+  const bool saved = Commit(merged, message) == SQLITE_OK;
+  if (!saved) LogFailedCommit(merged, message);
+  // In the browser the file reaches persistent storage only when the page copies it there.
+  if (saved) BrowserPage::FilesChanged();
+
+  lock.lock();
+  if (saved) {
+    if (observer) {
+      if (!unsaved.empty()) observer(unsaved);
+      for (const Changes& change : changes) observer(change);
+    }
+    unsaved.clear();
+  } else {
+    // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up
+    // with memory as soon as it can be written again.
+    unsaved = std::move(merged);
+  }
+  nCommitted += changes.size();
+  committed.notify_all();
 }
 
 int PrefStore::Commit(const Changes& changes, std::string& message) {
@@ -391,7 +443,7 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
 void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  log.Write(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
+  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
                         keys, _path.string(), message));
 }
 
@@ -529,7 +581,7 @@ int PrefStore::LoadValues(sqlite3* from, ValueMap& into) const {
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.
-    log.Write(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+    log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
   }
   sqlite3_finalize(select);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

@@ -53,6 +53,16 @@ void RigidBody::SetVelocity(const glm::vec3& value) {
   if (!body.IsNull()) physicsScene->world().SetVelocity(body, value);
 }
 
+PhysicsWorld::Support RigidBody::support() const {
+  if (body.IsNull()) return {};
+  return physicsScene->world().GetSupport(body);
+}
+
+glm::vec3 RigidBody::centreOfMass() const {
+  if (body.IsNull()) return sceneObject().position();
+  return physicsScene->world().GetCentreOfMass(body);
+}
+
 glm::vec3 RigidBody::angularVelocity() const {
   if (body.IsNull() || FollowsObject()) return glm::vec3(0.0f);
   return physicsScene->world().GetAngularVelocity(body);

@@ -6,6 +6,7 @@
 #include "platform/BodyDef.h"
 #include "platform/Component.h"
 #include "platform/PhysicsEvents.h"
+#include "platform/PhysicsWorld.h"
 
 namespace isle {
 
@@ -38,6 +39,10 @@ class RigidBody : public Component {
   /// Radians per second about each world axis; zero for a kinematic or fully frozen body.
   glm::vec3 angularVelocity() const;
   void SetAngularVelocity(const glm::vec3& value);
+  /// What holds the body up, as of the last fixed step; nothing for a body that is not live.
+  PhysicsWorld::Support support() const;
+  /// World position of the centre of mass; the object's position while the body is not live.
+  glm::vec3 centreOfMass() const;
   /// Mass; changing it recomputes the inertia and wakes the body.
   float mass() const;
   void SetMass(float value);

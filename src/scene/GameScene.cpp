@@ -9,15 +9,11 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "outside/Advertising.h"
-#include "outside/Business.h"
-#include "platform/AudioSource.h"
-#include "platform/LocalAdProvider.h"
 #include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
-#include "platform/Utilities.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -32,58 +28,13 @@
 #include "scene/IslandDef.h"
 #include "scene/ObjectCatalog.h"
 #include "scene/ObjectFactory.h"
-#include "scene/SoundClips.h"
+#include "scene/ServicesBuilder.h"
 #include "scene/UiBuilder.h"
-#include "services/GameStorage.h"
-#include "services/QualityManager.h"
-#include "services/Singleton.h"
-#include "services/SoundManager.h"
-#include "services/Vibrator.h"
 #include "ui/GameUI.h"
 
 namespace isle {
 
 namespace {
-
-// Build settings of the advertising component. The local provider serves every unit; these are the
-// identifiers the game is registered with.
-constexpr const char* kAndroidAppId = "islestack-android-app";
-constexpr const char* kAndroidInterstitial = "islestack-interstitial";
-constexpr const char* kAndroidRewarded = "islestack-rewarded";
-constexpr const char* kTestInterstitial = "test-interstitial";
-constexpr const char* kTestRewarded = "test-rewarded";
-constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
-
-SceneObject& BuildServices(Scene& scene, const GameSceneSettings& settings) {
-  Runtime& runtime = scene.runtime();
-  auto& ads = runtime.Shared<LocalAdProvider>();
-  ads.loadsSucceed = settings.adsLoad;
-  ads.loadSeconds = settings.adLoadSeconds;
-
-  SceneObject& services = scene.CreateObject("Services");
-  // Singleton first: a second services object must destroy itself before its other parts are created.
-  services.AddComponent<Singleton>();
-  services.AddComponent<AudioSource>();
-  auto& sound = services.AddComponent<SoundManager>();
-  sound.waterSplashClip = SoundClips::WaterSplash();
-  sound.hitClip = SoundClips::Hit();
-  sound.successClip = SoundClips::Success();
-  sound.buttonClickClip = SoundClips::ButtonClick();
-  sound.giftOpenClip = SoundClips::GiftOpen();
-  sound.failClip = SoundClips::Fail();
-  services.AddComponent<GameStorage>();
-  services.AddComponent<QualityManager>();
-  services.AddComponent<Vibrator>();
-  auto& advertising = services.AddComponent<Advertising>();
-  advertising.androidAppId = kAndroidAppId;
-  advertising.androidInterstitial = kAndroidInterstitial;
-  advertising.androidRewarded = kAndroidRewarded;
-  advertising.testInterstitialUnit = kTestInterstitial;
-  advertising.testRewardedUnit = kTestRewarded;
-  advertising.testDeviceId = kTestDevice;
-  services.AddComponent<Business>();
-  return services;
-}
 
 SceneObject& BuildCamera(Scene& scene) {
   SceneObject& object = scene.CreateObject("Main Camera");
@@ -167,10 +118,9 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
     if (t) have.insert(t->objectType);
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
-    const auto name = Constants::ObjectTypeName(kind);
-    const bool usable = kind != Constants::ObjectType::ELEPHANT && kind != Constants::ObjectType::SHARK &&
-                        kind != Constants::ObjectType::MEDIEVAL_ROOFTOP;
-    if (usable && !have.contains(kind)) runtime.log().Write(fmt::format("No template for object type {}", name));
+    if (Constants::HasTemplate(kind) && !have.contains(kind)) {
+      runtime.log().Warn(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+    }
   }
 }
 
@@ -181,7 +131,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   GameScene built;
   const IslandDef& island = IslandDef::Get();
 
-  SceneObject& services = BuildServices(scene, settings);
+  SceneObject& services = ServicesBuilder::Build(scene, settings);
   built.services = services.handle();
 
   SceneObject& world = scene.CreateObject("World");
@@ -225,6 +175,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // Under the gas, so they start and stop with it; just above the water, round the island.
+  BuildEffect(scene, toxicPS.sceneObject(), "ToxicBubbles", {0.0f, island.waterLevel + 0.05f - 1.2f, -4.0f},
+              Effects::ToxicBubbles());
   // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
   // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);
@@ -305,7 +258,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.light = environment.light;
   renderer.upgrades = upgrades;
 
-  logic.camera = built.camera.Get();
+  logic.camera = built.camera;
   logic.objectTemplates = objectTemplates;
 
   UiBuilder::Build(scene, built);

@@ -1,17 +1,13 @@
 #include "scene/IslandDef.h"
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 #include <string>
 #include <utility>
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/trigonometric.hpp>
-
-
 namespace isle {
 namespace {
-
-constexpr bool DRAWN_ONLY = false;
 
 constexpr Color GRASS{0.44f, 0.74f, 0.33f};
 constexpr Color SAND{0.93f, 0.84f, 0.60f};
@@ -45,19 +41,6 @@ constexpr Color DOOR{0.40f, 0.26f, 0.15f};
 constexpr Color FLAG_CLOTH{1.00f, 0.55f, 0.15f};
 constexpr Color FOUNTAIN_WATER{0.55f, 0.85f, 0.98f};
 
-PartDef Part(std::string name, Primitive primitive, glm::vec3 size, glm::vec3 offset, Color color,
-             glm::vec3 rotationDegrees = glm::vec3(0.0f), bool collider = DRAWN_ONLY) {
-  PartDef part;
-  part.name = std::move(name);
-  part.primitive = primitive;
-  part.size = size;
-  part.offset = offset;
-  part.rotationDegrees = rotationDegrees;
-  part.color = color;
-  part.collider = collider;
-  return part;
-}
-
 std::string Numbered(const std::string& name, int index) { return name + std::to_string(index); }
 
 // Decorations are authored facing the sea along local +x, with z along the rim. Placing one at `angle`
@@ -65,7 +48,10 @@ std::string Numbered(const std::string& name, int index) { return name + std::to
 DecorationDef Place(std::string name, std::vector<PartDef> parts, float angle, float radius, float y) {
   // Stand it on its lowest point, whatever rounding the authored numbers carry.
   const float bottom = BoundsOf(parts).min.y;
-  for (PartDef& part : parts) part.offset.y -= bottom;
+  for (PartDef& part : parts) {
+    part.offset.y -= bottom;
+    part.collider = false;  // decorations are looked at, never stacked on
+  }
   DecorationDef def;
   def.name = std::move(name);
   def.parts = std::move(parts);
@@ -91,8 +77,7 @@ std::vector<PartDef> Bush() {
 }
 
 std::vector<PartDef> Flowers() {
-  std::vector<PartDef> parts = {
-      Part("Leaves", Primitive::SPHERE, {0.45f, 0.1f, 0.62f}, {0.0f, 0.05f, 0.0f}, LEAF)};
+  std::vector<PartDef> parts = {Part("Leaves", Primitive::SPHERE, {0.45f, 0.1f, 0.62f}, {0.0f, 0.05f, 0.0f}, LEAF)};
   const struct {
     float x;
     float z;
@@ -117,7 +102,7 @@ std::vector<PartDef> Boulder() {
   return {
       Part("Big", Primitive::SPHERE, {0.6f, 0.5f, 0.6f}, {0.0f, 0.25f, 0.0f}, STONE),
       Part("Slab", Primitive::ROUNDED_BOX, {0.45f, 0.3f, 0.4f}, {0.08f, 0.15f, 0.25f}, STONE_LIGHT,
-           {0.0f, 30.0f, 8.0f}),
+           {.rotationDegrees = {0.0f, 30.0f, 8.0f}}),
       Part("Pebble", Primitive::SPHERE, {0.2f, 0.16f, 0.2f}, {0.22f, 0.08f, -0.22f}, STONE_LIGHT),
   };
 }
@@ -133,7 +118,8 @@ std::vector<PartDef> Palm() {
     const glm::vec3 up{std::sin(glm::radians(tilt)), std::cos(glm::radians(tilt)), 0.0f};
     const float width = 0.2f - 0.012f * static_cast<float>(i);
     parts.push_back(Part(Numbered("Trunk", i + 1), Primitive::CYLINDER, {width, SEGMENT + 0.04f, width},
-                         base + up * (SEGMENT * 0.5f), i % 2 == 0 ? BARK : BARK_DARK, {0.0f, 0.0f, -tilt}));
+                         base + up * (SEGMENT * 0.5f), i % 2 == 0 ? BARK : BARK_DARK,
+                         {.rotationDegrees = {0.0f, 0.0f, -tilt}}));
     base += up * SEGMENT;
   }
   const glm::vec3 crown = base;
@@ -146,7 +132,8 @@ std::vector<PartDef> Palm() {
                            glm::angleAxis(glm::radians(-DROOP), glm::vec3(0.0f, 0.0f, 1.0f));
     const glm::vec3 along = turn * glm::vec3(1.0f, 0.0f, 0.0f);
     parts.push_back(Part(Numbered("Frond", i + 1), Primitive::ROUNDED_BOX, {FROND, 0.04f, 0.24f},
-                         crown + along * (FROND * 0.5f), i % 2 == 0 ? LEAF : LEAF_LIGHT, {0.0f, heading, -DROOP}));
+                         crown + along * (FROND * 0.5f), i % 2 == 0 ? LEAF : LEAF_LIGHT,
+                         {.rotationDegrees = {0.0f, heading, -DROOP}}));
   }
   const glm::vec3 nuts[] = {{0.08f, -0.1f, 0.06f}, {-0.06f, -0.12f, 0.05f}, {0.0f, -0.1f, -0.08f}};
   int i = 0;
@@ -160,7 +147,8 @@ std::vector<PartDef> Palm() {
 std::vector<PartDef> ParkBench() {
   return {
       Part("Seat", Primitive::BOX, {0.36f, 0.06f, 1.1f}, {0.0f, 0.3f, 0.0f}, PLANK),
-      Part("Back", Primitive::BOX, {0.05f, 0.22f, 1.1f}, {-0.17f, 0.52f, 0.0f}, PLANK, {0.0f, 0.0f, 8.0f}),
+      Part("Back", Primitive::BOX, {0.05f, 0.22f, 1.1f}, {-0.17f, 0.52f, 0.0f}, PLANK,
+           {.rotationDegrees = {0.0f, 0.0f, 8.0f}}),
       Part("LegLeft", Primitive::BOX, {0.36f, 0.3f, 0.06f}, {0.0f, 0.15f, -0.45f}, IRON),
       Part("LegRight", Primitive::BOX, {0.36f, 0.3f, 0.06f}, {0.0f, 0.15f, 0.45f}, IRON),
       Part("PostLeft", Primitive::BOX, {0.05f, 0.34f, 0.05f}, {-0.17f, 0.47f, -0.45f}, IRON),
@@ -183,10 +171,10 @@ std::vector<PartDef> Fence() {
   constexpr int N_PICKETS = 6;
   for (int i = 0; i < N_PICKETS; ++i) {
     const float z = -0.75f + 0.3f * static_cast<float>(i);
-    parts.push_back(Part(Numbered("Picket", i + 1), Primitive::BOX, {0.05f, 0.48f, 0.1f}, {0.0f, 0.24f, z},
-                         PAINT_WHITE));
-    parts.push_back(Part(Numbered("PicketTip", i + 1), Primitive::WEDGE, {0.1f, 0.08f, 0.05f},
-                         {0.0f, 0.52f, z}, PAINT_WHITE, {0.0f, 90.0f, 0.0f}));
+    parts.push_back(
+        Part(Numbered("Picket", i + 1), Primitive::BOX, {0.05f, 0.48f, 0.1f}, {0.0f, 0.24f, z}, PAINT_WHITE));
+    parts.push_back(Part(Numbered("PicketTip", i + 1), Primitive::WEDGE, {0.1f, 0.08f, 0.05f}, {0.0f, 0.52f, z},
+                         PAINT_WHITE, {.rotationDegrees = {0.0f, 90.0f, 0.0f}}));
   }
   parts.push_back(Part("RailLow", Primitive::BOX, {0.04f, 0.06f, 1.6f}, {-0.045f, 0.14f, 0.0f}, PAINT_WHITE));
   parts.push_back(Part("RailHigh", Primitive::BOX, {0.04f, 0.06f, 1.6f}, {-0.045f, 0.38f, 0.0f}, PAINT_WHITE));
@@ -227,8 +215,8 @@ std::vector<PartDef> Dock() {
   int post = 0;
   for (float x : {0.55f, 1.3f, 2.0f}) {
     for (float z : {-0.4f, 0.4f}) {
-      parts.push_back(Part(Numbered("Post", ++post), Primitive::CYLINDER, {0.12f, 1.06f, 0.12f},
-                           {x, 0.53f, z}, PLANK_DARK));
+      parts.push_back(
+          Part(Numbered("Post", ++post), Primitive::CYLINDER, {0.12f, 1.06f, 0.12f}, {x, 0.53f, z}, PLANK_DARK));
     }
   }
   return parts;
@@ -239,7 +227,8 @@ std::vector<PartDef> Boat() {
   return {
       Part("Hull", Primitive::ROUNDED_BOX, {1.3f, 0.3f, 0.55f}, {0.0f, 0.15f, 0.0f}, PAINT_WHITE),
       Part("Stripe", Primitive::BOX, {1.22f, 0.06f, 0.57f}, {0.0f, 0.22f, 0.0f}, PAINT_RED),
-      Part("Bow", Primitive::WEDGE, {0.55f, 0.3f, 0.3f}, {0.72f, 0.15f, 0.0f}, PAINT_WHITE, {90.0f, 90.0f, 0.0f}),
+      Part("Bow", Primitive::WEDGE, {0.55f, 0.3f, 0.3f}, {0.72f, 0.15f, 0.0f}, PAINT_WHITE,
+           {.rotationDegrees = {90.0f, 90.0f, 0.0f}}),
       Part("Floor", Primitive::BOX, {1.1f, 0.04f, 0.42f}, {0.0f, 0.3f, 0.0f}, PLANK),
       Part("Thwart", Primitive::BOX, {0.14f, 0.04f, 0.5f}, {-0.3f, 0.36f, 0.0f}, PLANK_DARK),
       Part("Mast", Primitive::CYLINDER, {0.05f, 1.1f, 0.05f}, {0.1f, 0.85f, 0.0f}, PLANK_DARK),
@@ -295,7 +284,8 @@ std::vector<PartDef> Fountain() {
       Part("Rim", Primitive::TORUS, {1.55f, 0.12f, 1.55f}, {0.0f, 0.3f, 0.0f}, STONE_LIGHT),
       Part("Pool", Primitive::CYLINDER, {1.36f, 0.04f, 1.36f}, {0.0f, 0.29f, 0.0f}, FOUNTAIN_WATER),
       Part("Column", Primitive::CYLINDER, {0.18f, 0.7f, 0.18f}, {0.0f, 0.6f, 0.0f}, STONE_LIGHT),
-      Part("Bowl", Primitive::CONE, {0.64f, 0.16f, 0.64f}, {0.0f, 0.94f, 0.0f}, STONE_LIGHT, {0.0f, 0.0f, 180.0f}),
+      Part("Bowl", Primitive::CONE, {0.64f, 0.16f, 0.64f}, {0.0f, 0.94f, 0.0f}, STONE_LIGHT,
+           {.rotationDegrees = {0.0f, 0.0f, 180.0f}}),
       Part("BowlWater", Primitive::CYLINDER, {0.56f, 0.03f, 0.56f}, {0.0f, 1.01f, 0.0f}, FOUNTAIN_WATER),
       Part("Jet", Primitive::CYLINDER, {0.06f, 0.3f, 0.06f}, {0.0f, 1.16f, 0.0f}, FOUNTAIN_WATER),
       Part("Spray", Primitive::SPHERE, {0.2f, 0.16f, 0.2f}, {0.0f, 1.34f, 0.0f}, FOUNTAIN_WATER),
@@ -334,7 +324,7 @@ IslandDef Build() {
       Part("Sand", Primitive::CYLINDER, {d, 0.28f, d}, {0.0f, island.topHeight - 0.17f, 0.0f}, SAND),
       Part("Earth", Primitive::CYLINDER, {d - 0.2f, 0.9f, d - 0.2f}, {0.0f, 0.25f, 0.0f}, EARTH),
       Part("Underside", Primitive::CONE, {d - 0.4f, 2.6f, d - 0.4f}, {0.0f, -1.5f, 0.0f}, UNDERSIDE,
-           {0.0f, 0.0f, 180.0f}),
+           {.rotationDegrees = {0.0f, 0.0f, 180.0f}}),
   };
   island.tintedPart = 0;
   // Chunky boulders set into the earth band break up the cylinder's outline.
@@ -345,12 +335,16 @@ IslandDef Build() {
     const float radius = island.topRadius - 0.3f;
     island.baseParts.push_back(Part(Numbered("Boulder", i + 1), Primitive::ROUNDED_BOX, {0.8f, 0.6f, 1.3f},
                                     {radius * std::cos(radians), 0.3f, radius * std::sin(radians)}, CLIFF_ROCK,
-                                    {0.0f, -angle, 6.0f}));
+                                    {.rotationDegrees = {0.0f, -angle, 6.0f}}));
   }
-  island.baseCollider = Part("BaseCollider", Primitive::CYLINDER, {d, 1.4f, d},
-                             {0.0f, island.topHeight - 0.7f, 0.0f}, GRASS, glm::vec3(0.0f), true);
+  // A box, not the cylinder it looks like: the stack lives in the plane z = 0, where the two cut the same
+  // flat top out to the rim, and a cylinder meets a flat foot one point at a time, so chess pieces tipped
+  // and columns rocked for seconds on it.
+  island.baseCollider =
+      Part("BaseCollider", Primitive::BOX, {d, 1.4f, d}, {0.0f, island.topHeight - 0.7f, 0.0f}, GRASS);
   island.water = Part("Water", Primitive::BOX, {160.0f, 0.02f, 160.0f}, {0.0f, island.waterLevel - 0.01f, 0.0f},
-                      WATER);
+                      WATER, DRAWN_ONLY);
+  for (PartDef& part : island.baseParts) part.collider = false;  // the base collides through baseCollider only
   island.decorations = Decorations(island);
   return island;
 }

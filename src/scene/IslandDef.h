@@ -19,7 +19,7 @@ struct IslandDef {
   /// Index in baseParts of the part that takes the base colour bought in the shop. The colour multiplies the
   /// part's own, so the stored default, white, shows the grass as authored.
   std::size_t tintedPart = 0;
-  PartDef baseCollider;          ///< the base's one static collider, a cylinder whose top is topHeight
+  PartDef baseCollider;          ///< the base's one static collider, a box as wide as the top, whose top is topHeight
   PartDef water;                 ///< the water plane, drawn only; its top face is waterLevel
   std::vector<DecorationDef> decorations;  ///< the upgrades in buying order, cheapest and smallest first
 

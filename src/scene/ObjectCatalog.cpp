@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
 #include <string>
 #include <utility>
-
-#include <glm/geometric.hpp>
-#include <glm/vec2.hpp>
-#include <glm/trigonometric.hpp>
-
 
 namespace isle {
 namespace {
 
 using Type = Constants::ObjectType;
-
-constexpr bool COLLIDES = true;
-constexpr bool DRAWN_ONLY = false;
 
 // One flat palette for every object, so that kinds made at different times still look like one toy box.
 constexpr Color CAR_RED{0.86f, 0.17f, 0.14f};
@@ -64,19 +59,6 @@ constexpr Color LETTUCE{0.42f, 0.76f, 0.26f};
 constexpr Color GIFT_BLUE{0.24f, 0.54f, 0.95f};
 constexpr Color RIBBON_GOLD{1.00f, 0.80f, 0.16f};
 
-PartDef Part(std::string name, Primitive primitive, glm::vec3 size, glm::vec3 offset, Color color,
-             bool collider = COLLIDES, glm::vec3 rotationDegrees = glm::vec3(0.0f)) {
-  PartDef part;
-  part.name = std::move(name);
-  part.primitive = primitive;
-  part.size = size;
-  part.offset = offset;
-  part.rotationDegrees = rotationDegrees;
-  part.color = color;
-  part.collider = collider;
-  return part;
-}
-
 std::string Numbered(const std::string& name, int index) { return name + std::to_string(index); }
 
 /// The definitions below are authored standing on y = 0; this moves the middle of the whole shape to the
@@ -111,7 +93,7 @@ PartDef SlopeCollider(std::string name, float side, float baseY, float halfWidth
   const glm::vec2 outward{side * std::sin(slope), std::cos(slope)};
   const glm::vec2 centre = middle - outward * (THICKNESS * 0.5f);
   return Part(std::move(name), Primitive::BOX, {length, THICKNESS, depth}, {centre.x, centre.y, 0.0f}, color,
-              COLLIDES, {0.0f, 0.0f, -side * glm::degrees(slope)});
+              {.rotationDegrees = {0.0f, 0.0f, -side * glm::degrees(slope)}});
 }
 
 // Cars are 3 long along x, nose at +x; the wheels' axles run along z, the depth of the play plane.
@@ -119,8 +101,10 @@ ObjectDef Car(std::string name, Type type, const Color& body, const Color& glass
   ObjectDef def = Begin(std::move(name), type, 3.0f);
   def.parts = {
       Part("Body", Primitive::ROUNDED_BOX, {2.92f, 0.55f, 1.3f}, {0.0f, 0.525f, 0.0f}, body),
-      Part("Cabin", Primitive::ROUNDED_BOX, {1.5f, 0.42f, 1.16f}, {-0.15f, 1.01f, 0.0f}, glass),
-      Part("Roof", Primitive::BOX, {1.6f, 0.08f, 1.22f}, {-0.15f, 1.26f, 0.0f}, body),
+      // The roof is the car's shelf: centred, and longer than a bench's legs are apart (1.56), so a bench
+      // on a car stands level and may land a little off the middle.
+      Part("Cabin", Primitive::ROUNDED_BOX, {1.8f, 0.42f, 1.16f}, {0.0f, 1.01f, 0.0f}, glass),
+      Part("Roof", Primitive::BOX, {1.9f, 0.08f, 1.22f}, {0.0f, 1.26f, 0.0f}, body),
       Part("BumperFront", Primitive::BOX, {0.08f, 0.12f, 1.34f}, {1.48f, 0.32f, 0.0f}, BUMPER, DRAWN_ONLY),
       Part("BumperRear", Primitive::BOX, {0.08f, 0.12f, 1.34f}, {-1.48f, 0.32f, 0.0f}, BUMPER, DRAWN_ONLY),
   };
@@ -128,19 +112,22 @@ ObjectDef Car(std::string name, Type type, const Color& body, const Color& glass
     const char* name;
     float x;
     float z;
-  } wheels[] = {{"FrontLeft", 1.0f, -0.55f}, {"FrontRight", 1.0f, 0.55f},
-                {"RearLeft", -1.0f, -0.55f}, {"RearRight", -1.0f, 0.55f}};
+  } wheels[] = {{"FrontLeft", 1.0f, -0.55f},
+                {"FrontRight", 1.0f, 0.55f},
+                {"RearLeft", -1.0f, -0.55f},
+                {"RearRight", -1.0f, 0.55f}};
   for (const auto& wheel : wheels) {
     const float hubZ = wheel.z < 0.0f ? -0.69f : 0.69f;
     def.parts.push_back(Part(std::string("Wheel") + wheel.name, Primitive::CYLINDER, {0.6f, 0.25f, 0.6f},
-                             {wheel.x, 0.3f, wheel.z}, TYRE, COLLIDES, {90.0f, 0.0f, 0.0f}));
+                             {wheel.x, 0.3f, wheel.z}, TYRE, {.rotationDegrees = {90.0f, 0.0f, 0.0f}}));
     def.parts.push_back(Part(std::string("Hub") + wheel.name, Primitive::CYLINDER, {0.3f, 0.04f, 0.3f},
-                             {wheel.x, 0.3f, hubZ}, STEEL, DRAWN_ONLY, {90.0f, 0.0f, 0.0f}));
+                             {wheel.x, 0.3f, hubZ}, STEEL,
+                             {.rotationDegrees = {90.0f, 0.0f, 0.0f}, .collider = false}));
   }
   for (int i = 0; i < 2; ++i) {
     const float z = i == 0 ? -0.4f : 0.4f;
-    def.parts.push_back(Part(Numbered("Headlight", i + 1), Primitive::BOX, {0.04f, 0.12f, 0.26f},
-                             {1.47f, 0.62f, z}, HEADLIGHT, DRAWN_ONLY));
+    def.parts.push_back(Part(Numbered("Headlight", i + 1), Primitive::BOX, {0.04f, 0.12f, 0.26f}, {1.47f, 0.62f, z},
+                             HEADLIGHT, DRAWN_ONLY));
     def.parts.push_back(Part(Numbered("Taillight", i + 1), Primitive::BOX, {0.04f, 0.12f, 0.22f},
                              {-1.47f, 0.62f, z * 1.05f}, TAILLIGHT, DRAWN_ONLY));
   }
@@ -154,14 +141,14 @@ ObjectDef Wood() {
   int grain = 0;
   for (float z : {-0.405f, 0.405f}) {
     for (float y : {0.13f, 0.27f}) {
-      def.parts.push_back(Part(Numbered("Grain", ++grain), Primitive::BOX, {1.9f, 0.03f, 0.01f}, {0.0f, y, z},
-                               WOOD_DARK, DRAWN_ONLY));
+      def.parts.push_back(
+          Part(Numbered("Grain", ++grain), Primitive::BOX, {1.9f, 0.03f, 0.01f}, {0.0f, y, z}, WOOD_DARK, DRAWN_ONLY));
     }
   }
-  def.parts.push_back(Part("EndLeft", Primitive::BOX, {0.01f, 0.32f, 0.7f}, {-1.205f, 0.2f, 0.0f}, WOOD_END,
-                           DRAWN_ONLY));
-  def.parts.push_back(Part("EndRight", Primitive::BOX, {0.01f, 0.32f, 0.7f}, {1.205f, 0.2f, 0.0f}, WOOD_END,
-                           DRAWN_ONLY));
+  def.parts.push_back(
+      Part("EndLeft", Primitive::BOX, {0.01f, 0.32f, 0.7f}, {-1.205f, 0.2f, 0.0f}, WOOD_END, DRAWN_ONLY));
+  def.parts.push_back(
+      Part("EndRight", Primitive::BOX, {0.01f, 0.32f, 0.7f}, {1.205f, 0.2f, 0.0f}, WOOD_END, DRAWN_ONLY));
   def.trailPoints = {{-1.2f, 0.2f, 0.0f}, {1.2f, 0.2f, 0.0f}};
   return Finish(std::move(def));
 }
@@ -185,15 +172,15 @@ ObjectDef Crate() {
       const std::string suffix = std::to_string(face);
       def.parts.push_back(Part("SlatTop" + suffix, Primitive::BOX, size(1.0f, 0.12f, 0.04f), place(0.0f, 0.94f),
                                WOOD_SLAT, DRAWN_ONLY));
-      def.parts.push_back(Part("SlatBottom" + suffix, Primitive::BOX, size(1.0f, 0.12f, 0.04f),
-                               place(0.0f, 0.06f), WOOD_SLAT, DRAWN_ONLY));
-      def.parts.push_back(Part("SlatLeft" + suffix, Primitive::BOX, size(0.12f, 0.76f, 0.04f),
-                               place(-0.44f, 0.5f), WOOD_SLAT, DRAWN_ONLY));
-      def.parts.push_back(Part("SlatRight" + suffix, Primitive::BOX, size(0.12f, 0.76f, 0.04f),
-                               place(0.44f, 0.5f), WOOD_SLAT, DRAWN_ONLY));
+      def.parts.push_back(Part("SlatBottom" + suffix, Primitive::BOX, size(1.0f, 0.12f, 0.04f), place(0.0f, 0.06f),
+                               WOOD_SLAT, DRAWN_ONLY));
+      def.parts.push_back(Part("SlatLeft" + suffix, Primitive::BOX, size(0.12f, 0.76f, 0.04f), place(-0.44f, 0.5f),
+                               WOOD_SLAT, DRAWN_ONLY));
+      def.parts.push_back(Part("SlatRight" + suffix, Primitive::BOX, size(0.12f, 0.76f, 0.04f), place(0.44f, 0.5f),
+                               WOOD_SLAT, DRAWN_ONLY));
       const glm::vec3 brace = acrossZ ? glm::vec3(0.0f, 0.0f, 45.0f) : glm::vec3(45.0f, 0.0f, 0.0f);
-      def.parts.push_back(Part("Brace" + suffix, Primitive::BOX, size(1.0f, 0.1f, 0.03f), place(0.0f, 0.5f),
-                               WOOD_SLAT, DRAWN_ONLY, brace));
+      def.parts.push_back(Part("Brace" + suffix, Primitive::BOX, size(1.0f, 0.1f, 0.03f), place(0.0f, 0.5f), WOOD_SLAT,
+                               {.rotationDegrees = brace, .collider = false}));
     }
   }
   def.trailPoints = {{-0.5f, 0.9f, 0.0f}, {0.5f, 0.9f, 0.0f}};
@@ -235,13 +222,15 @@ ObjectDef Bench() {
   return Finish(std::move(def));
 }
 
-// Overlapping round lumps and one tilted slab: no face to rest on squarely.
+// Round lumps on a flat slab: it settles where it lands, but its top gives nothing a face to rest on.
 ObjectDef Rock() {
   ObjectDef def = Begin("Rock", Type::ROCK, 1.6f);
   def.parts = {
       Part("Core", Primitive::SPHERE, {0.9f, 0.9f, 0.9f}, {0.0f, 0.45f, 0.0f}, ROCK_GREY),
-      Part("Slab", Primitive::ROUNDED_BOX, {0.8f, 0.5f, 0.7f}, {0.14f, 0.3f, 0.02f}, ROCK_DARK, COLLIDES,
-           {8.0f, 25.0f, 10.0f}),
+      // A flat underside, as a stone found on a beach has: without it the round lumps rolled the rock four
+      // units off whatever it landed on.
+      Part("Slab", Primitive::ROUNDED_BOX, {0.8f, 0.5f, 0.7f}, {0.14f, 0.25f, 0.02f}, ROCK_DARK,
+           {.rotationDegrees = {0.0f, 25.0f, 0.0f}}),
       Part("Knob", Primitive::SPHERE, {0.56f, 0.56f, 0.56f}, {-0.3f, 0.28f, -0.06f}, ROCK_LIGHT),
       Part("Chip", Primitive::SPHERE, {0.38f, 0.38f, 0.38f}, {0.24f, 0.7f, 0.1f}, ROCK_GREY),
   };
@@ -275,8 +264,8 @@ ObjectDef GreekColumn() {
   for (int i = 0; i < 8; ++i) {
     const float angle = glm::radians(22.5f + 45.0f * static_cast<float>(i));
     def.parts.push_back(Part(Numbered("Flute", i + 1), Primitive::BOX, {0.07f, 2.3f, 0.07f},
-                             {0.32f * std::cos(angle), 1.5f, 0.32f * std::sin(angle)}, MARBLE_SHADE, DRAWN_ONLY,
-                             {0.0f, -glm::degrees(angle), 0.0f}));
+                             {0.32f * std::cos(angle), 1.5f, 0.32f * std::sin(angle)}, MARBLE_SHADE,
+                             {.rotationDegrees = {0.0f, -glm::degrees(angle), 0.0f}, .collider = false}));
   }
   def.trailPoints = {{-0.45f, 2.9f, 0.0f}, {0.45f, 2.9f, 0.0f}};
   return Finish(std::move(def));
@@ -309,8 +298,7 @@ ObjectDef GreekRoof() {
       Part("Slab", Primitive::BOX, {3.2f, SLAB_TOP, 1.1f}, {0.0f, SLAB_TOP * 0.5f, 0.0f}, MARBLE),
       Part("Pediment", Primitive::WEDGE, {2.0f * HALF_WIDTH, HEIGHT, 1.0f}, {0.0f, SLAB_TOP + HEIGHT * 0.5f, 0.0f},
            MARBLE, DRAWN_ONLY),
-      Part("TympanumFront", Primitive::WEDGE, {2.3f, 0.6f, 0.02f}, {0.0f, 0.5f, -0.505f}, MARBLE_SHADE,
-           DRAWN_ONLY),
+      Part("TympanumFront", Primitive::WEDGE, {2.3f, 0.6f, 0.02f}, {0.0f, 0.5f, -0.505f}, MARBLE_SHADE, DRAWN_ONLY),
       Part("TympanumBack", Primitive::WEDGE, {2.3f, 0.6f, 0.02f}, {0.0f, 0.5f, 0.505f}, MARBLE_SHADE, DRAWN_ONLY),
       SlopeCollider("SlopeLeft", -1.0f, SLAB_TOP, HALF_WIDTH, HEIGHT, 0.98f, MARBLE),
       SlopeCollider("SlopeRight", 1.0f, SLAB_TOP, HALF_WIDTH, HEIGHT, 0.98f, MARBLE),
@@ -325,30 +313,33 @@ ObjectDef Statue() {
       Part("Plinth", Primitive::BOX, {0.9f, 0.45f, 0.9f}, {0.0f, 0.225f, 0.0f}, PLINTH_STONE),
       Part("PlinthCap", Primitive::BOX, {0.8f, 0.08f, 0.8f}, {0.0f, 0.49f, 0.0f}, PLINTH_STONE),
       Part("Robe", Primitive::CONE, {0.62f, 1.1f, 0.62f}, {0.0f, 1.08f, 0.0f}, MARBLE),
-      Part("Sash", Primitive::TORUS, {0.46f, 0.1f, 0.46f}, {0.0f, 1.32f, 0.0f}, MARBLE_SHADE, DRAWN_ONLY,
-           {0.0f, 0.0f, 12.0f}),
+      Part("Sash", Primitive::TORUS, {0.46f, 0.1f, 0.46f}, {0.0f, 1.32f, 0.0f}, MARBLE_SHADE,
+           {.rotationDegrees = {0.0f, 0.0f, 12.0f}, .collider = false}),
       Part("Torso", Primitive::CAPSULE, {0.34f, 0.72f, 0.34f}, {0.0f, 1.6f, 0.0f}, MARBLE),
       Part("Neck", Primitive::CYLINDER, {0.12f, 0.2f, 0.12f}, {0.0f, 2.02f, 0.0f}, MARBLE, DRAWN_ONLY),
       Part("Head", Primitive::SPHERE, {0.3f, 0.3f, 0.3f}, {0.0f, 2.25f, 0.0f}, MARBLE),
       Part("HairBun", Primitive::SPHERE, {0.15f, 0.15f, 0.15f}, {0.0f, 2.3f, 0.14f}, MARBLE_SHADE, DRAWN_ONLY),
-      Part("ArmLeft", Primitive::CAPSULE, {0.11f, 0.62f, 0.11f}, {-0.23f, 1.58f, 0.0f}, MARBLE, DRAWN_ONLY,
-           {0.0f, 0.0f, -8.0f}),
-      Part("ArmRight", Primitive::CAPSULE, {0.11f, 0.5f, 0.11f}, {0.12f, 1.64f, -0.13f}, MARBLE, DRAWN_ONLY,
-           {0.0f, 0.0f, 60.0f}),
+      Part("ArmLeft", Primitive::CAPSULE, {0.11f, 0.62f, 0.11f}, {-0.23f, 1.58f, 0.0f}, MARBLE,
+           {.rotationDegrees = {0.0f, 0.0f, -8.0f}, .collider = false}),
+      Part("ArmRight", Primitive::CAPSULE, {0.11f, 0.5f, 0.11f}, {0.12f, 1.64f, -0.13f}, MARBLE,
+           {.rotationDegrees = {0.0f, 0.0f, 60.0f}, .collider = false}),
   };
   def.trailPoints = {{-0.2f, 2.2f, 0.0f}, {0.2f, 2.2f, 0.0f}};
   return Finish(std::move(def));
 }
 
-// The cow faces +x. Its back is a rounded box, flat enough to hold a light object.
+// The cow faces +x. Its back is a rounded box, flat enough to hold a light object. Its hooves stand within
+// a crate's width, so a cow set down on a crate stands on all four instead of on the crate's edges.
 ObjectDef Cow() {
   ObjectDef def = Begin("Cow", Type::COW, 2.5f);
   const struct {
     const char* name;
     float x;
     float z;
-  } legs[] = {{"FrontLeft", 0.55f, -0.25f}, {"FrontRight", 0.55f, 0.25f},
-              {"BackLeft", -0.55f, -0.25f}, {"BackRight", -0.55f, 0.25f}};
+  } legs[] = {{"FrontLeft", 0.4f, -0.25f},
+              {"FrontRight", 0.4f, 0.25f},
+              {"BackLeft", -0.4f, -0.25f},
+              {"BackRight", -0.4f, 0.25f}};
   for (const auto& leg : legs) {
     def.parts.push_back(Part(std::string("Leg") + leg.name, Primitive::CYLINDER, {0.18f, 0.55f, 0.18f},
                              {leg.x, 0.275f, leg.z}, COW_WHITE));
@@ -357,24 +348,24 @@ ObjectDef Cow() {
   }
   const PartDef parts[] = {
       Part("Body", Primitive::ROUNDED_BOX, {1.5f, 0.65f, 0.8f}, {0.0f, 0.825f, 0.0f}, COW_WHITE),
-      Part("Head", Primitive::ROUNDED_BOX, {0.42f, 0.4f, 0.44f}, {0.88f, 1.0f, 0.0f}, COW_WHITE),
-      Part("Snout", Primitive::ROUNDED_BOX, {0.18f, 0.24f, 0.36f}, {1.16f, 0.92f, 0.0f}, COW_PINK, DRAWN_ONLY),
-      Part("EyeLeft", Primitive::SPHERE, {0.07f, 0.07f, 0.07f}, {1.08f, 1.08f, -0.12f}, COW_BLACK, DRAWN_ONLY),
-      Part("EyeRight", Primitive::SPHERE, {0.07f, 0.07f, 0.07f}, {1.08f, 1.08f, 0.12f}, COW_BLACK, DRAWN_ONLY),
-      Part("HornLeft", Primitive::CONE, {0.08f, 0.1f, 0.08f}, {0.84f, 1.25f, -0.14f}, HORN, DRAWN_ONLY),
-      Part("HornRight", Primitive::CONE, {0.08f, 0.1f, 0.08f}, {0.84f, 1.25f, 0.14f}, HORN, DRAWN_ONLY),
-      Part("EarLeft", Primitive::BOX, {0.07f, 0.08f, 0.16f}, {0.8f, 1.12f, -0.29f}, COW_PINK, DRAWN_ONLY),
-      Part("EarRight", Primitive::BOX, {0.07f, 0.08f, 0.16f}, {0.8f, 1.12f, 0.29f}, COW_PINK, DRAWN_ONLY),
+      Part("Head", Primitive::ROUNDED_BOX, {0.42f, 0.4f, 0.44f}, {0.78f, 1.0f, 0.0f}, COW_WHITE),
+      Part("Snout", Primitive::ROUNDED_BOX, {0.18f, 0.24f, 0.36f}, {0.96f, 0.92f, 0.0f}, COW_PINK, DRAWN_ONLY),
+      Part("EyeLeft", Primitive::SPHERE, {0.07f, 0.07f, 0.07f}, {0.98f, 1.08f, -0.12f}, COW_BLACK, DRAWN_ONLY),
+      Part("EyeRight", Primitive::SPHERE, {0.07f, 0.07f, 0.07f}, {0.98f, 1.08f, 0.12f}, COW_BLACK, DRAWN_ONLY),
+      Part("HornLeft", Primitive::CONE, {0.08f, 0.1f, 0.08f}, {0.74f, 1.25f, -0.14f}, HORN, DRAWN_ONLY),
+      Part("HornRight", Primitive::CONE, {0.08f, 0.1f, 0.08f}, {0.74f, 1.25f, 0.14f}, HORN, DRAWN_ONLY),
+      Part("EarLeft", Primitive::BOX, {0.07f, 0.08f, 0.16f}, {0.7f, 1.12f, -0.29f}, COW_PINK, DRAWN_ONLY),
+      Part("EarRight", Primitive::BOX, {0.07f, 0.08f, 0.16f}, {0.7f, 1.12f, 0.29f}, COW_PINK, DRAWN_ONLY),
       Part("PatchBack", Primitive::BOX, {0.45f, 0.02f, 0.5f}, {-0.35f, 1.155f, 0.05f}, COW_BLACK, DRAWN_ONLY),
-      Part("PatchFrontLarge", Primitive::BOX, {0.45f, 0.3f, 0.02f}, {-0.2f, 0.92f, -0.405f}, COW_BLACK,
-           DRAWN_ONLY),
-      Part("PatchFrontSmall", Primitive::BOX, {0.3f, 0.2f, 0.02f}, {0.35f, 0.72f, -0.405f}, COW_BLACK,
-           DRAWN_ONLY),
+      Part("PatchFrontLarge", Primitive::BOX, {0.45f, 0.3f, 0.02f}, {-0.2f, 0.92f, -0.405f}, COW_BLACK, DRAWN_ONLY),
+      Part("PatchFrontSmall", Primitive::BOX, {0.3f, 0.2f, 0.02f}, {0.35f, 0.72f, -0.405f}, COW_BLACK, DRAWN_ONLY),
       Part("PatchRear", Primitive::BOX, {0.5f, 0.32f, 0.02f}, {0.1f, 0.9f, 0.405f}, COW_BLACK, DRAWN_ONLY),
       Part("Udder", Primitive::SPHERE, {0.22f, 0.22f, 0.22f}, {-0.3f, 0.5f, 0.0f}, COW_PINK, DRAWN_ONLY),
-      Part("Tail", Primitive::CYLINDER, {0.05f, 0.5f, 0.05f}, {-0.76f, 0.88f, 0.0f}, COW_WHITE, DRAWN_ONLY,
-           {0.0f, 0.0f, -12.0f}),
-      Part("TailTuft", Primitive::SPHERE, {0.1f, 0.1f, 0.1f}, {-0.81f, 0.62f, 0.0f}, COW_BLACK, DRAWN_ONLY),
+      // Head and swishing tail reach equally far from the legs, so the middle the player aims with is the
+      // middle the cow stands on.
+      Part("Tail", Primitive::CYLINDER, {0.05f, 0.34f, 0.05f}, {-0.85f, 0.95f, 0.0f}, COW_WHITE,
+           {.rotationDegrees = {0.0f, 0.0f, -40.0f}, .collider = false}),
+      Part("TailTuft", Primitive::SPHERE, {0.1f, 0.1f, 0.1f}, {-0.97f, 0.8f, 0.0f}, COW_BLACK, DRAWN_ONLY),
   };
   def.parts.insert(def.parts.end(), std::begin(parts), std::end(parts));
   def.trailPoints = {{-0.75f, 1.15f, 0.0f}, {0.75f, 1.15f, 0.0f}};
@@ -389,8 +380,7 @@ ObjectDef MedievalBridge() {
       Part("Deck", Primitive::BOX, {3.0f, 0.3f, 1.0f}, {0.0f, 1.05f, 0.0f}, BRIDGE_STONE),
       Part("PierLeft", Primitive::BOX, {0.9f, 0.9f, 0.96f}, {-1.05f, 0.45f, 0.0f}, BRIDGE_STONE),
       Part("PierRight", Primitive::BOX, {0.9f, 0.9f, 0.96f}, {1.05f, 0.45f, 0.0f}, BRIDGE_STONE),
-      Part("StringCourse", Primitive::BOX, {3.04f, 0.08f, 1.04f}, {0.0f, 0.92f, 0.0f}, BRIDGE_STONE_LIGHT,
-           DRAWN_ONLY),
+      Part("StringCourse", Primitive::BOX, {3.04f, 0.08f, 1.04f}, {0.0f, 0.92f, 0.0f}, BRIDGE_STONE_LIGHT, DRAWN_ONLY),
       Part("SpandrelLeft", Primitive::BOX, {0.18f, 0.16f, 0.96f}, {-0.51f, 0.82f, 0.0f}, BRIDGE_STONE, DRAWN_ONLY),
       Part("SpandrelRight", Primitive::BOX, {0.18f, 0.16f, 0.96f}, {0.51f, 0.82f, 0.0f}, BRIDGE_STONE, DRAWN_ONLY),
   };
@@ -405,7 +395,7 @@ ObjectDef MedievalBridge() {
     const float radians = glm::radians(angle);
     def.parts.push_back(Part(Numbered("Voussoir", i + 1), Primitive::BOX, {blockLength, 0.18f, 0.98f},
                              {MID_RADIUS * std::cos(radians), SPRING_Y + MID_RADIUS * std::sin(radians), 0.0f},
-                             BRIDGE_STONE_LIGHT, DRAWN_ONLY, {0.0f, 0.0f, angle - 90.0f}));
+                             BRIDGE_STONE_LIGHT, {.rotationDegrees = {0.0f, 0.0f, angle - 90.0f}, .collider = false}));
   }
   def.trailPoints = {{-1.5f, 1.15f, 0.0f}, {1.5f, 1.15f, 0.0f}};
   return Finish(std::move(def));
@@ -429,7 +419,8 @@ ObjectDef Lamppost() {
 ObjectDef IceCream() {
   ObjectDef def = Begin("IceCream", Type::ICE_CREAM, 0.5f);
   def.parts = {
-      Part("Cone", Primitive::CONE, {0.7f, 1.0f, 0.7f}, {0.0f, 0.5f, 0.0f}, WAFFLE, COLLIDES, {0.0f, 0.0f, 180.0f}),
+      Part("Cone", Primitive::CONE, {0.7f, 1.0f, 0.7f}, {0.0f, 0.5f, 0.0f}, WAFFLE,
+           {.rotationDegrees = {0.0f, 0.0f, 180.0f}}),
       Part("WaffleLow", Primitive::CYLINDER, {0.2f, 0.03f, 0.2f}, {0.0f, 0.25f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
       Part("WaffleMiddle", Primitive::CYLINDER, {0.38f, 0.03f, 0.38f}, {0.0f, 0.5f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
       Part("WaffleHigh", Primitive::CYLINDER, {0.55f, 0.03f, 0.55f}, {0.0f, 0.75f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
@@ -448,8 +439,8 @@ ObjectDef Hamburger() {
   def.parts = {
       Part("BunBottom", Primitive::CYLINDER, {1.1f, 0.2f, 1.1f}, {0.0f, 0.1f, 0.0f}, BUN_BOTTOM),
       Part("Patty", Primitive::CYLINDER, {1.14f, 0.18f, 1.14f}, {0.0f, 0.29f, 0.0f}, PATTY),
-      Part("Cheese", Primitive::BOX, {0.84f, 0.04f, 0.84f}, {0.0f, 0.4f, 0.0f}, CHEESE, DRAWN_ONLY,
-           {0.0f, 45.0f, 0.0f}),
+      Part("Cheese", Primitive::BOX, {0.84f, 0.04f, 0.84f}, {0.0f, 0.4f, 0.0f}, CHEESE,
+           {.rotationDegrees = {0.0f, 45.0f, 0.0f}, .collider = false}),
       Part("Lettuce", Primitive::CYLINDER, {1.2f, 0.06f, 1.2f}, {0.0f, 0.45f, 0.0f}, LETTUCE),
       Part("BunTop", Primitive::CYLINDER, {1.1f, 0.3f, 1.1f}, {0.0f, 0.63f, 0.0f}, BUN),
       Part("BunRim", Primitive::TORUS, {1.06f, 0.16f, 1.06f}, {0.0f, 0.78f, 0.0f}, BUN, DRAWN_ONLY),
@@ -459,7 +450,8 @@ ObjectDef Hamburger() {
   int seed = 0;
   for (const glm::vec2& at : seeds) {
     def.parts.push_back(Part(Numbered("Sesame", seed + 1), Primitive::SPHERE, {0.07f, 0.025f, 0.045f},
-                             {at.x, 0.9f, at.y}, SESAME, DRAWN_ONLY, {0.0f, 35.0f * static_cast<float>(seed), 0.0f}));
+                             {at.x, 0.9f, at.y}, SESAME,
+                             {.rotationDegrees = {0.0f, 35.0f * static_cast<float>(seed), 0.0f}, .collider = false}));
     ++seed;
   }
   def.trailPoints = {{-0.6f, 0.45f, 0.0f}, {0.6f, 0.45f, 0.0f}};
@@ -478,10 +470,10 @@ ObjectDef Gift() {
       Part("Lid", Primitive::BOX, {1.0f, 0.2f, 1.0f}, {0.0f, 0.9f, 0.0f}, GIFT_BLUE),
       Part("LidRibbonX", Primitive::BOX, {1.02f, 0.21f, 0.18f}, {0.0f, 0.905f, 0.0f}, RIBBON_GOLD, DRAWN_ONLY),
       Part("LidRibbonZ", Primitive::BOX, {0.18f, 0.21f, 1.02f}, {0.0f, 0.905f, 0.0f}, RIBBON_GOLD, DRAWN_ONLY),
-      Part("BowLoopLeft", Primitive::TORUS, {0.22f, 0.07f, 0.22f}, {-0.1f, 1.1f, 0.0f}, RIBBON_GOLD, DRAWN_ONLY,
-           {90.0f, 20.0f, 0.0f}),
-      Part("BowLoopRight", Primitive::TORUS, {0.22f, 0.07f, 0.22f}, {0.1f, 1.1f, 0.0f}, RIBBON_GOLD, DRAWN_ONLY,
-           {90.0f, -20.0f, 0.0f}),
+      Part("BowLoopLeft", Primitive::TORUS, {0.22f, 0.07f, 0.22f}, {-0.1f, 1.1f, 0.0f}, RIBBON_GOLD,
+           {.rotationDegrees = {90.0f, 20.0f, 0.0f}, .collider = false}),
+      Part("BowLoopRight", Primitive::TORUS, {0.22f, 0.07f, 0.22f}, {0.1f, 1.1f, 0.0f}, RIBBON_GOLD,
+           {.rotationDegrees = {90.0f, -20.0f, 0.0f}, .collider = false}),
       Part("BowKnot", Primitive::SPHERE, {0.1f, 0.1f, 0.1f}, {0.0f, 1.03f, 0.0f}, RIBBON_GOLD, DRAWN_ONLY),
   };
   def.trailPoints = {{-0.5f, 0.9f, 0.0f}, {0.5f, 0.9f, 0.0f}};
@@ -511,7 +503,7 @@ std::vector<ObjectDef> Build() {
       case Type::COW: defs.push_back(Cow()); break;
       case Type::MEDIEVAL_BRIDGE: defs.push_back(MedievalBridge()); break;
       case Type::CAR_BLACK: defs.push_back(Car("CarBlack", type, CAR_NEAR_BLACK, GLASS_SMOKE)); break;
-      // Kept in the enumeration for the random generator's sake; no stage ever holds them.
+      // The kinds without a template (Constants::HasTemplate).
       case Type::ELEPHANT:
       case Type::SHARK:
       case Type::MEDIEVAL_ROOFTOP: break;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,6 +48,28 @@ struct PartDef {
   /// The box around the part in its owner's frame: exact for boxes, a snug cover for the round shapes.
   Bounds LocalBounds() const { return Bounds::UnitCube().Transform(LocalMatrix()); }
 };
+
+/// What a part may leave at its default: no turn, and a collider part of its owner's body.
+struct PartOptions {
+  glm::vec3 rotationDegrees{0.0f};  ///< as PartDef::rotationDegrees
+  bool collider = true;             ///< as PartDef::collider
+};
+
+/// A drawn part that does not collide: a detail on a shape whose colliders are elsewhere.
+inline const PartOptions DRAWN_ONLY{.collider = false};
+
+/// The one way content writes a part: the five things every part has, then the options it changes, by name
+/// (`{.rotationDegrees = {90.0f, 0.0f, 0.0f}}`, `DRAWN_ONLY`).
+inline PartDef Part(std::string name, Primitive primitive, glm::vec3 size, glm::vec3 offset, Color color,
+                    const PartOptions& options = {}) {
+  return PartDef{.name = std::move(name),
+                 .primitive = primitive,
+                 .size = size,
+                 .offset = offset,
+                 .rotationDegrees = options.rotationDegrees,
+                 .color = color,
+                 .collider = options.collider};
+}
 
 /// The box around every part of `parts` in their owner's frame; empty for no parts.
 inline Bounds BoundsOf(const std::vector<PartDef>& parts) {

@@ -1,5 +1,7 @@
 #include "scene/ObjectFactory.h"
 
+#include <cmath>
+
 #include "core/ObjectController.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
@@ -22,6 +24,15 @@ ColliderPart ColliderOf(const PartDef& part, const glm::vec3& frameOffset) {
       collider.radius = part.size.x * 0.5f;
       break;
     case Primitive::CYLINDER:
+      // Bodies only move in the plane z = 0 and turn about z, so a cylinder standing in that plane shows
+      // and behaves as its rectangle there, and a box says so to the solver: box on box rests on a whole
+      // face, where a cylinder's flat end meets a flat top one point at a time and rocks or tips over.
+      // A cylinder across the plane (a wheel) is round in it and stays round.
+      if (std::abs((collider.rotation * glm::vec3(0.0f, 1.0f, 0.0f)).z) < 1e-3f) {
+        collider.shape = ColliderShape::BOX;
+        collider.halfExtents = part.size * 0.5f;
+        break;
+      }
       collider.shape = ColliderShape::CYLINDER;
       collider.radius = part.size.x * 0.5f;
       collider.height = part.size.y;
@@ -83,7 +94,8 @@ void ObjectFactory::AddColliders(const std::vector<PartDef>& parts, const glm::v
 
 SceneObject& ObjectFactory::BuildObject(Scene& scene, const ObjectDef& def) {
   SceneObject& root = scene.CreateObject(def.name);
-  AddParts(scene, root, def.parts);
+  // The pieces are small on a phone's screen: their edges are lit to set them off from water and sky.
+  for (SceneObject* part : AddParts(scene, root, def.parts)) part->GetComponent<MeshRenderer>()->edgeLight = true;
 
   auto& body = root.AddComponent<RigidBody>();
   body.def.mass = def.mass;
@@ -106,7 +118,7 @@ SceneObject& ObjectFactory::BuildObject(Scene& scene, const ObjectDef& def) {
 
   if (!def.lidParts.empty()) {
     SceneObject& lid = scene.CreateObject("Lid", &root);
-    AddParts(scene, lid, def.lidParts);
+    for (SceneObject* part : AddParts(scene, lid, def.lidParts)) part->GetComponent<MeshRenderer>()->edgeLight = true;
     AddColliders(def.lidParts, glm::vec3(0.0f), body.def);
     auto& animator = root.AddComponent<AnimationController>();
     animator.AddState("Closed");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the real binary in a real window under Xvfb: the menu is drawn, a click on play starts
-# a stage, Space drops the object, Escape returns to the menu, a landscape window keeps its corners, a hidden
-# window pauses and comes back at the same game time, the bot plays stages in the window, and the log and
-# the stored progress say so. Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
+# a stage, Space drops the object, Escape returns to the menu, the shop says why an unaffordable upgrade does
+# nothing, a landscape window keeps its corners, a hidden window pauses and comes back at the same game time,
+# the bot plays stages in the window, and the log and the stored progress say so. Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
 set -euo pipefail
 
 game="$1"
@@ -67,6 +67,22 @@ import -window "$window" "$artifacts/dropped.png"
 xdotool key --window "$window" Escape
 sleep 1
 import -window "$window" "$artifacts/back.png"
+
+# 3a. In the shop, a click on the upgrade that the coins do not reach says why nothing happens.
+s1920() { echo $(( $1 * HEIGHT / 1920 )); }  # canvas units to window pixels: the portrait canvas is 1920 high
+xdotool mousemove --window "$window" $((WIDTH / 2 - $(s1920 220))) $((HEIGHT - $(s1920 300))) click 1
+sleep 1.5
+import -window "$window" "$artifacts/shop.png"
+refusal_band="${WIDTH}x$(s1920 120)+0+$((HEIGHT - $(s1920 840)))"
+convert "$artifacts/shop.png" -crop "$refusal_band" +repage "$work/refusal-before.png"
+xdotool mousemove --window "$window" $((WIDTH / 2 - $(s1920 190))) $((HEIGHT - $(s1920 360))) click 1
+sleep 0.4
+import -window "$window" "$artifacts/shop-refused.png"
+convert "$artifacts/shop-refused.png" -crop "$refusal_band" +repage "$work/refusal-after.png"
+changed=$(compare -metric AE -fuzz 10% "$work/refusal-before.png" "$work/refusal-after.png" null: 2>&1 || true)
+[ "${changed%.*}" -gt 500 ] || fail "a click on the unaffordable upgrade said nothing ($changed pixels changed)"
+xdotool key --window "$window" Escape
+sleep 1
 
 # 3b. A landscape window lays the screens out for its own shape: the coin counter stays in its corner.
 xdotool windowsize "$window" 960 540

@@ -36,11 +36,15 @@ constexpr std::size_t N_BATCHES = RenderQueue::N_BATCHES;
 constexpr std::size_t MAX_BLOBS = RenderQueue::MAX_BLOBS;
 
 /// The lit shaders come in one build per way of shadowing, each made the first time a frame needs it.
-enum class Variant : std::size_t { PLAIN, SHADOW_MAPPED, ONE_BLOB, FOUR_BLOBS };
-constexpr std::size_t N_VARIANTS = 4;
+/// The shadow map comes with at most the offered object's spot, which marks where it would land.
+enum class Variant : std::size_t { PLAIN, SHADOW_MAPPED, ONE_BLOB, MANY_BLOBS, SHADOW_MAPPED_BLOB };
+constexpr std::size_t N_VARIANTS = 5;
+static_assert(MAX_BLOBS == 6, "the many-spot build names its count");
 constexpr const char* VARIANT_DEFINES[N_VARIANTS] = {"#define N_BLOBS 0\n", "#define N_BLOBS 0\n#define SHADOW_MAP\n",
-                                                     "#define N_BLOBS 1\n", "#define N_BLOBS 4\n"};
-constexpr const char* VARIANT_NAMES[N_VARIANTS] = {"", " (shadow map)", " (1 blob)", " (4 blobs)"};
+                                                     "#define N_BLOBS 1\n", "#define N_BLOBS 6\n",
+                                                     "#define N_BLOBS 1\n#define SHADOW_MAP\n"};
+constexpr const char* VARIANT_NAMES[N_VARIANTS] = {"", " (shadow map)", " (1 blob)", " (6 blobs)",
+                                                   " (shadow map, 1 blob)"};
 /// Parts may lie under the water and are tinted there; the water itself never is. The water, where most
 /// pixels are, takes two shadow-map taps.
 constexpr const char* PART_DEFINES = "#define UNDERWATER\n#define SHADOW_TAPS 4\n";
@@ -51,6 +55,12 @@ constexpr const char* WATER_DEFINES = "#define SHADOW_TAPS 2\n";
 constexpr float DIFFUSE_GAIN = 0.85f;
 /// Ambient light dims with the main light, as a night sky gives less light than a day sky.
 constexpr float AMBIENT_AT_DARK = 0.6f;
+/// In dim light the parts are lifted by up to this much more than at full light (at intensity 0), so that a
+/// night keeps its dark water and sky while every piece on it still reads.
+constexpr float DIM_LIGHT_LIFT = 0.75f;
+/// The light edge on faces seen side-on: its strength at full light, and how much it grows in the dark.
+constexpr float RIM_AT_FULL_LIGHT = 0.16f;
+constexpr float RIM_IN_THE_DARK = 0.24f;
 /// What shows under the water's surface where nothing is: the water's own colour this much darker.
 constexpr float DEEP_WATER = 0.6f;
 /// PCF taps spread, in texels: HARD lights get a soft edge all the same, SOFT ones a wider one.
@@ -202,11 +212,11 @@ struct SceneRenderer::Impl {
   /// The build of a lit shader for this frame's shadows, in use, with its light, fog and water uniforms set;
   /// nullptr when it does not build.
   Shader* UseLit(bool isWater, const Frame& frame) {
-    const std::size_t nBlobs = frame.shadowMapOn ? 0 : queue.blobs.size();
-    const Variant variant = frame.shadowMapOn ? Variant::SHADOW_MAPPED
+    const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
+    const Variant variant = frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
                             : nBlobs == 0     ? Variant::PLAIN
                             : nBlobs == 1     ? Variant::ONE_BLOB
-                                              : Variant::FOUR_BLOBS;
+                                              : Variant::MANY_BLOBS;
     Shader* built = Lit(isWater, variant);
     if (built == nullptr) return nullptr;
     Shader& shader = *built;
@@ -229,12 +239,15 @@ struct SceneRenderer::Impl {
     shader.Set("uLightIntensity", intensity);
     shader.Set("uShadowStrength", strength);
     shader.Set("uAmbient", Rgb(frame.settings->ambientColor) * ambientScale);
+    const float dim = 1.0f - std::min(intensity, 1.0f);
+    shader.Set("uExposure", 1.0f + DIM_LIGHT_LIFT * dim * dim);
+    shader.Set("uRimColor", glm::vec3(1.0f, 0.97f, 0.92f) * (RIM_AT_FULL_LIGHT + RIM_IN_THE_DARK * dim));
     shader.Set("uCameraPos", frame.cameraPos);
     SetFog(shader, *frame.settings);
     shader.Set("uWaterLevel", frame.waterLevel);
     shader.Set("uWaterAlpha", frame.waterAlpha);
     shader.Set("uThroughWater", frame.throughWater);
-    if (variant == Variant::SHADOW_MAPPED) {
+    if (variant == Variant::SHADOW_MAPPED || variant == Variant::SHADOW_MAPPED_BLOB) {
       // Bound here, at each use: making the other targets binds textures too.
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
@@ -254,7 +267,7 @@ struct SceneRenderer::Impl {
         centres[i] = glm::vec4(blob.centre, blob.radius);
         shapes[i] = glm::vec4(blob.opacity, blob.maxDistance, 0.0f, 0.0f);
       }
-      const int n = variant == Variant::ONE_BLOB ? 1 : static_cast<int>(MAX_BLOBS);
+      const int n = variant == Variant::MANY_BLOBS ? static_cast<int>(MAX_BLOBS) : 1;
       shader.SetArray("uBlobs", centres.data(), n);
       shader.SetArray("uBlobShape", shapes.data(), n);
     }
@@ -428,7 +441,8 @@ struct SceneRenderer::Impl {
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;
 
-    // Shadows: the map when the level has one and the light casts, blob spots otherwise.
+    // Shadows: the map when the level has one and the light casts, blob spots otherwise (and the offered
+    // object's spot, its drop guide, on top of the map).
     const Light* light = queue.light;
     const bool wantShadowMap = quality.shadows && quality.shadowMapSize > 0 && light != nullptr &&
                                light->shadows != LightShadows::NONE && light->shadowStrength > 0.0f &&
@@ -449,7 +463,8 @@ struct SceneRenderer::Impl {
       shadowMap.Invalidate();
     }
     stats.shadowMap = frame.shadowMapOn;
-    stats.blobShadows = frame.shadowMapOn ? 0 : static_cast<int>(queue.blobs.size());
+    stats.blobShadows = frame.shadowMapOn ? std::min(static_cast<int>(queue.blobs.size()), 1)
+                                          : static_cast<int>(queue.blobs.size());
 
     const Color tint = settings.skyMaterial ? settings.skyMaterial->GetColor("_TintColor", settings.skyMaterial->color)
                                             : settings.fogColor;

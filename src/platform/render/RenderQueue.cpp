@@ -59,6 +59,14 @@ void RenderQueue::Build(Scene& scene, const View& view) {
   for (const auto& object : scene.objects()) {
     if (object->parent() == nullptr) Visit(*object, glm::mat4(1.0f));
   }
+  // More spots than the shaders take: the highest ones matter most (the offered object's, then the top of
+  // the stack, where the player looks).
+  if (blobs.size() > MAX_BLOBS) {
+    std::partial_sort(blobs.begin(), blobs.begin() + MAX_BLOBS, blobs.end(),
+                      [](const Blob& a, const Blob& b) { return a.centre.y > b.centre.y; });
+    blobs.resize(MAX_BLOBS);
+  }
+
   std::sort(seeThrough.begin(), seeThrough.end(),
             [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
   BuildEffects();
@@ -93,7 +101,7 @@ void RenderQueue::Visit(SceneObject& object, const glm::mat4& parentToWorld) {
     } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
       if (trail->points().size() >= 2) trails_.push_back(trail);
     } else if (auto* blob = dynamic_cast<BlobShadow*>(c)) {
-      if (blobs.size() < MAX_BLOBS && blob->opacity > 0.0f && blob->size > 0.0f && blob->maxDistance > 0.0f) {
+      if (blob->opacity > 0.0f && blob->size > 0.0f && blob->maxDistance > 0.0f) {
         // The spot grows with the object, so an object growing in casts a growing spot.
         const float scale = (glm::length(glm::vec3(toWorld[0])) + glm::length(glm::vec3(toWorld[2]))) * 0.5f;
         blobs.push_back(
@@ -135,7 +143,8 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
   instance.color = color.ToVec4();
   const bool receivesBlob = object.layer() != Layers::IGNORE_SHADOW;
   instance.params = glm::vec4(PrimitiveMeshes::RoundingFactor(mesh.primitive, scale),
-                              (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f));
+                              (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f) +
+                                  (mesh.edgeLight ? 4.0f : 0.0f));
 
   const bool isWater = material.HasColor("_BaseColor");
   const glm::vec3 areaSize = view_.shadowArea.max - view_.shadowArea.min;

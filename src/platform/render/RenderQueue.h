@@ -39,14 +39,15 @@ class RenderQueue {
   static constexpr std::size_t N_BATCHES = 2 * N_PRIMITIVES;
   /// Parts whose bounding sphere is smaller than this on screen (radius, pixels) use the low-detail mesh.
   static constexpr float LOW_DETAIL_BELOW_PIXELS = 20.0f;
-  static constexpr std::size_t MAX_BLOBS = 4;
+  static constexpr std::size_t MAX_BLOBS = 6;
 
   /// One mesh part as the GPU sees it.
   struct Instance {
     glm::mat4 model{1.0f};
     glm::mat3 normal{1.0f};
     glm::vec4 color{1.0f};
-    /// xyz: the rounding factor (PrimitiveMeshes::RoundingFactor); w: receive flags, 1 the shadow map, 2 blobs.
+    /// xyz: the rounding factor (PrimitiveMeshes::RoundingFactor); w: flags, 1 receives the shadow map,
+    /// 2 receives blobs, 4 edge light.
     glm::vec4 params{0.0f};
   };
   static_assert(sizeof(Instance) == 132, "instance layout is read by the vertex attribute pointers");

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,34 +12,50 @@
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/RecordingVibrator.h"
+#include "scene/GameScene.h"
+#include "scene/ServicesBuilder.h"
 #include "services/GameStorage.h"
+#include "services/QualityManager.h"
 #include "services/Singleton.h"
 #include "services/SoundManager.h"
 #include "services/Vibrator.h"
 
 namespace isle::test {
 
-/// The services object of the widget tests, built as the scene builds it, on the run's local ad provider and
-/// analytics sink set to answer at once. Once constructed, analytics is initialised and a rewarded ad is
-/// loaded, so what a widget reports is really sent and what it asks of the ads really plays.
-struct WidgetServices {
-  explicit WidgetServices(TestRuntime& test)
+/// The game's own services object (ServicesBuilder, exactly as the scene builds it) on the run's local ad
+/// provider and analytics sink, set to answer at once. Once started, analytics is initialised and an ad of
+/// each kind is loaded, so what a component reports is really sent and what it asks of the ads really plays.
+struct GameServices {
+  /// Ads that load at once and succeed.
+  static GameSceneSettings Instant() { return {.adsLoad = true, .adLoadSeconds = 0.0f}; }
+
+  /// The game's services object alone, for a test that runs its own runtime or loads a scene.
+  static SceneObject& Build(Scene& scene, const GameSceneSettings& settings = Instant()) {
+    return ServicesBuilder::Build(scene, settings);
+  }
+
+  /// `start` false: built but not yet stepped, so a test can change the services before they start.
+  explicit GameServices(TestRuntime& test, GameSceneSettings settings = Instant(), bool start = true)
       : t(test),
         analytics(PrepareAnalytics(test.runtime)),
         ads(PrepareAds(test.runtime)),
-        object(Build(test.runtime.scene())),
+        object(ServicesBuilder::Build(test.runtime.scene(), settings)),
         gs(*object.GetComponent<GameStorage>()),
         sound(*object.GetComponent<SoundManager>()),
         audio(*object.GetComponent<AudioSource>()),
         business(*object.GetComponent<Business>()),
         advertising(*object.GetComponent<Advertising>()),
+        vibrator(*object.GetComponent<Vibrator>()),
+        quality(*object.GetComponent<QualityManager>()),
         device(test.runtime.Shared<Device>()) {
-    sound.buttonClickClip = std::make_shared<AudioClip>(AudioClip{.name = "click"});
-    sound.giftOpenClip = std::make_shared<AudioClip>(AudioClip{.name = "giftOpen"});
+    if (start) Start();
+  }
+
+  /// The first frame (the services' start steps), then what their workers report.
+  void Start() {
     t.Frames(1);
     Settle();
   }
-
   /// Lets the services' workers finish and delivers what they produced.
   void Settle() {
     analytics.WaitUntilIdle();
@@ -75,6 +89,8 @@ struct WidgetServices {
   AudioSource& audio;
   Business& business;
   Advertising& advertising;
+  Vibrator& vibrator;
+  QualityManager& quality;
   Device& device;
 
  private:
@@ -85,20 +101,8 @@ struct WidgetServices {
   }
   static LocalAdProvider& PrepareAds(Runtime& runtime) {
     auto& provider = runtime.Shared<LocalAdProvider>();
-    provider.loadSeconds = 0.0f;
     provider.initializeSeconds = 0.0f;
     return provider;
-  }
-  static SceneObject& Build(Scene& scene) {
-    SceneObject& services = scene.CreateObject("Services");
-    services.AddComponent<Singleton>();
-    services.AddComponent<AudioSource>();
-    services.AddComponent<SoundManager>();
-    services.AddComponent<GameStorage>();
-    services.AddComponent<Vibrator>();
-    services.AddComponent<Advertising>();
-    services.AddComponent<Business>();
-    return services;
   }
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace isle {
+
+class GameSession;
+class ObjectController;
+
+/// Where a player would think of dropping the offered object, and what would happen there: each spot is
+/// tried in a copy of the physics made from the stack as it stands, so the game itself is never touched.
+class DropPlanner {
+ public:
+  /// A spot a player would consider: over the top of one of the stack's objects, or midway between two
+  /// neighbours of about the same height (a beam across them), or the island's middle.
+  struct Candidate {
+    float x = 0.0f;
+    std::optional<std::int32_t> onKind;  ///< the kind under the spot; none for the island
+  };
+  /// What the copy showed for a drop at one spot.
+  struct Outcome {
+    bool stays = false;     ///< the dropped object rests on the stack, and nothing else moved much
+    float tilt = 0.0f;      ///< degrees the dropped object leans at the end
+    float height = 0.0f;    ///< y of the dropped object's origin at the end
+  };
+
+  explicit DropPlanner(GameSession& game) : game_(game) {}
+
+  /// The spots for the object on offer, inside the sweep, the stack's top-most object first.
+  std::vector<Candidate> Candidates() const;
+  /// Drops a copy of `offered` at `x` from where it is offered into a copy of the stack and watches it
+  /// for two seconds of simulated time.
+  Outcome Try(const ObjectController& offered, float x) const;
+
+ private:
+  GameSession& game_;
+};
+
+}  // namespace isle

@@ -1,0 +1,62 @@
+#include "scene/ServicesBuilder.h"
+
+#include "outside/Advertising.h"
+#include "outside/Business.h"
+#include "platform/AudioSource.h"
+#include "platform/LocalAdProvider.h"
+#include "platform/Runtime.h"
+#include "scene/GameScene.h"
+#include "scene/SoundClips.h"
+#include "services/GameStorage.h"
+#include "services/QualityManager.h"
+#include "services/Singleton.h"
+#include "services/SoundManager.h"
+#include "services/Vibrator.h"
+
+namespace isle {
+
+namespace {
+
+// Build settings of the advertising component. The local provider serves every unit; these are the
+// identifiers the game is registered with.
+constexpr const char* kAndroidAppId = "islestack-android-app";
+constexpr const char* kAndroidInterstitial = "islestack-interstitial";
+constexpr const char* kAndroidRewarded = "islestack-rewarded";
+constexpr const char* kTestInterstitial = "test-interstitial";
+constexpr const char* kTestRewarded = "test-rewarded";
+constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
+
+}  // namespace
+
+SceneObject& ServicesBuilder::Build(Scene& scene, const GameSceneSettings& settings) {
+  Runtime& runtime = scene.runtime();
+  auto& ads = runtime.Shared<LocalAdProvider>();
+  ads.loadsSucceed = settings.adsLoad;
+  ads.loadSeconds = settings.adLoadSeconds;
+
+  SceneObject& services = scene.CreateObject("Services");
+  // Singleton first: a second services object must destroy itself before its other parts are created.
+  services.AddComponent<Singleton>();
+  services.AddComponent<AudioSource>();
+  auto& sound = services.AddComponent<SoundManager>();
+  sound.waterSplashClip = SoundClips::WaterSplash();
+  sound.hitClip = SoundClips::Hit();
+  sound.successClip = SoundClips::Success();
+  sound.buttonClickClip = SoundClips::ButtonClick();
+  sound.giftOpenClip = SoundClips::GiftOpen();
+  sound.failClip = SoundClips::Fail();
+  services.AddComponent<GameStorage>();
+  services.AddComponent<QualityManager>();
+  services.AddComponent<Vibrator>();
+  auto& advertising = services.AddComponent<Advertising>();
+  advertising.androidAppId = kAndroidAppId;
+  advertising.androidInterstitial = kAndroidInterstitial;
+  advertising.androidRewarded = kAndroidRewarded;
+  advertising.testInterstitialUnit = kTestInterstitial;
+  advertising.testRewardedUnit = kTestRewarded;
+  advertising.testDeviceId = kTestDevice;
+  services.AddComponent<Business>();
+  return services;
+}
+
+}  // namespace isle

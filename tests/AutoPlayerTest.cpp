@@ -1,0 +1,104 @@
+// The bot as a stand-in for a person: human tap timing, spots chosen among those a player would consider,
+// the same run for the same seed, different runs for different seeds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "GameFixture.h"
+#include "harness/AutoPlayer.h"
+#include "harness/DropPlanner.h"
+
+namespace isle::test {
+namespace {
+
+using Type = Constants::ObjectType;
+
+struct Spread {
+  float mean = 0.0f;
+  float deviation = 0.0f;
+};
+
+Spread ErrorsOf(const std::vector<AutoPlayer::Drop>& drops) {
+  Spread s;
+  if (drops.empty()) return s;
+  for (const auto& d : drops) s.mean += d.x - d.aimX;
+  s.mean /= static_cast<float>(drops.size());
+  for (const auto& d : drops) s.deviation += (d.x - d.aimX - s.mean) * (d.x - d.aimX - s.mean);
+  s.deviation = std::sqrt(s.deviation / static_cast<float>(drops.size()));
+  return s;
+}
+
+struct AutoPlayerTest : GameFixture {
+  /// Sets `kind` down at `x` through the stack scene, as a drop, and waits for it to settle.
+  void SetDown(Type kind, float x) {
+    renderer.PickObject(*logic.GetObjectTemplate(kind), true);
+    ASSERT_TRUE(game.RunUntil([&] { return renderer.canDropObject; }, 2.0f));
+    SceneObject& o = renderer.currentObject->sceneObject();
+    o.SetPosition({x, o.position().y, 0.0f});
+    Handle<ObjectController> dropped = renderer.currentObject;
+    renderer.DropObject();
+    ASSERT_TRUE(game.RunUntil([&] { return dropped && !dropped->firstCollision && renderer.isStable(); }, 10.0f));
+  }
+};
+
+// Each tap errs by a person's timing, 30 to 60 ms at the sweep's 5 units/s, with no lean to either side, and
+// no spot makes the bot wait longer than one sweep there and back. Sessions of their own, one at a time: the
+// services object is one per process.
+TEST(AutoPlayerTimingTest, TapsWithAPersonsTimingErrorAndReactionTime) {
+  for (float skill : {0.0f, 1.0f}) {
+    std::vector<AutoPlayer::Drop> drops;
+    for (int seed = 1; seed <= 3; ++seed) {
+      TempDir dir;
+      GameSession session(GameSession::Options::In(dir.path()));
+      session.Frames(2);
+      AutoPlayer player(session, seed, skill);
+      player.Play(6, 600.0f);
+      drops.insert(drops.end(), player.drops().begin(), player.drops().end());
+    }
+    ASSERT_GE(drops.size(), 40u);
+    const Spread s = ErrorsOf(drops);
+    const float expected = (skill == 0.0f ? 0.060f : 0.030f) * 5.0f;
+    EXPECT_NEAR(s.deviation, expected, expected * 0.45f) << "skill " << skill;
+    EXPECT_LT(std::abs(s.mean), 0.08f) << "skill " << skill;
+    for (const auto& d : drops) {
+      EXPECT_GE(d.afterOffer, 0.14f) << "no tap before a person could react";
+      EXPECT_LE(d.afterOffer, 0.4f + 4.0f) << "the spot came round within one sweep there and back";
+    }
+  }
+}
+
+TEST(AutoPlayerTimingTest, TheSameSeedPlaysTheSameRunAndSeedsDiffer) {
+  auto run = [](std::int32_t seed) {
+    TempDir dir;
+    GameSession session(GameSession::Options::In(dir.path()));
+    session.Frames(2);
+    AutoPlayer player(session, seed);
+    player.Play(3, 300.0f);
+    std::vector<float> xs;
+    for (const auto& d : player.drops()) xs.push_back(d.x);
+    return xs;
+  };
+  const std::vector<float> a = run(7);
+  EXPECT_EQ(a, run(7));
+  EXPECT_NE(a, run(8));
+}
+
+// A plank over one chess piece rests on a round head and tips as soon as it is off its top; across the
+// heads of two it holds anywhere near the middle. The bot thinks of the spot between them.
+TEST_F(AutoPlayerTest, ConsidersTheSpotBetweenTwoSupportsForABeam) {
+  SetDown(Type::CHESS_PIECE_WHITE, -0.8f);
+  SetDown(Type::CHESS_PIECE_BLACK, 0.8f);
+  renderer.PickObject(*logic.GetObjectTemplate(Type::WOOD), true);
+  ASSERT_TRUE(game.RunUntil([&] { return renderer.canDropObject; }, 2.0f));
+  const DropPlanner planner(game);
+  const auto candidates = planner.Candidates();
+  EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
+                          [](const DropPlanner::Candidate& c) { return std::abs(c.x) < 0.05f; }));
+  for (float x : {-0.15f, 0.0f, 0.15f}) EXPECT_TRUE(planner.Try(*renderer.currentObject, x).stays) << x;
+  for (float x : {-0.95f, 0.95f}) EXPECT_FALSE(planner.Try(*renderer.currentObject, x).stays) << x;
+}
+
+}  // namespace
+}  // namespace isle::test
