@@ -123,6 +123,16 @@ int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir
     }
     if (away) {
       if (running) window->WaitForEvents(100);
+      // Still on screen behind another window: the still picture is kept drawn, a few times a second.
+      if (window->visible()) {
+        const glm::ivec2 size = window->drawableSize();
+        if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
+          camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+          sceneRenderer->Render(runtime.scene(), *camera, size);
+        }
+        uiRenderer.Render(runtime.scene(), size);
+        window->Present();
+      }
       last = std::chrono::steady_clock::now();
       continue;
     }
