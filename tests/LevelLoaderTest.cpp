@@ -401,10 +401,8 @@ TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {
   for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {
     if (!env.runtime.resources().Locate(LevelLoader::AreaPath(index))) missing.push_back(index);
   }
-  if (missing.size() == static_cast<std::size_t>(LevelLoader::N_AREA_FILES)) {
-    GTEST_SKIP() << "no area files under " << ISLE_SOURCE_ASSETS << " yet";
-  }
-  EXPECT_TRUE(missing.empty()) << missing.size() << " area files are missing, the first is Area" << missing[0];
+  // No area file at all is the worst case of a broken tree, not a reason to pass.
+  ASSERT_TRUE(missing.empty()) << missing.size() << " area files are missing, the first is Area" << missing[0];
 
   LevelLoader& loader = env.runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>();
   for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {

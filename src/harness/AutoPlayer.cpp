@@ -142,7 +142,8 @@ void AutoPlayer::Act() {
   }
   switch (logic.state) {
     case GameLogic::MENU:
-      pressIfShown("PlayButton");
+      // From the shop (opened by the coin counter) the way back to play is its back button.
+      if (!pressIfShown("PlayButton")) pressIfShown("BackButton");
       return;
     case GameLogic::WAITING_FOR_PLAYER: {
       ObjectController* offered = renderer.currentObject.Get();

@@ -12,8 +12,8 @@
 #include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
-#include "platform/Utilities.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -119,7 +119,7 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
     if (Constants::HasTemplate(kind) && !have.contains(kind)) {
-      runtime.log().Write(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+      runtime.log().Warn(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
     }
   }
 }
@@ -175,6 +175,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // Under the gas, so they start and stop with it; just above the water, round the island.
+  BuildEffect(scene, toxicPS.sceneObject(), "ToxicBubbles", {0.0f, island.waterLevel + 0.05f - 1.2f, -4.0f},
+              Effects::ToxicBubbles());
   // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
   // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);
@@ -255,7 +258,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.light = environment.light;
   renderer.upgrades = upgrades;
 
-  logic.camera = built.camera.Get();
+  logic.camera = built.camera;
   logic.objectTemplates = objectTemplates;
 
   UiBuilder::Build(scene, built);
