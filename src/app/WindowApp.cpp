@@ -2,19 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <optional>
-#include <string>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#else
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 #include <fmt/format.h>
@@ -40,7 +39,7 @@
 namespace isle {
 
 namespace {
-#ifndef __EMSCRIPTEN__
+
 /// Milliseconds since the process started, loading and linking included: the kernel's start time of the
 /// process (in clock ticks, so to 10 ms) against the boot clock. Falls back to the time since `fallback`
 /// where /proc does not say.
@@ -65,6 +64,7 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
+#ifndef __EMSCRIPTEN__
 bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
@@ -73,11 +73,6 @@ bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime&
   }
   runtime.log().Warn("Screenshot not saved: " + error);
   return false;
-}
-#else
-/// The page's clock starts with the page's script; that is where a browser's start begins.
-double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 #endif
 
@@ -88,7 +83,12 @@ class WindowLoop {
   WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : line_(line), dataDir_(dataDir) {}
   WindowLoop(const WindowLoop&) = delete;
   WindowLoop& operator=(const WindowLoop&) = delete;
-  ~WindowLoop() { Shader::UseCache(nullptr); }
+  ~WindowLoop() {
+    // The renderers' programs go before the cache they were linked through.
+    sceneRenderer_.reset();
+    uiRenderer_.reset();
+    Shader::UseCache(nullptr);
+  }
 
   /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
   bool Open() {
@@ -115,18 +115,17 @@ class WindowLoop {
       runtime.log().Warn("No sound device (" + error + "); playing silently");
     }
 
-#ifndef __EMSCRIPTEN__
     // The window's programs are kept in the data directory, so that later starts link them without compiling.
-    programs_ = std::make_unique<ProgramCache>(dataDir_ / "shader-cache", runtime.log());
-    Shader::UseCache(programs_.get());
-#endif
+    programs_.emplace(dataDir_ / "shader-cache", runtime.log());
+    Shader::UseCache(&*programs_);
     sceneRenderer_ = SceneRenderer::Create(error);
     if (!sceneRenderer_) {
       std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
       return false;
     }
-    if (!uiRenderer_.Load(GameSprites::All())) {
-      runtime.log().Warn("The screens cannot be drawn: " + uiRenderer_.error());
+    uiRenderer_.emplace();
+    if (!uiRenderer_->Load(GameSprites::All())) {
+      runtime.log().Warn("The screens cannot be drawn: " + uiRenderer_->error());
     }
     if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
 
@@ -155,6 +154,16 @@ class WindowLoop {
 #ifndef __EMSCRIPTEN__
       // (The browser stops calling a page nobody sees on its own.)
       if (running) window_->WaitForEvents(100);
+      // Still on screen behind another window: the still picture is kept drawn, a few times a second.
+      if (window_->visible()) {
+        const glm::ivec2 size = window_->drawableSize();
+        if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
+          camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+          sceneRenderer_->Render(runtime.scene(), *camera, size);
+        }
+        uiRenderer_->Render(runtime.scene(), size);
+        window_->Present();
+      }
 #endif
       last_ = std::chrono::steady_clock::now();
       return running;
@@ -175,7 +184,7 @@ class WindowLoop {
       camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
       sceneRenderer_->Render(runtime.scene(), *camera, size);
     }
-    uiRenderer_.Render(runtime.scene(), size);
+    uiRenderer_->Render(runtime.scene(), size);
     if (!sceneError_ && !sceneRenderer_->error().empty()) {
       sceneError_ = true;
       runtime.log().Warn("The scene is drawn in part: " + sceneRenderer_->error());
@@ -195,8 +204,8 @@ class WindowLoop {
     const bool wasCapping = pacer_->capping();
     pacer_->FramePresented();
     if (pacer_->capping() && !wasCapping) {
-      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
-                                      pacer_->rate()));
+      runtime.log().Write(
+          fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", pacer_->rate()));
     }
 #endif
     if (frame_ == 1) {
@@ -206,24 +215,20 @@ class WindowLoop {
     return running;
   }
 
-  /// The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
-  bool screenshotMissing() const {
-#ifndef __EMSCRIPTEN__
+  /// What the bot did (for runs with --autoplay), and the process's exit status.
+  int Finish() const {
+    if (bot_) {
+      for (const auto& r : bot_->results()) {
+        std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
+                    r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+      }
+    }
+    // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
     if (!line_.screenshot.empty() && !screenshotSaved_) {
       std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", line_.screenshot.c_str());
-      return true;
+      return 1;
     }
-#endif
-    return false;
-  }
-
-  /// What the bot did, for runs with --autoplay.
-  void PrintResults() const {
-    if (!bot_) return;
-    for (const auto& r : bot_->results()) {
-      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
-    }
+    return 0;
   }
 
  private:
@@ -233,45 +238,50 @@ class WindowLoop {
   std::unique_ptr<Window> window_;
   std::optional<GameSession> game_;
   std::unique_ptr<SdlAudioOutput> audio_;
+  std::optional<ProgramCache> programs_;
   std::unique_ptr<SceneRenderer> sceneRenderer_;
-  UiRenderer uiRenderer_;
+  std::optional<UiRenderer> uiRenderer_;
   std::optional<AutoPlayer> bot_;
 #ifndef __EMSCRIPTEN__
-  std::unique_ptr<ProgramCache> programs_;
   std::optional<FramePacer> pacer_;
   int screenshotIndex_ = 0;
-  bool screenshotSaved_ = false;
 #endif
+  bool screenshotSaved_ = false;
   std::chrono::steady_clock::time_point last_;
   int frame_ = 0;
   bool away_ = false;
   bool sceneError_ = false;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: the page calls the body once per animation frame, and Run never returns to
+// main, so the loop's state lives on the heap for as long as the page does.
+std::unique_ptr<WindowLoop> browserLoop;
+
+void BrowserFrame() {
+  const auto begun = std::chrono::steady_clock::now();
+  const bool running = browserLoop->Frame();
+  const auto worked = std::chrono::steady_clock::now() - begun;
+  BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(worked).count());
+  if (!running) emscripten_cancel_main_loop();
+}
+#endif
+
 }  // namespace
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
 #ifdef __EMSCRIPTEN__
-  // The browser owns the loop: the page calls the body once per animation frame, and this function never
-  // returns to main, so the loop's state lives on the heap for as long as the page does.
-  static std::unique_ptr<WindowLoop> loop;
-  loop = std::make_unique<WindowLoop>(line, dataDir);
-  if (!loop->Open()) return 1;
+  browserLoop = std::make_unique<WindowLoop>(line, dataDir);
+  if (!browserLoop->Open()) return 1;
   BrowserPage::Attach();
-  emscripten_set_main_loop([] {
-    const auto begun = std::chrono::steady_clock::now();
-    const bool running = loop->Frame();
-    BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
-    if (!running) emscripten_cancel_main_loop();
-  }, 0, true);
+  emscripten_set_main_loop(BrowserFrame, 0, true);
   return 0;
 #else
   WindowLoop loop(line, dataDir);
   if (!loop.Open()) return 1;
   while (loop.Frame()) {
   }
-  loop.PrintResults();
-  return loop.screenshotMissing() ? 1 : 0;
+  return loop.Finish();
 #endif
 }
 

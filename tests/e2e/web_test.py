@@ -161,6 +161,7 @@ class Game:
 
     def __init__(self, page, url, artifacts):
         self.page, self.url, self.artifacts = page, url, artifacts
+        self.earlier = []
         page.send("Runtime.enable")
         page.send("Page.enable")
         page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=DENSITY,
@@ -177,6 +178,8 @@ class Game:
         raise Failure(f"{what} within {seconds} s")
 
     def load(self, reload=False):
+        # Each load's console is checked on its own; the artifact keeps them all.
+        self.earlier += ["--- " + line for line in self.page.console_lines()] + ["=== next load"]
         self.page.events.clear()
         if reload:
             self.page.send("Page.reload", ignoreCache=False)
@@ -362,7 +365,7 @@ def run(artifacts, work):
     finally:
         if game is not None:
             with open(os.path.join(artifacts, "console.log"), "w") as f:
-                f.write("\n".join(game.console()) + "\n")
+                f.write("\n".join(game.earlier + game.console()) + "\n")
             game.page.close()
         with open(os.path.join(artifacts, "web-figures.json"), "w") as f:
             json.dump(figures, f, indent=2)

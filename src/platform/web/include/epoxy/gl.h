@@ -6,7 +6,7 @@
 
 inline bool epoxy_is_desktop_gl() { return false; }
 inline int epoxy_gl_version() { return 30; }
-// Asked only of desktop contexts; the page's context answers for no desktop extension.
+// Asked only of desktop contexts; WebGL's extensions are not the loader's.
 inline bool epoxy_has_gl_extension(const char*) { return false; }
 
 // Desktop-only state, named in code that runs only on a desktop context.
