@@ -1,6 +1,8 @@
 #include "GameFixture.h"
 
 #include "core/DropGuide.h"
+#include "platform/Utilities.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
@@ -96,26 +98,34 @@ TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
   SceneObject& line = Object("DropGuideLine");
   Play();
   EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // growing in: nothing to guide yet
-  bool onStack = false;
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
   // Over the middle of the bare island: its top. Far out over the water: the water, a miss.
   ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x) < 0.1f; }, 6.0f));
-  EXPECT_NEAR(guide.LandingHeight(onStack), 1.0f, 1e-3f);
-  EXPECT_TRUE(onStack);
+  EXPECT_NEAR(guide.FindLanding().height, 1.0f, 1e-3f);
+  EXPECT_TRUE(guide.FindLanding().onStack);
   game.Step();
   EXPECT_GT(line.localScale.y, 4.0f);  // from under the object at 7 down to the island's top
   EXPECT_NEAR(line.position().x, renderer.currentObject->sceneObject().position().x, 1e-4f);
   ASSERT_TRUE(game.RunUntil([&] { return renderer.currentObject->sceneObject().position().x > 4.8f; }, 6.0f));
-  EXPECT_EQ(guide.LandingHeight(onStack), 0.0f);
-  EXPECT_FALSE(onStack);
+  EXPECT_EQ(guide.FindLanding().height, 0.0f);
+  EXPECT_FALSE(guide.FindLanding().onStack);
 
   // With a crate placed in the middle, the guide over it stops on the crate's top.
   ASSERT_TRUE(Place());
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
   const float crateX = renderer.spawnedObjects.front()->sceneObject().position().x;
   ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - crateX) < 0.1f; }, 6.0f));
-  EXPECT_NEAR(guide.LandingHeight(onStack), 2.0f, 0.1f);
-  EXPECT_TRUE(onStack);
+  EXPECT_NEAR(guide.FindLanding().height, 2.0f, 0.1f);
+  EXPECT_TRUE(guide.FindLanding().onStack);
+  // Off to one side but still over the crate's edge: the line comes down on the crate, not beside it.
+  float crateRight = crateX;
+  Utilities::ForEachActiveMeshPart(renderer.spawnedObjects.front()->sceneObject(),
+                                   [&](MeshRenderer& mesh) { crateRight = std::max(crateRight, mesh.WorldBounds().max.x); });
+  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - (crateRight + 0.3f)) < 0.1f; }, 6.0f));
+  const DropGuide::Landing edge = guide.FindLanding();
+  EXPECT_NEAR(edge.height, 2.0f, 0.1f);
+  EXPECT_LE(edge.x, crateRight + 0.01f);
+  EXPECT_LT(edge.x, renderer.currentObject->sceneObject().position().x);
   ASSERT_TRUE(DropCentred());
   game.Step();
   EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // falling: the guide is gone
@@ -145,6 +155,34 @@ TEST_F(PlayFeedbackTest, TheShopSaysWhyAPressOnWhatCannotBeHadDoesNothing) {
   TapOn("BuyColorButton");
   EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
   EXPECT_EQ(gs.coins(), 50);
+}
+
+TEST_F(PlayFeedbackTest, TheOpenedGiftSparklesAndItsCoinsFlyIntoTheCounterAsTheyArePaid) {
+  gs.SetCurrentStageIndex(2);  // the area's last stage, which ends with the gift
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  ASSERT_TRUE(game.RunUntil([&] { return Object("HaloGlow").GetComponent<ParticleSystem>()->isPlaying(); }, 3.0f));
+  ASSERT_TRUE(PressWhenShown("NextButton"));  // OPEN
+  game.Step();
+  EXPECT_TRUE(Object("GiftSparklePS").GetComponent<ParticleSystem>()->isPlaying());
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
+  const int before = gs.coins();
+  auto flying = [&] {
+    int n = 0;
+    for (int i = 0; i < 9; ++i) n += Object(("FlyingCoin" + std::to_string(i)).c_str()).localScale.x > 0.0f;
+    return n;
+  };
+  EXPECT_EQ(flying(), 0);
+  game.RunFor(0.5f);
+  EXPECT_GT(flying(), 0);      // the first flock is on its way
+  EXPECT_EQ(gs.coins(), before);  // and lands with the first payment, not before
+  game.RunFor(0.7f);
+  EXPECT_EQ(flying(), 0);
+  EXPECT_GT(gs.coins(), before);
 }
 
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {

@@ -445,6 +445,48 @@ TEST_F(UiRendererTest, AButtonHeldDownDarkensUntilItIsReleased) {
   EXPECT_EQ(Draw(scene, size).At(270, 470), up);
 }
 
+TEST_F(UiRendererTest, AButtonThatTakesNoClicksIsDrawnGreyed) {
+  const glm::ivec2 size{540, 960};
+  t.runtime.input().SetScreenSize(glm::vec2(size));
+  SceneObject& o = Node(scene, "Buy", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 200.0f});
+  AddImage(o, "button", ACCENT);
+  Button& button = o.AddComponent<Button>();
+  t.Frames(1);
+  const Rgba active = Draw(scene, size).At(270, 470);
+  button.interactable = false;
+  const Rgba inactive = Draw(scene, size).At(270, 470);
+  EXPECT_LT(inactive.r - inactive.b, (active.r - active.b) / 2) << "most of the colour goes";
+  EXPECT_LT(inactive.luma(), active.luma());
+  EXPECT_GT(inactive.luma(), active.luma() / 2) << "still there to be seen";
+}
+
+TEST_F(UiRendererTest, ATrailingCoinTakesThePlaceOfTheSpacesAndCentresWithTheAmount) {
+  const glm::ivec2 size{540, 960};
+  SceneObject& o = Node(scene, "Amount", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 200.0f});
+  Label& label = AddLabel(o, "+ 170  ", 110.0f);
+  const Box rect = PixelBox(o, size);
+  const Box spaced = Draw(scene, size).Bounds(IsWhite);
+  EXPECT_LT(spaced.cx(), rect.cx() - 4.0f) << "the trailing spaces push the bare amount left";
+
+  label.trailingIcon = "icon_coin";
+  label.iconColor = {1.0f, 0.84f, 0.2f, 1.0f};
+  const Pixels pixels = Draw(scene, size);
+  Save("trailing_coin.png", pixels);
+  const Box text = pixels.Bounds(IsWhite);
+  const Box gold = pixels.Bounds([](Rgba p) { return p.r > 200 && p.g > 150 && p.b < 110; });
+  ASSERT_FALSE(gold.empty()) << "the coin is drawn";
+  EXPECT_GT(gold.x0, text.x1) << "after the amount";
+  // The coin's own face: gold all the way in, with no other badge's dark mark on it.
+  int dark = 0;
+  for (int y = gold.y0 + gold.height() / 4; y <= gold.y1 - gold.height() / 4; ++y) {
+    for (int x = gold.x0 + gold.width() / 4; x <= gold.x1 - gold.width() / 4; ++x) dark += pixels.At(x, y).luma() < 90;
+  }
+  EXPECT_EQ(dark, 0);
+  EXPECT_NEAR(gold.cy(), text.cy(), 6.0f) << "on the amount's line";
+  const float together = 0.5f * static_cast<float>(text.x0 + gold.x1);
+  EXPECT_NEAR(together, rect.cx(), 4.0f) << "amount and coin centred as one";
+}
+
 TEST_F(UiRendererTest, ASliderShowsARoundHandleAtItsValue) {
   const glm::ivec2 size{1080, 1920};
   SceneObject& o = Node(scene, "HueSlider", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 90.0f});

@@ -20,6 +20,7 @@
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/UiRenderer.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -243,6 +244,10 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   Camera* camera = Camera::FindMain(game.runtime().scene());
   if (offered == nullptr || camera == nullptr) return result;
   camera->aspect = static_cast<float>(kPortrait.x) / static_cast<float>(kPortrait.y);
+  // Only the object itself: its spot on what lies below is not part of how it reads.
+  BlobShadow* spot = offered->blobShadow.Get();
+  const bool spotOn = spot != nullptr && spot->enabled();
+  if (spot != nullptr) spot->SetEnabled(false);
   renderer.Render(game.runtime().scene(), *camera, kPortrait);
   const Screenshot::Image with = Screenshot::Read(kPortrait);
   SceneObject& object = offered->sceneObject();
@@ -251,6 +256,7 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   renderer.Render(game.runtime().scene(), *camera, kPortrait);
   const Screenshot::Image without = Screenshot::Read(kPortrait);
   object.localScale = scale;
+  if (spot != nullptr) spot->SetEnabled(spotOn);
   auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
   double sum = 0.0;
   for (int y = 0; y < kPortrait.y; ++y) {

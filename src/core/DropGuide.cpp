@@ -20,22 +20,25 @@ Bounds WorldBoundsOf(SceneObject& object) {
 }
 }  // namespace
 
-float DropGuide::LandingHeight(bool& onStack) const {
-  onStack = false;
+DropGuide::Landing DropGuide::FindLanding() const {
+  Landing landing{.height = waterLevel};
   GameRenderer* renderer = gameRenderer.Get();
   ObjectController* offered = renderer != nullptr ? renderer->currentObject.Get() : nullptr;
-  if (offered == nullptr) return waterLevel;
+  if (offered == nullptr) return landing;
   const Bounds held = WorldBoundsOf(offered->sceneObject());
-  if (held.empty()) return waterLevel;
+  if (held.empty()) return landing;
+  const float centre = offered->sceneObject().position().x;
+  landing.x = centre;
   // A graze of a few hundredths does not hold an object up; the guide should not promise that it does.
   constexpr float kGraze = 0.05f;
   const float left = held.min.x + kGraze, right = held.max.x - kGraze;
-  float landing = waterLevel;
+  // The line comes down over the part of the thing under the object that is nearest the object's middle.
+  auto over = [&](float lo, float hi) { return std::clamp(centre, std::max(left, lo), std::min(right, hi)); };
   if (const SceneObject* island = base.Get()) {
-    const float centre = island->position().x;
-    if (right > centre - islandRadius && left < centre + islandRadius) {
-      landing = island->position().y + islandTop;
-      onStack = true;
+    const float middle = island->position().x;
+    if (right > middle - islandRadius && left < middle + islandRadius) {
+      landing = {.height = island->position().y + islandTop, .x = over(middle - islandRadius, middle + islandRadius),
+                 .onStack = true};
     }
   }
   for (const auto& handle : renderer->spawnedObjects) {
@@ -43,10 +46,7 @@ float DropGuide::LandingHeight(bool& onStack) const {
     if (placed == nullptr) continue;
     const Bounds b = WorldBoundsOf(placed->sceneObject());
     if (b.empty() || b.max.x <= left || b.min.x >= right || b.max.y > held.min.y) continue;
-    if (b.max.y > landing) {
-      landing = b.max.y;
-      onStack = true;
-    }
+    if (b.max.y > landing.height) landing = {.height = b.max.y, .x = over(b.min.x, b.max.x), .onStack = true};
   }
   return landing;
 }
@@ -61,13 +61,10 @@ void DropGuide::OnUpdate() {
     guide->localScale = glm::vec3(0.0f);
     return;
   }
-  bool onStack = false;
-  const float landing = LandingHeight(onStack);
+  const Landing landing = FindLanding();
   const Bounds held = WorldBoundsOf(offered->sceneObject());
-  const float top = held.min.y;
-  const float length = std::max(top - landing, 0.0f);
-  const glm::vec3 centre = offered->sceneObject().position();
-  guide->SetPosition({centre.x, landing + 0.5f * length, centre.z});
+  const float length = std::max(held.min.y - landing.height, 0.0f);
+  guide->SetPosition({landing.x, landing.height + 0.5f * length, offered->sceneObject().position().z});
   guide->localScale = length > 0.01f ? glm::vec3(1.0f, length, 1.0f) : glm::vec3(0.0f);
 }
 

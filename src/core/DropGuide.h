@@ -21,9 +21,14 @@ class DropGuide : public TimedBehaviour {
   float islandRadius = 4.0f;  ///< the base's top radius (scene units)
   float waterLevel = 0.0f;    ///< where a missed object is lost (scene units)
 
-  /// Where the offered object would first touch down if dropped straight now, and whether it would touch
-  /// the stack or the island (false: it would fall into the water). Nothing offered: false at waterLevel.
-  float LandingHeight(bool& onStack) const;
+  /// Where the offered object would first touch down if dropped straight now.
+  struct Landing {
+    float height = 0.0f;   ///< of the first thing under the object (scene units)
+    float x = 0.0f;        ///< under the object, over that thing: where the line comes down
+    bool onStack = false;  ///< it would touch the stack or the island; false: it would fall into the water
+  };
+  /// Nothing offered: at waterLevel under x = 0, not on the stack.
+  Landing FindLanding() const;
 
  protected:
   void OnUpdate() override;

@@ -10,6 +10,7 @@
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
+#include "ui/GameUI.h"
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"
@@ -23,13 +24,15 @@ namespace isle {
 
 namespace {
 
-constexpr float kChancePerFrame = 1.0f / 50.0f;  // about one random act a second
+constexpr float kBotSkill = 0.85f;               // a good player, so that runs get far despite the monkey
+constexpr float kChancePerFrame = 1.0f / 30.0f;  // about two random acts a second in a wild spell
 constexpr float kNewButtonDoubleTap = 0.15f;
 constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
 constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
 constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
 constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
 constexpr float kSlowMotionSeconds = 1.5f;        // real time; the reload comes after one second
+constexpr float kCollectSeconds = 2.0f;           // the gift pays out and the flow moves on at 1.2 s
 constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
 
 /// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
@@ -91,7 +94,8 @@ struct Monkey::Checker {
   int multipliesThisGift = 0;
   float menuShownSince = -1.0f;
   float noObjectSince = -1.0f;
-  float slowSince = -1.0f;  ///< real time since the game-time scale left 1
+  float slowSince = -1.0f;
+  float collectingSince = -1.0f;  ///< real time since the game-time scale left 1
   bool armed = false;
 
   Checker(GameSession& g, Summary& s) : game(g), summary(s) {}
@@ -291,7 +295,16 @@ struct Monkey::Checker {
       Expect(Shown("NextButton") || logic.gameRenderer->FindGift() != nullptr, "an area's end has its gift",
              fmt::format("{:.1f} s at the area's end with no gift and no open button", inState));
     }
-    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds) {
+    // Collecting takes the panel away a moment before the flow moves on; it must move on then.
+    const bool collecting = state == GameLogic::GIFT_OPENED && logic.gameUI->IsGiftBeingCollected();
+    if (!collecting) {
+      collectingSince = -1.0f;
+    } else if (collectingSince < 0.0f) {
+      collectingSince = now();
+    }
+    Expect(collectingSince < 0.0f || now() - collectingSince <= kCollectSeconds,
+           "a collected gift moves on to the next area", fmt::format("{:.1f} s collecting", now() - collectingSince));
+    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds && !collecting) {
       Expect(Shown("GiftPanel"), "an opened gift shows its reward",
              fmt::format("{:.1f} s opened with no reward panel", inState));
     }
@@ -299,18 +312,20 @@ struct Monkey::Checker {
 };
 
 Monkey::Monkey(GameSession& game, std::int32_t seed)
-    : game_(game), random_(seed), bot_(game, seed), checker_(std::make_shared<Checker>(game, summary_)) {
+    : game_(game), random_(seed), bot_(game, seed, kBotSkill), checker_(std::make_shared<Checker>(game, summary_)) {
   summary_.seed = seed;
   // A stage the bot keeps failing is skipped early: more ads, and more area ends reached.
   bot_.skipAfterRestarts = 2;
-  // A fresh store starts somewhere in the first forty areas, with some coins to spend: a run of a minute
+  // A fresh store starts somewhere in the first thirty areas, with some coins to spend: a run of a minute
   // then meets area ends, generated areas and the shop, not only the first stages.
   GameStorage& gs = game_.storage();
   const bool fresh = game_.runtime().clock().frameCount() == 0 && gs.currentAreaIndex() == 0 &&
                      gs.currentStageIndex() == 0 && gs.coins() == 0;
   if (fresh) {
-    gs.SetCurrentAreaIndex(random_.Range(0, 40));
-    gs.SetCurrentStageIndex(random_.Range(0, Constants::STAGES_PER_AREA));
+    gs.SetCurrentAreaIndex(random_.Range(0, 30));
+    // Half the runs begin on an area's last stage, so that its end, gift and reward panel come soon.
+    gs.SetCurrentStageIndex(random_.Value() < 0.5f ? Constants::STAGES_PER_AREA - 1
+                                                   : random_.Range(0, Constants::STAGES_PER_AREA));
     gs.SetCoins(random_.Range(0, 40) * 50);
   }
   std::weak_ptr<Checker> weak = checker_;
@@ -392,15 +407,20 @@ void Monkey::Act() {
   // Wild spells and calm ones, so that the bot also gets far enough to meet area ends, gifts and prompts.
   const float time = game_.runtime().clock().time();
   if (time >= spellEnds_) {
-    calm_ = random_.Value() < 0.5f;
-    spellEnds_ = time + random_.Range(5.0f, 25.0f);
+    // Short wild spells between long calm ones: any tap on the play area drops the piece on offer, and
+    // back or the coin counter leave the stage, so a stage is only ever finished in a calm spell.
+    calm_ = !calm_;
+    spellEnds_ = time + (calm_ ? random_.Range(8.0f, 40.0f) : random_.Range(3.0f, 15.0f));
   }
   // A button that has just come up is where a hurried player's double tap lands, often while it is still
   // popping in, or as it leaves.
   std::set<const Button*> visible;
   for (const auto& [button, point] : VisibleButtons()) {
     visible.insert(button);
-    if (!calm_ && !visible_.contains(button) && random_.Value() < kNewButtonDoubleTap) {
+    const std::string& name = button->sceneObject().name();
+    // The controls that come back with every stage (restart, coins, back) are left to the random presses.
+    const bool everyStage = name == "ResetButton" || name == "CoinCounter" || name == "BackButton";
+    if (!calm_ && !everyStage && !visible_.contains(button) && random_.Value() < kNewButtonDoubleTap) {
       const int first = random_.Range(0, 16);
       TapAt(point, first);
       TapAt(point, first + random_.Range(2, 10));
@@ -409,7 +429,7 @@ void Monkey::Act() {
     }
   }
   visible_ = std::move(visible);
-  if (random_.Value() < kAdButtonChancePerFrame) {
+  if (!calm_ && random_.Value() < kAdButtonChancePerFrame) {
     // The ad buttons show rarely and briefly; a player who sees one is tempted.
     for (const auto& [button, point] : VisibleButtons()) {
       const std::string& name = button->sceneObject().name();
@@ -420,7 +440,7 @@ void Monkey::Act() {
       }
     }
   }
-  if (random_.Value() >= kChancePerFrame * (calm_ ? 0.1f : 1.0f)) return;
+  if (calm_ || random_.Value() >= kChancePerFrame) return;
   const float what = random_.Value();
   if (what < 0.6f) {
     auto buttons = VisibleButtons();

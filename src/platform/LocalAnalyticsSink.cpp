@@ -1,11 +1,11 @@
 #include "platform/LocalAnalyticsSink.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/RotatingFile.h"
@@ -22,9 +22,9 @@ using Json = nlohmann::ordered_json;
 /// 0.100000001490116 that a plain widening to double would print).
 Json FloatJson(float value) {
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  if (result.ec != std::errc()) return static_cast<double>(value);
-  *result.ptr = '\0';
+  const auto result = fmt::format_to_n(text, sizeof text - 1, "{}", value);
+  if (result.size >= sizeof text) return static_cast<double>(value);
+  *result.out = '\0';
   return std::strtod(text, nullptr);
 }
 

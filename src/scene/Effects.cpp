@@ -31,9 +31,10 @@ ParticleSystem::Settings Effects::ToxicGas() {
       .lifetime = 9.0f,
       .startSpeedMin = 0.2f,
       .startSpeedMax = 0.6f,
-      .startSize = 3.5f,
-      .startColor = {0.45f, 0.85f, 0.25f, 0.28f},
-      .endColor = {0.45f, 0.85f, 0.25f, 0.0f},
+      // Pale yellow-green and thin, so the puffs read as gas over the water rather than as bushes.
+      .startSize = 5.0f,
+      .startColor = {0.78f, 1.0f, 0.42f, 0.17f},
+      .endColor = {0.78f, 1.0f, 0.42f, 0.0f},
       .shape = ParticleSystem::Shape::BOX,
       .shapeSize = {30.0f, 1.0f, 18.0f},
       .direction = {1.0f, 0.25f, 0.0f},
@@ -41,6 +42,27 @@ ParticleSystem::Settings Effects::ToxicGas() {
       .simulationSpace = ParticleSystem::Space::WORLD,
       .maxParticles = 80,
       .seed = 23,
+  };
+}
+
+ParticleSystem::Settings Effects::ToxicBubbles() {
+  return {
+      .duration = 1.0f,
+      .playOnAwake = false,
+      .rateOverTime = 40.0f,
+      .lifetime = 0.9f,
+      .startSpeedMin = 0.3f,
+      .startSpeedMax = 0.8f,
+      .startSize = 0.16f,
+      .startColor = {0.86f, 1.0f, 0.5f, 0.95f},
+      .endColor = {0.86f, 1.0f, 0.5f, 0.0f},
+      .shape = ParticleSystem::Shape::BOX,
+      .shapeSize = {26.0f, 0.05f, 16.0f},
+      .direction = {0.0f, 1.0f, 0.0f},
+      .randomizeDirection = 0.15f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 60,
+      .seed = 43,
   };
 }
 
@@ -67,27 +89,27 @@ ParticleSystem::Settings Effects::Splash() {
 }
 
 ParticleSystem::Settings Effects::Dust() {
-  ParticleSystem::Settings s;
-  s.duration = 0.6f;
-  s.looping = false;
-  s.rateOverTime = 0.0f;
-  s.bursts = {{0.0f, 18}};
-  s.lifetime = 0.55f;
-  s.startSpeedMin = 1.2f;
-  s.startSpeedMax = 2.4f;
-  s.startSize = 0.32f;
-  s.startColor = {0.93f, 0.88f, 0.78f, 0.7f};
-  s.endColor = {0.93f, 0.88f, 0.78f, 0.0f};
-  s.gravity = {0.0f, 0.6f, 0.0f};  // dust drifts up a little as it spreads
-  s.shape = ParticleSystem::Shape::SPHERE;
-  s.shapeSize = {1.2f, 0.1f, 1.2f};
-  s.direction = {0.0f, 0.15f, 0.0f};
-  s.randomizeDirection = 1.0f;
-  s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 32;
-  s.seed = 17;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 0.6f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{0.0f, 18}},
+      .lifetime = 0.55f,
+      .startSpeedMin = 1.2f,
+      .startSpeedMax = 2.4f,
+      .startSize = 0.32f,
+      .startColor = {0.93f, 0.88f, 0.78f, 0.7f},
+      .endColor = {0.93f, 0.88f, 0.78f, 0.0f},
+      .gravity = {0.0f, 0.6f, 0.0f},  // dust drifts up a little as it spreads
+      .shape = ParticleSystem::Shape::SPHERE,
+      .shapeSize = {1.2f, 0.1f, 1.2f},
+      .direction = {0.0f, 0.15f, 0.0f},
+      .randomizeDirection = 1.0f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 32,
+      .seed = 17,
+  };
 }
 
 ParticleSystem::Settings Effects::Win() {
@@ -115,62 +137,62 @@ ParticleSystem::Settings Effects::Win() {
 }
 
 ParticleSystem::Settings Effects::HaloGlow() {
-  ParticleSystem::Settings s;
-  s.duration = 1.0f;
-  s.rateOverTime = 4.0f;
-  s.lifetime = 1.4f;
-  s.startSpeedMin = 0.0f;
-  s.startSpeedMax = 0.05f;
-  s.startSize = 5.0f;
-  s.startColor = {1.0f, 0.88f, 0.45f, 0.7f};
-  s.endColor = {1.0f, 0.7f, 0.3f, 0.0f};
-  s.simulationSpace = ParticleSystem::Space::LOCAL;
-  s.maxParticles = 8;
-  s.seed = 29;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 1.0f,
+      .playOnAwake = false,
+      .rateOverTime = 4.0f,
+      .lifetime = 1.4f,
+      .startSpeedMin = 0.0f,
+      .startSpeedMax = 0.05f,
+      .startSize = 5.0f,
+      .startColor = {1.0f, 0.88f, 0.45f, 0.7f},
+      .endColor = {1.0f, 0.7f, 0.3f, 0.0f},
+      .simulationSpace = ParticleSystem::Space::LOCAL,
+      .maxParticles = 8,
+      .seed = 29,
+  };
 }
 
 ParticleSystem::Settings Effects::HaloTwinkles() {
-  ParticleSystem::Settings s;
-  s.duration = 1.0f;
-  s.rateOverTime = 16.0f;
-  s.lifetime = 1.0f;
-  s.startSpeedMin = 0.8f;
-  s.startSpeedMax = 1.6f;
-  s.startSize = 0.14f;
-  s.startColor = {1.0f, 0.97f, 0.8f, 1.0f};
-  s.endColor = {1.0f, 0.85f, 0.4f, 0.0f};
-  s.shape = ParticleSystem::Shape::SPHERE;
-  s.shapeSize = {1.8f, 1.8f, 0.4f};
-  s.randomizeDirection = 1.0f;
-  s.simulationSpace = ParticleSystem::Space::LOCAL;
-  s.maxParticles = 40;
-  s.seed = 31;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 1.0f,
+      .playOnAwake = false,
+      .rateOverTime = 16.0f,
+      .lifetime = 1.0f,
+      .startSpeedMin = 0.8f,
+      .startSpeedMax = 1.6f,
+      .startSize = 0.14f,
+      .startColor = {1.0f, 0.97f, 0.8f, 1.0f},
+      .endColor = {1.0f, 0.85f, 0.4f, 0.0f},
+      .shape = ParticleSystem::Shape::SPHERE,
+      .shapeSize = {1.8f, 1.8f, 0.4f},
+      .randomizeDirection = 1.0f,
+      .simulationSpace = ParticleSystem::Space::LOCAL,
+      .maxParticles = 40,
+      .seed = 31,
+  };
 }
 
 ParticleSystem::Settings Effects::GiftSparkle() {
-  ParticleSystem::Settings s;
-  s.duration = 1.0f;
-  s.looping = false;
-  s.rateOverTime = 0.0f;
-  s.bursts = {{0.0f, 45}, {0.12f, 25}};
-  s.lifetime = 1.1f;
-  s.startSpeedMin = 2.5f;
-  s.startSpeedMax = 6.0f;
-  s.startSize = 0.16f;
-  s.startColor = {1.0f, 0.92f, 0.45f, 1.0f};
-  s.endColor = {1.0f, 1.0f, 1.0f, 0.0f};
-  s.gravity = {0.0f, -4.0f, 0.0f};
-  s.direction = {0.0f, 1.0f, 0.0f};
-  s.randomizeDirection = 0.55f;
-  s.simulationSpace = ParticleSystem::Space::WORLD;
-  s.maxParticles = 90;
-  s.seed = 37;
-  s.playOnAwake = false;
-  return s;
+  return {
+      .duration = 1.0f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{0.0f, 45}, {0.12f, 25}},
+      .lifetime = 1.1f,
+      .startSpeedMin = 2.5f,
+      .startSpeedMax = 6.0f,
+      .startSize = 0.16f,
+      .startColor = {1.0f, 0.92f, 0.45f, 1.0f},
+      .endColor = {1.0f, 1.0f, 1.0f, 0.0f},
+      .gravity = {0.0f, -4.0f, 0.0f},
+      .direction = {0.0f, 1.0f, 0.0f},
+      .randomizeDirection = 0.55f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 90,
+      .seed = 37,
+  };
 }
 
 ParticleSystem::Settings Effects::GiftBurst(const Color& color, std::int32_t seed) {

@@ -12,6 +12,8 @@ class Effects {
   static ParticleSystem::Settings Rain();
   /// Slow green puffs drifting over the water, looping.
   static ParticleSystem::Settings ToxicGas();
+  /// Pale bubbles rising off the toxic water and popping, looping; played under the gas.
+  static ParticleSystem::Settings ToxicBubbles();
   /// A ring of white drops thrown up where an object enters the water, once.
   static ParticleSystem::Settings Splash();
   /// A low ring of soft dust puffed out where a dropped object lands, once.

@@ -175,6 +175,9 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // Under the gas, so they start and stop with it; just above the water, round the island.
+  BuildEffect(scene, toxicPS.sceneObject(), "ToxicBubbles", {0.0f, island.waterLevel + 0.05f - 1.2f, -4.0f},
+              Effects::ToxicBubbles());
   // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
   // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);

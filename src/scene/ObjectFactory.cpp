@@ -94,7 +94,8 @@ void ObjectFactory::AddColliders(const std::vector<PartDef>& parts, const glm::v
 
 SceneObject& ObjectFactory::BuildObject(Scene& scene, const ObjectDef& def) {
   SceneObject& root = scene.CreateObject(def.name);
-  AddParts(scene, root, def.parts);
+  // The pieces are small on a phone's screen: their edges are lit to set them off from water and sky.
+  for (SceneObject* part : AddParts(scene, root, def.parts)) part->GetComponent<MeshRenderer>()->edgeLight = true;
 
   auto& body = root.AddComponent<RigidBody>();
   body.def.mass = def.mass;
@@ -117,7 +118,7 @@ SceneObject& ObjectFactory::BuildObject(Scene& scene, const ObjectDef& def) {
 
   if (!def.lidParts.empty()) {
     SceneObject& lid = scene.CreateObject("Lid", &root);
-    AddParts(scene, lid, def.lidParts);
+    for (SceneObject* part : AddParts(scene, lid, def.lidParts)) part->GetComponent<MeshRenderer>()->edgeLight = true;
     AddColliders(def.lidParts, glm::vec3(0.0f), body.def);
     auto& animator = root.AddComponent<AnimationController>();
     animator.AddState("Closed");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end check of the real binary in a real window under Xvfb: the menu is drawn, a click on play starts
-# a stage, Space drops the object, Escape returns to the menu, a landscape window keeps its corners, a hidden
-# window pauses and comes back at the same game time, the bot plays stages in the window, and the log and
-# the stored progress say so. Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
+# a stage, Space drops the object, Escape returns to the menu, the shop says why an unaffordable upgrade does
+# nothing, a landscape window and a full screen keep their corners, a hidden window pauses and comes back at
+# the same game time, the bot plays stages in the window, and the log and the stored progress say so.
+# Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
 set -euo pipefail
 
 game="$1"
@@ -11,7 +12,9 @@ mkdir -p "$artifacts"
 work=$(mktemp -d /tmp/islestack-e2e-XXXXXX)
 xvfb_pid=""
 game_pid=""
+wide_pid=""
 cleanup() {
+  [ -n "$wide_pid" ] && kill "$wide_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -68,6 +71,22 @@ xdotool key --window "$window" Escape
 sleep 1
 import -window "$window" "$artifacts/back.png"
 
+# 3a. In the shop, a click on the upgrade that the coins do not reach says why nothing happens.
+s1920() { echo $(( $1 * HEIGHT / 1920 )); }  # canvas units to window pixels: the portrait canvas is 1920 high
+xdotool mousemove --window "$window" $((WIDTH / 2 - $(s1920 220))) $((HEIGHT - $(s1920 300))) click 1
+sleep 1.5
+import -window "$window" "$artifacts/shop.png"
+refusal_band="${WIDTH}x$(s1920 120)+0+$((HEIGHT - $(s1920 840)))"
+convert "$artifacts/shop.png" -crop "$refusal_band" +repage "$work/refusal-before.png"
+xdotool mousemove --window "$window" $((WIDTH / 2 - $(s1920 190))) $((HEIGHT - $(s1920 360))) click 1
+sleep 0.4
+import -window "$window" "$artifacts/shop-refused.png"
+convert "$artifacts/shop-refused.png" -crop "$refusal_band" +repage "$work/refusal-after.png"
+changed=$(compare -metric AE -fuzz 10% "$work/refusal-before.png" "$work/refusal-after.png" null: 2>&1 || true)
+[ "${changed%.*}" -gt 500 ] || fail "a click on the unaffordable upgrade said nothing ($changed pixels changed)"
+xdotool key --window "$window" Escape
+sleep 1
+
 # 3b. A landscape window lays the screens out for its own shape: the coin counter stays in its corner.
 xdotool windowsize "$window" 960 540
 sleep 1.5
@@ -97,6 +116,21 @@ paused=$(grep -o 'Paused at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cu
 resumed=$(grep -o 'Resumed at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cut -d' ' -f3)
 [ -n "$paused" ] || fail "the hidden window did not pause"
 [ "$paused" = "$resumed" ] || fail "the game time moved while the window was away: paused at $paused, resumed at $resumed"
+
+# 3d. Full screen on a landscape display: the window takes the whole screen and the game is drawn over all
+# of it, the coin counter in its top right corner.
+wide=":$((500 + RANDOM % 400))"
+Xvfb "$wide" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb-wide.log" 2>&1 &
+wide_pid=$!
+for _ in $(seq 50); do DISPLAY="$wide" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY="$wide" "$game" --data-dir "$work/wide" --fullscreen --frames 90 --screenshot "$artifacts/fullscreen.png" \
+  >"$work/wide.log" 2>&1 || true
+kill "$wide_pid" 2>/dev/null || true
+wide_pid=""
+[ -f "$artifacts/fullscreen.png" ] || fail "full screen saved no screenshot: $(tail -3 "$work/wide.log")"
+[ "$(identify -format '%wx%h' "$artifacts/fullscreen.png")" = "1280x720" ] || fail "full screen drew $(identify -format '%wx%h' "$artifacts/fullscreen.png")"
+gold=$(convert "$artifacts/fullscreen.png" -crop 300x160+980+0 +repage -fx '(r>0.8&&g>0.6&&b<0.4)?1:0' -format '%[fx:mean]' info:)
+awk -v g="$gold" 'BEGIN { exit !(g > 0.003) }' || fail "no coin counter in the full screen's top right corner"
 
 # 4. The bot plays the first area and the next stage in the window; the stored progress moves on to area 1.
 "$game" --data-dir "$work/data" --autoplay --stages 4 --screenshot "$artifacts/autoplay.png" \

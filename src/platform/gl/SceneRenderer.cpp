@@ -55,6 +55,12 @@ constexpr const char* WATER_DEFINES = "#define SHADOW_TAPS 2\n";
 constexpr float DIFFUSE_GAIN = 0.85f;
 /// Ambient light dims with the main light, as a night sky gives less light than a day sky.
 constexpr float AMBIENT_AT_DARK = 0.6f;
+/// In dim light the parts are lifted by up to this much more than at full light (at intensity 0), so that a
+/// night keeps its dark water and sky while every piece on it still reads.
+constexpr float DIM_LIGHT_LIFT = 0.75f;
+/// The light edge on faces seen side-on: its strength at full light, and how much it grows in the dark.
+constexpr float RIM_AT_FULL_LIGHT = 0.16f;
+constexpr float RIM_IN_THE_DARK = 0.24f;
 /// What shows under the water's surface where nothing is: the water's own colour this much darker.
 constexpr float DEEP_WATER = 0.6f;
 /// PCF taps spread, in texels: HARD lights get a soft edge all the same, SOFT ones a wider one.
@@ -233,6 +239,9 @@ struct SceneRenderer::Impl {
     shader.Set("uLightIntensity", intensity);
     shader.Set("uShadowStrength", strength);
     shader.Set("uAmbient", Rgb(frame.settings->ambientColor) * ambientScale);
+    const float dim = 1.0f - std::min(intensity, 1.0f);
+    shader.Set("uExposure", 1.0f + DIM_LIGHT_LIFT * dim * dim);
+    shader.Set("uRimColor", glm::vec3(1.0f, 0.97f, 0.92f) * (RIM_AT_FULL_LIGHT + RIM_IN_THE_DARK * dim));
     shader.Set("uCameraPos", frame.cameraPos);
     SetFog(shader, *frame.settings);
     shader.Set("uWaterLevel", frame.waterLevel);
@@ -509,15 +518,17 @@ struct SceneRenderer::Impl {
       // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
       const RenderQueue::ScreenRect& reach = queue.partsRect;
-      const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(reach.min)) - 2, glm::ivec2(0), viewport);
-      const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil(reach.max)) + 2, glm::ivec2(0), viewport);
+      // Clamped as floats: an empty reach spans the whole float range, which no int holds.
+      const glm::vec2 limit(viewport);
+      const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
+      const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
       const glm::ivec2 size = to - from;
       stats.layerPixels = std::max(size.x, 0) * std::max(size.y, 0);
       if (size.x > 0 && size.y > 0) {
         msaa.Begin(from, to);
         DrawParts(frame, offsets);
         DrawSeeThrough(frame, offsets);
-        msaa.Composite();
+        msaa.Composite(!queue.effects.empty());
         ++stats.drawCalls;
       }
       DrawEffects(frame);

@@ -31,6 +31,12 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 }
 
 Color Darken(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+/// Most of the colour gone and a little darker: the look of a control that cannot be used now.
+Color Greyed(Color c) {
+  const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  const float k = 0.75f;
+  return {(c.r + (grey - c.r) * k) * 0.8f, (c.g + (grey - c.g) * k) * 0.8f, (c.b + (grey - c.b) * k) * 0.8f, c.a};
+}
 
 // Label drop shadows: straight down, about a sixteenth of the text's height, dark and see-through.
 constexpr Color TEXT_SHADOW{0.04f, 0.06f, 0.14f, 0.5f};
@@ -62,8 +68,8 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   vbo_ = vbo;
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  auto attribute = [stride](GLuint index, GLint count, std::size_t offset) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto attribute = [](GLuint index, GLint count, std::size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
@@ -258,6 +264,8 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
     if (const Button* button = object.GetComponent<Button>()) {
       if (frame.ui == nullptr) frame.ui = &object.scene().runtime().Shared<UiSystem>();
       if (frame.ui->pressedButton() == button) color = Darken(color, PRESSED_DARKEN);
+      // A button that takes no clicks looks it: greyed, so that BUY waiting for coins does not invite a tap.
+      if (!button->interactable) color = Greyed(color);
     }
     switch (shape) {
       case UiShape::RECT:
@@ -320,10 +328,24 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   // Bucket pixels to screen pixels; a widget squashed in x squashes its text in x too.
   float k = pixelSize / static_cast<float>(bucket);
   const float stretch = scale.y > 0.0f ? scale.x / scale.y : 1.0f;
+  // A trailing picture takes the place of the last line's trailing spaces: a square a little taller than
+  // the capitals, after a small gap, in bucket pixels like the widths.
+  const bool withIcon = !label.trailingIcon.empty();
+  const TextAtlas::Metrics& bucketMetrics = atlas_.MetricsOf(bucket);
+  const float iconSize = 1.3f * bucketMetrics.capHeight;
+  const float iconGap = 0.3f * bucketMetrics.capHeight;
+  if (withIcon) {
+    std::u32string_view& last = lines.back();
+    while (!last.empty() && last.back() == U' ') last.remove_suffix(1);
+  }
   float widest = 0.0f;
   std::vector<float> widths;
   for (const auto& line : lines) {
     widths.push_back(atlas_.LineWidth(bucket, line));
+    widest = std::max(widest, widths.back());
+  }
+  if (withIcon) {
+    widths.back() += (lines.back().empty() ? 0.0f : iconGap) + iconSize;
     widest = std::max(widest, widths.back());
   }
   const float rectWidth = rectMax.x - rectMin.x;
@@ -373,6 +395,20 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
         }
         x += glyph.advance * kx;
         previous = c;
+      }
+      if (pass == 1 && withShadow && withIcon && n + 1 == lines.size()) {
+        const UiSpriteSet::Found found = sprites_.Find(label.trailingIcon);
+        if (found.picture >= 0) {
+          const float side = iconSize * k;
+          const float left = x + (lines[n].empty() ? 0.0f : iconGap * kx);
+          const glm::vec2 centre{left + 0.5f * side * stretch, baseline + 0.5f * capHeight};
+          const glm::vec2 half{0.5f * side * stretch, 0.5f * side};
+          Color color = label.iconColor;
+          color.a *= label.color.a;
+          PushQuad(centre, half, 0.25f * side + 1.0f, color, UiShape::PICTURE, 0.0f,
+                   frame.canvasScale * std::min(scale.x, scale.y), static_cast<float>(found.picture),
+                   static_cast<Build>(UiShape::PICTURE));
+        }
       }
     }
   }

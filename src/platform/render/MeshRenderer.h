@@ -23,6 +23,9 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> material = std::make_shared<Material>();
   bool castShadows = true;     ///< drawn into the light's shadow map
   bool receiveShadows = true;  ///< darkened by the light's shadow map
+  /// A piece that must read at a phone's size against any background: the faces it shows side-on are lit
+  /// (dark colours) or shaded (pale ones) at the edge. Not for ground and large surfaces.
+  bool edgeLight = false;
 
   /// The world-space box around the primitive's unit cube through the object's LocalToWorld.
   /// Computed on each call from the current transforms.

@@ -143,7 +143,8 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
   instance.color = color.ToVec4();
   const bool receivesBlob = object.layer() != Layers::IGNORE_SHADOW;
   instance.params = glm::vec4(PrimitiveMeshes::RoundingFactor(mesh.primitive, scale),
-                              (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f));
+                              (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f) +
+                                  (mesh.edgeLight ? 4.0f : 0.0f));
 
   const bool isWater = material.HasColor("_BaseColor");
   const glm::vec3 areaSize = view_.shadowArea.max - view_.shadowArea.min;

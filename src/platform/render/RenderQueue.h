@@ -46,7 +46,8 @@ class RenderQueue {
     glm::mat4 model{1.0f};
     glm::mat3 normal{1.0f};
     glm::vec4 color{1.0f};
-    /// xyz: the rounding factor (PrimitiveMeshes::RoundingFactor); w: receive flags, 1 the shadow map, 2 blobs.
+    /// xyz: the rounding factor (PrimitiveMeshes::RoundingFactor); w: flags, 1 receives the shadow map,
+    /// 2 receives blobs, 4 edge light.
     glm::vec4 params{0.0f};
   };
   static_assert(sizeof(Instance) == 132, "instance layout is read by the vertex attribute pointers");

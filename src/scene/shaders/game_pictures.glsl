@@ -17,6 +17,15 @@ float phone(vec2 q) {
   float button = length(q - vec2(0.0, -0.22)) - 0.04;
   return min(frame, button);
 }
+// The picture-quality switch: a framed landscape (hills under a sun), read as "how the picture looks" and
+// not, as a star would be, as "rate us".
+float landscape(vec2 q) {
+  float frame = abs(sdBox(q, vec2(0.4, 0.3), 0.07)) - 0.045;
+  float hills = min(sdTriangle(q, vec2(-0.3, -0.2), vec2(-0.06, 0.1), vec2(0.16, -0.2)),
+                    sdTriangle(q, vec2(0.0, -0.2), vec2(0.16, -0.02), vec2(0.31, -0.2))) - 0.015;
+  float sun = length(q - vec2(0.17, 0.12)) - 0.065;
+  return min(frame, min(hills, sun));
+}
 float buzz(vec2 q) {
   vec2 m = vec2(abs(q.x), q.y);
   float inner = sdSegment(m, vec2(0.33, -0.15), vec2(0.33, 0.15)) - 0.04;
@@ -94,7 +103,7 @@ float iconMark(int shape, vec2 q) {
   if (shape == ICON_SOUND_OFF) return speaker(q + vec2(0.12, 0.0));
   if (shape == ICON_VIBRATION_ON) return min(phone(q), buzz(q));
   if (shape == ICON_VIBRATION_OFF) return phone(q);
-  if (shape == ICON_QUALITY_ON || shape == ICON_QUALITY_OFF) return sdStar(q - vec2(0.0, -0.03), 5.0, 0.45, 0.2) - 0.02;
+  if (shape == ICON_QUALITY_ON || shape == ICON_QUALITY_OFF) return landscape(q);
   if (shape == ICON_SHOP) return bag(q);
   if (shape == ICON_RESTART) return restart(q);
   if (shape == ICON_SKIP) return fastForward(q);
@@ -117,7 +126,6 @@ vec4 icon(int shape, vec2 p, vec2 halfSize, vec3 tint) {
   vec2 q = (p - center) / faceR;
   vec2 qs = q + vec2(0.0, 0.05);
   vec3 ink = luma(color) > 0.72 ? NAVY : vec3(1.0);
-  if (shape == ICON_QUALITY_ON && luma(color) > 0.72) ink = GOLD;
   if (dimmed) ink = mix(ink, color, 0.45);
   c = mark(c, iconMark(shape, q), iconMark(shape, qs), faceR, ink);
   if (shape == ICON_SOUND_OFF) {

@@ -61,6 +61,8 @@ SceneObject& BannersBuilder::BuildBonusText(const UiKit& ui) {
   SceneObject& text = ui.scene().CreateObject("BonusText");
   text.AddComponent<RectTransform>().sizeDelta = {900.0f, 220.0f};
   auto [main, shadow] = ui.TextPair("Bonus", text, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 220.0f}, "", 84.0f);
+  UiKit::CoinAfter(*main);
+  UiKit::CoinAfter(*shadow);
   main->color = {1.0f, 0.9f, 0.35f, 1.0f};
   auto& animator = ui.Animator(text, {"Idle", "Show"});
   WidgetClips::Banner(animator, text, {main, shadow}, "Show", 3.5f, 160.0f);

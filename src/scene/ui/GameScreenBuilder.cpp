@@ -34,7 +34,8 @@ void GameScreenBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& gam
   SceneObject& overlay = ui.Full("Overlay", root);
   Image& overlayImage = ui.AddImage(overlay, "", {0.02f, 0.04f, 0.12f, 0.0f}, false);
   auto& overlayAnimator = ui.Animator(overlay, {"Hidden", "Show"});
-  WidgetClips::Fade(overlayAnimator, overlayImage, {"Show"}, 0.45f);
+  // Light enough that the island keeps its colours behind the menu and the panels.
+  WidgetClips::Fade(overlayAnimator, overlayImage, {"Show"}, 0.26f);
   gameUI.overlayAnimator = overlayAnimator.handle<AnimationController>();
 
   BuildProgressBar(ui, root, game);

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameLogic.h"
 #include "platform/Bind.h"
+#include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "scene/Effects.h"
 #include "scene/GameScene.h"
 #include "scene/WidgetClips.h"
@@ -20,12 +23,70 @@
 
 namespace isle {
 
+namespace {
+
+/// The coins of a collected gift flying from its amount into the coin counter, in three flocks that land
+/// as the three payments do (2/3, 5/6 and 1 s after the press), so each flock's landing bumps the counter.
+struct CoinFlight {
+  static constexpr int N_COINS = 9;
+  static constexpr float LANDINGS[3] = {0.6666667f, 0.8333333f, 1.0f};
+  static constexpr float FLIGHT_SECONDS = 0.42f;
+
+  std::vector<Handle<SceneObject>> coins;
+  Handle<SceneObject> from;  ///< the amount
+  Handle<SceneObject> to;    ///< the counter's coin
+
+  /// Places the coins for `t` seconds into the collect; t < 0 puts them all away.
+  void Step(float t) const {
+    SceneObject* a = from.Get();
+    SceneObject* b = to.Get();
+    for (int i = 0; i < N_COINS; ++i) {
+      SceneObject* coin = coins[static_cast<std::size_t>(i)].Get();
+      if (coin == nullptr) continue;
+      coin->localScale = glm::vec3(0.0f);
+      if (t < 0.0f || a == nullptr || b == nullptr) continue;
+      const float landing = LANDINGS[i / 3] - 0.04f * static_cast<float>(2 - i % 3);
+      const float u = (t - (landing - FLIGHT_SECONDS)) / FLIGHT_SECONDS;
+      if (u <= 0.0f || u >= 1.0f) continue;
+      const glm::vec2 screen = coin->scene().runtime().input().screenSize();
+      const Rect ra = RectTransform::CanvasRectOf(*a, screen);
+      const Rect rb = RectTransform::CanvasRectOf(*b, screen);
+      // From around the amount, up in a curve that leans out and then into the counter, speeding up.
+      const glm::vec2 p0 = ra.min() + ra.size() * 0.5f + glm::vec2(60.0f * static_cast<float>(i % 3 - 1), 0.0f);
+      const glm::vec2 p2 = rb.min() + rb.size() * 0.5f;
+      const glm::vec2 p1 = glm::vec2(p0.x - 120.0f + 80.0f * static_cast<float>(i % 3), 0.5f * (p0.y + p2.y) + 200.0f);
+      const float e = u * u;
+      const glm::vec2 p = (1.0f - e) * (1.0f - e) * p0 + 2.0f * (1.0f - e) * e * p1 + e * e * p2;
+      coin->GetComponent<RectTransform>()->anchoredPosition = p;
+      coin->localScale = glm::vec3(1.0f - 0.35f * e);
+    }
+  }
+};
+
+CoinFlight BuildCoinFlight(const UiKit& ui, SceneObject& root, SceneObject& amount) {
+  CoinFlight flight;
+  SceneObject& flock = ui.Full("CoinFlight", root);
+  for (int i = 0; i < CoinFlight::N_COINS; ++i) {
+    SceneObject& coin = ui.Node("FlyingCoin" + std::to_string(i), flock, {0.0f, 0.0f}, {0.0f, 0.0f}, {72.0f, 72.0f});
+    ui.AddImage(coin, "icon_coin", UiKit::COIN, false);
+    coin.localScale = glm::vec3(0.0f);
+    flight.coins.push_back(coin.handle());
+  }
+  flight.from = amount.handle();
+  if (SceneObject* counterCoin = ui.scene().Find("CoinIcon")) flight.to = counterCoin->handle();
+  return flight;
+}
+
+}  // namespace
+
 void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   SceneObject& giftPanel = ui.Node("GiftPanel", root, {0.5f, 0.5f}, {0.0f, -250.0f}, {860.0f, 640.0f});
   giftPanel.localScale = glm::vec3(0.0f);
   ui.AddImage(giftPanel, "rounded", UiKit::PANEL, false);
   auto [amount, amountShadow] =
       ui.TextPair("AmountText", giftPanel, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 130.0f}, "", 110.0f);
+  UiKit::CoinAfter(*amount);
+  UiKit::CoinAfter(*amountShadow);
   SceneObject& multiply = ui.Node("MultiplyButton", giftPanel, {0.5f, 0.5f}, {0.0f, -20.0f}, {560.0f, 150.0f});
   multiply.localScale = glm::vec3(0.0f);
   ui.AddImage(multiply, "button_ad", UiKit::GREEN);
@@ -42,14 +103,19 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
     Handle<SceneObject> panel = giftPanel.handle();
     Handle<SceneObject> buttons[] = {multiply.handle(), collect.handle()};
     auto start = std::make_shared<float>(0.0f);
-    giftAnimator.animateState = [panel, buttons, start](const std::string& state, float t) {
+    const CoinFlight flight = BuildCoinFlight(ui, root, amount->sceneObject());
+    // The multiply button's own clip holds its scale while it shows; hiding it is asked of that clip.
+    Handle<AnimationController> multiplyClip = multiplyAnimator.handle<AnimationController>();
+    giftAnimator.animateState = [panel, buttons, start, flight, multiplyClip](const std::string& state, float t) {
       SceneObject* p = panel.Get();
       if (p == nullptr) return;
+      flight.Step(state == "Collect" ? t : -1.0f);
       if (t == 0.0f) *start = p->localScale.x;
       if (state == "Show") {
         p->localScale = glm::vec3(*start + (1.0f - *start) * WidgetClips::PopCurve(std::min(t / 0.25f, 1.0f)));
         if (t == 0.0f && buttons[1].Get() != nullptr) buttons[1]->localScale = glm::vec3(1.0f);
       } else if (state == "Collect") {
+        if (AnimationController* m = multiplyClip.Get(); m != nullptr && t == 0.0f) m->PlayState("Hide");
         if (SceneObject* b = buttons[0].Get()) b->localScale = glm::vec3(0.0f);
         if (SceneObject* b = buttons[1].Get()) b->localScale = glm::vec3(0.0f);
         p->localScale = glm::vec3(std::max(0.0f, 1.0f - std::max(0.0f, t - 0.6f) / 0.4f));

@@ -72,6 +72,7 @@ UpgradeCard BuildUpgradeCard(const UiKit& ui, SceneObject& shopPanel) {
               Color::White(), true);
   Label& costText =
       ui.AddLabel(ui.Node("UpgradeCostText", upgrade, {0.5f, 0.0f}, {0.0f, 45.0f}, {360.0f, 60.0f}), "", 48.0f);
+  UiKit::CoinAfter(costText);
   auto& upgradeAnimator = ui.Animator(upgrade, {"Shown", "Hidden"});
   UiKit::ShowTrigger(upgradeAnimator);
   UiKit::HideTrigger(upgradeAnimator);
@@ -103,8 +104,8 @@ ColorPicker BuildColorPicker(const UiKit& ui, SceneObject& shopPanel) {
   ui.AddImage(buy, "button", UiKit::ACCENT);
   ui.AddLabel(ui.Node("BuyColorLabel", buy, {0.5f, 1.0f}, {0.0f, -40.0f}, {280.0f, 56.0f}), "BUY", 46.0f,
               Color::White(), true);
-  ui.AddLabel(ui.Node("BuyColorCost", buy, {0.5f, 0.0f}, {0.0f, 38.0f}, {280.0f, 50.0f}),
-              std::to_string(Constants::CHANGE_COLOR_COST), 40.0f);
+  UiKit::CoinAfter(ui.AddLabel(ui.Node("BuyColorCost", buy, {0.5f, 0.0f}, {0.0f, 38.0f}, {280.0f, 50.0f}),
+                               std::to_string(Constants::CHANGE_COLOR_COST), 40.0f));
   auto& buyButton = buy.AddComponent<Button>();
   SceneObject& closePicker = ui.Node("CloseColorPicker", picker, {0.5f, 0.0f}, {190.0f, 110.0f}, {260.0f, 130.0f});
   ui.AddImage(closePicker, "button", UiKit::DANGER);

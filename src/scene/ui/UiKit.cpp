@@ -69,6 +69,11 @@ AnimationController& UiKit::Animator(SceneObject& o, std::initializer_list<const
   return animator;
 }
 
+void UiKit::CoinAfter(Label& label) {
+  label.trailingIcon = "icon_coin";
+  label.iconColor = COIN;
+}
+
 void UiKit::ShowTrigger(AnimationController& animator, const std::string& shown) {
   animator.AddTrigger("Show");
   animator.AddTransition({.to = shown, .trigger = "Show"});

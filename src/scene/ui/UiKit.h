@@ -30,6 +30,7 @@ class UiKit {
   static constexpr Color DANGER{0.93f, 0.36f, 0.33f, 1.0f};
   static constexpr Color GREEN{0.34f, 0.78f, 0.38f, 1.0f};
   static constexpr Color SHADOW{0.05f, 0.07f, 0.15f, 0.7f};  ///< a label's shadow copy
+  static constexpr Color COIN{1.0f, 0.84f, 0.2f, 1.0f};     ///< the coin's gold
 
   explicit UiKit(Scene& scene) : _scene(scene) {}
 
@@ -55,6 +56,8 @@ class UiKit {
   /// An animation controller with its states; the first is the one it starts in.
   AnimationController& Animator(SceneObject& o, std::initializer_list<const char*> states) const;
 
+  /// A coin after the label's amount, in place of its trailing spaces: every figure of coins shows one.
+  static void CoinAfter(Label& label);
   /// Trigger "Show" plays `shown` from any state.
   static void ShowTrigger(AnimationController& animator, const std::string& shown = "Shown");
   /// Trigger "Hide" plays `hidden` from any state.

@@ -21,7 +21,8 @@ uniform float uWaterLevel;
 uniform vec3 uThroughWater;  // the water's colour over what lies under it
 
 float ReceivesShadowMap(float flags) { return step(1.0, mod(flags + 0.25, 2.0)); }
-float ReceivesBlob(float flags) { return step(1.5, flags); }
+float ReceivesBlob(float flags) { return step(2.0, mod(flags + 0.25, 4.0)); }
+float EdgeLit(float flags) { return step(3.5, flags); }
 float FogAmount(vec3 p) {
   return clamp((length(p - uCameraPos) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
 }

@@ -28,6 +28,9 @@ void main() {
   vec3 direct = uWaterColor.rgb * uLightColor * Wrap(dot(n, uToLight)) * 0.6 +
                 uSpecularColor.rgb * highlight * uLightIntensity * 0.9;
   vec3 lit = mix(uDeep, uWaterColor.rgb * Ambient(1.0) + direct, alpha) + uSpecularColor.rgb * sheen * 0.45;
+  // The swells' slopes shade the surface in moving bands, so that any water, whatever its colour and
+  // highlight (a dark one on toxic water), reads as a liquid and not as a lawn.
+  lit *= 1.0 + 1.0 * (slope.x - slope.y);
   // The surface ends somewhere: melt it into the fog well before its edge, whatever the fog distances.
   float edge = smoothstep(0.15, 0.45, max(abs(aBase.x), abs(aBase.z))) * uFogParams.z;
   float fog = max(FogAmount(world.xyz), edge);
