@@ -171,7 +171,13 @@ class Game:
     def wait_for(self, expression, seconds, what):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            value = self.page.evaluate(expression)
+            try:
+                value = self.page.evaluate(expression)
+            except RuntimeError as error:
+                # Asked while the page is between two documents (just after a reload): ask the next one.
+                if "navigated" not in str(error) and "context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             self.page.pump(0.25)
@@ -182,11 +188,13 @@ class Game:
         self.earlier += ["--- " + line for line in self.page.console_lines()] + ["=== next load"]
         self.page.events.clear()
         if reload:
+            # A mark on the old document, so that only the new one's first frame counts.
+            self.page.evaluate("window.isleOldDocument = true")
             self.page.send("Page.reload", ignoreCache=False)
         else:
             self.page.send("Page.navigate", url=self.url)
-        self.wait_for("typeof Module === 'object' && Module.isleFirstFrameAt !== undefined", 180,
-                      "the game did not draw its first frame")
+        self.wait_for("!window.isleOldDocument && typeof Module === 'object' && Module.isleFirstFrameAt !== undefined",
+                      180, "the game did not draw its first frame")
 
     def shot(self, name, scale=1.0):
         """Saves a screenshot as an artifact and returns its pixels, at `scale` of the CSS size."""
@@ -382,6 +390,9 @@ def run(artifacts, work):
 def main():
     artifacts = os.environ.get("ISLE_ARTIFACTS") or os.path.join(ROOT, "build", "web-e2e-artifacts")
     os.makedirs(artifacts, exist_ok=True)
+    for name in os.listdir(artifacts):  # only this run's pictures
+        if name.endswith(".png"):
+            os.remove(os.path.join(artifacts, name))
     missing = [tool for tool in ("emcc", "chromium") if shutil.which(tool) is None]
     if missing:
         print(f"SKIPPED: the browser test needs {' and '.join(missing)} (install them with scripts/setup-web)",
