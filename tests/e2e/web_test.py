@@ -321,6 +321,7 @@ def run(artifacts, work):
         game.page.pump(2.0)
         game.shot("4-stage-complete")
         figures["taps_to_complete"] = taps
+        figures["wasm_memory_bytes"] = game.page.evaluate("Module.HEAP8.length")
         log(f"the first stage was complete after {taps} taps")
         # The commit reaches the browser's storage.
         game.wait_for("Module.isleSyncedAt !== undefined", 10, "the progress was not copied to storage")
