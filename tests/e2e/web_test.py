@@ -12,6 +12,7 @@ are printed and kept in web-figures.json there.
 Exits 77 (skipped, with the reason) when the web tool chain or the browser is not installed.
 """
 
+import base64
 import functools
 import http.server
 import json
@@ -196,15 +197,15 @@ class Game:
         self.wait_for("!window.isleOldDocument && typeof Module === 'object' && Module.isleFirstFrameAt !== undefined",
                       180, "the game did not draw its first frame")
 
-    def shot(self, name, scale=1.0):
-        """Saves a screenshot as an artifact and returns its pixels, at `scale` of the CSS size."""
+    def shot(self, name):
+        """Saves a screenshot as an artifact and returns its pixels, at a quarter of the CSS size (enough
+        to tell screens apart, and quick to read)."""
         data = self.page.send("Page.captureScreenshot", format="png")["data"]
-        import base64
         png = base64.b64decode(data)
         with open(os.path.join(self.artifacts, name + ".png"), "wb") as f:
             f.write(png)
         small = self.page.send("Page.captureScreenshot", format="png", clip={
-            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": scale / DENSITY * 0.25})["data"]
+            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": 0.25 / DENSITY})["data"]
         return decode_png(base64.b64decode(small))
 
     def tap(self, x, y):
@@ -292,8 +293,10 @@ def run(artifacts, work):
         back = game.shot("2-back")
         if sum("Setting progress to 0 / 0" in line for line in game.console()) < 2:
             raise Failure("the browser's back gesture did not return to the menu")
-        if changed_fraction(menu, back) > 0.5:
-            log("the menu after back differs from the first one in places (its animations)")
+        like_menu, like_play = changed_fraction(menu, back), changed_fraction(play, back)
+        log(f"after back the screen differs from the menu in {like_menu:.0%}, from play in {like_play:.0%}")
+        if like_menu >= like_play:
+            raise Failure("after the back gesture the screen looks like play, not like the menu")
         # A mouse works as well as a finger: a click on PLAY starts the stage again.
         game.click(*find_play_button(back))
         game.page.pump(2.0)
