@@ -154,6 +154,16 @@ class WindowLoop {
 #ifndef __EMSCRIPTEN__
       // (The browser stops calling a page nobody sees on its own.)
       if (running) window_->WaitForEvents(100);
+      // Still on screen behind another window: the still picture is kept drawn, a few times a second.
+      if (window_->visible()) {
+        const glm::ivec2 size = window_->drawableSize();
+        if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
+          camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+          sceneRenderer_->Render(runtime.scene(), *camera, size);
+        }
+        uiRenderer_->Render(runtime.scene(), size);
+        window_->Present();
+      }
 #endif
       last_ = std::chrono::steady_clock::now();
       return running;

@@ -45,6 +45,8 @@ class Window {
   bool screenshotRequested() const { return screenshotRequested_; }
   /// Unfocused, hidden, minimised or in the background, as of the last PumpEvents.
   bool away() const { return !focused_ || hidden_ || inBackground_; }
+  /// On screen, focused or not, as of the last PumpEvents.
+  bool visible() const { return !hidden_ && !inBackground_; }
   /// Sleeps until an event arrives or `milliseconds` have passed, leaving the event for PumpEvents.
   void WaitForEvents(int milliseconds);
 
