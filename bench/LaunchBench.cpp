@@ -1,7 +1,8 @@
 // What the game costs as a process, measured by launching the real binary:
 //
 // - Start-up: from the launch to the first drawn menu frame, "cold" (a new data directory and an empty
-//   driver shader cache, as on the first run after installing) and "warm" (both kept from a run before).
+//   driver shader cache, as on the first run after installing), "warm" (both kept from a run before), and
+//   with the game's own program cache kept but the driver's emptied.
 //   Prints the time until the game's "First frame drawn" line reached this process, and the figure the game
 //   logs itself (from its own process start, to 10 ms).
 // - Memory while playing: the bot plays in the window for a while at each quality level; prints the peak
@@ -134,17 +135,20 @@ void Figure(const std::string& name, double value, const char* unit) {
 }
 
 void StartUp(const fs::path& binary, const fs::path& work, int runs) {
-  std::printf("%-40s %8s %8s %8s   (ms)\n", "start-up to the first menu frame", "min", "median", "max");
-  for (const bool warm : {false, true}) {
+  std::printf("%-54s %8s %8s %8s   (ms)\n", "start-up to the first menu frame", "min", "median", "max");
+  // Cold: nothing kept. Warm: the game's data directory (its program cache included) and the driver's
+  // shader cache kept from the run before. In between: the game's programs kept, the driver's cache empty.
+  enum class Start { COLD, DRIVER_CACHE_EMPTY, WARM };
+  for (const Start start : {Start::COLD, Start::DRIVER_CACHE_EMPTY, Start::WARM}) {
+    const bool warm = start == Start::WARM;
     std::vector<double> seen;
     std::vector<double> logged;
-    const fs::path dataDir = work / (warm ? "warm-data" : "cold-data");
-    const fs::path cache = work / (warm ? "warm-cache" : "cold-cache");
-    for (int run = warm ? -1 : 0; run < runs; ++run) {
-      if (!warm) {
-        fs::remove_all(dataDir);
-        fs::remove_all(cache);
-      }
+    const std::string mode = start == Start::COLD ? "cold" : start == Start::WARM ? "warm" : "driver-cold";
+    const fs::path dataDir = work / (mode + "-data");
+    const fs::path cache = work / (mode + "-cache");
+    for (int run = start == Start::COLD ? 0 : -1; run < runs; ++run) {
+      if (start == Start::COLD) fs::remove_all(dataDir);
+      if (!warm) fs::remove_all(cache);
       fs::create_directories(cache);
       Child child = Launch(binary, {"--data-dir", dataDir.string(), "--frames", "1"}, cache);
       if (child.pid < 0) return;
@@ -155,12 +159,14 @@ void StartUp(const fs::path& binary, const fs::path& work, int runs) {
       const std::size_t at = line->first.find("First frame drawn ");
       logged.push_back(std::atof(line->first.c_str() + at + std::strlen("First frame drawn ")));
     }
-    const std::string name = warm ? "warm" : "cold (empty caches)";
-    std::printf("%-40s %8.0f %8.0f %8.0f\n", (name + ", launch to its log line").c_str(), Percentile(seen, 0.0),
+    const std::string name = start == Start::COLD   ? "cold (empty caches)"
+                             : start == Start::WARM ? "warm"
+                                                    : "driver's shader cache empty";
+    std::printf("%-54s %8.0f %8.0f %8.0f\n", (name + ", launch to its log line").c_str(), Percentile(seen, 0.0),
                 Percentile(seen, 0.5), Percentile(seen, 1.0));
-    std::printf("%-40s %8.0f %8.0f %8.0f\n", (name + ", the game's own figure").c_str(), Percentile(logged, 0.0),
+    std::printf("%-54s %8.0f %8.0f %8.0f\n", (name + ", the game's own figure").c_str(), Percentile(logged, 0.0),
                 Percentile(logged, 0.5), Percentile(logged, 1.0));
-    Figure(std::string("start-up, ") + (warm ? "warm" : "cold"), Percentile(seen, 0.5), "ms");
+    Figure("start-up, " + mode, Percentile(seen, 0.5), "ms");
   }
 }
 

@@ -242,14 +242,14 @@ void PrintFigures(int nSeeds) {
   }
 
   const PhysicsWorld::Settings& s = tuned.settings;
+#ifdef NDEBUG
+  const char* buildNote = "";
+#else
+  const char* buildNote = " -- DEBUG BUILD, times are not representative";
+#endif
   std::printf(
       "One 60 Hz frame of physics (fixed step 1/%.0f s, %d solver iterations), %d seeded towers%s\n\n",
-      1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds,
-#ifdef NDEBUG
-      "");
-#else
-      " -- DEBUG BUILD, times are not representative");
-#endif
+      1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds, buildNote);
   std::printf("crates | settled, asleep   | settled, awake    | while a drop settles | frames to settle\n");
   std::printf(
       "       | median    p99 us  | median    p99 us  | median    p99 us     | mean   max  timeouts\n");

@@ -132,6 +132,9 @@ void PrintWriteStall() {
   std::printf("durable commit of one change (the stall per write when commits ran on the main thread, %zu "
               "commits): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
               durableMs.size(), Percentile(durableMs, 0.5), Percentile(durableMs, 0.99), Percentile(durableMs, 1.0));
+  // The lines scripts/bench puts in its table.
+  std::printf("figure: durable write stall, p99: %.4f ms\n", Percentile(stallMs, 0.99));
+  std::printf("figure: durable commit on the writer thread, p99: %.3f ms\n", Percentile(durableMs, 0.99));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(AutoPlayerTimingTest, TheSameSeedPlaysTheSameRunAndSeedsDiffer) {
   EXPECT_NE(a, run(8));
 }
 
-// A plank over one chess piece rests on a round head and tips as soon as it is off its top; across the
+// A plank over one chess piece rests on a round head and slides off as soon as it is off its top; across the
 // heads of two it holds anywhere near the middle. The bot thinks of the spot between them.
 TEST_F(AutoPlayerTest, ConsidersTheSpotBetweenTwoSupportsForABeam) {
   SetDown(Type::CHESS_PIECE_WHITE, -0.8f);
@@ -96,8 +96,13 @@ TEST_F(AutoPlayerTest, ConsidersTheSpotBetweenTwoSupportsForABeam) {
   const auto candidates = planner.Candidates();
   EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
                           [](const DropPlanner::Candidate& c) { return std::abs(c.x) < 0.05f; }));
-  for (float x : {-0.15f, 0.0f, 0.15f}) EXPECT_TRUE(planner.Try(*renderer.currentObject, x).stays) << x;
-  for (float x : {-0.95f, 0.95f}) EXPECT_FALSE(planner.Try(*renderer.currentObject, x).stays) << x;
+  // Across the heads, 1.6 above the grass at y = 1, the plank lies level; off them it slides down.
+  const auto acrossTheHeads = [&](float x) {
+    const DropPlanner::Outcome o = planner.Try(*renderer.currentObject, x);
+    return o.upright && o.height > 2.5f;
+  };
+  for (float x : {-0.15f, 0.0f, 0.15f}) EXPECT_TRUE(acrossTheHeads(x)) << x;
+  for (float x : {-0.95f, 0.95f}) EXPECT_FALSE(acrossTheHeads(x)) << x;
 }
 
 }  // namespace

@@ -177,6 +177,26 @@ TEST(LocalAnalyticsSinkTest, CompletionRunsOnlyFromPumpOnTheCallingThread) {
   EXPECT_TRUE(sink.IsInitialized());
 }
 
+TEST(LocalAnalyticsSinkTest, TheFileIsRotatedAtItsLimitKeepingOnePreviousFile) {
+  test::TestRuntime t;
+  LocalAnalyticsSink& sink = t.runtime.Shared<LocalAnalyticsSink>();
+  sink.maxFileBytes = 2000;
+  for (int i = 0; i < 300; ++i) sink.LogEvent("Start Level", {{"Level", std::int32_t{i}}});
+  const auto current = t.dataDir.path() / "analytics.jsonl";
+  const auto previous = t.dataDir.path() / "analytics.jsonl.1";
+  EXPECT_LE(std::filesystem::file_size(current), 2000u);
+  EXPECT_LE(std::filesystem::file_size(previous), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(t.dataDir.path() / "analytics.jsonl.2"));
+  // Whole lines only, and the newest one last.
+  std::ifstream in(current);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    last = line;
+  }
+  EXPECT_EQ(nlohmann::json::parse(last)["params"][0]["value"], 299);
+}
+
 TEST_F(BusinessTest, AServiceAlreadyInitialisedIsActivatedAtOnceButGatedEventsStayDropped) {
   sink.initializeSeconds = 0.0f;
   sink.Initialize({});

@@ -17,9 +17,19 @@ using Type = Constants::ObjectType;
 // Kinds that stand on a flat foot under their centre of mass: they stay while that centre is over the
 // support's top and fall once it is past the edge.
 const std::vector<Type> FLAT_FOOTED = {
-    Type::WOOD,   Type::CRATE,     Type::BARREL,      Type::HAMBURGER,         Type::GIFT,
-    Type::ROCK,   Type::LAMPPOST,  Type::GREEK_COLUMN, Type::GREEK_ROOF_SUPPORT, Type::STATUE_APHRODITE,
-    Type::CHESS_PIECE_WHITE, Type::CHESS_PIECE_BLACK, Type::GREEK_ROOF,
+    Type::WOOD,
+    Type::CRATE,
+    Type::BARREL,
+    Type::HAMBURGER,
+    Type::GIFT,
+    Type::ROCK,
+    Type::LAMPPOST,
+    Type::GREEK_COLUMN,
+    Type::GREEK_ROOF_SUPPORT,
+    Type::STATUE_APHRODITE,
+    Type::CHESS_PIECE_WHITE,
+    Type::CHESS_PIECE_BLACK,
+    Type::GREEK_ROOF,
 };
 
 std::string Case(const DropTrial::Support& support, Type kind, float offset) {

@@ -41,11 +41,12 @@ TEST_F(FramePacerTest, WithoutVsyncTheLoopKeepsToTheRate) {
 }
 
 TEST_F(FramePacerTest, VsyncThatDoesNotHoldTheFramesBackIsReplacedByTheCap) {
-  // A display rate of 2 a second: the offscreen swap returns at once, so even a machine busy with other
-  // work presents far faster than that.
-  FramePacer pacer(2.0, true);
+  FramePacer pacer(10.0, true);
   EXPECT_FALSE(pacer.capping()) << "trusted at first";
-  for (int i = 0; i < 60 && !pacer.capping(); ++i) Frame(pacer);
+  // The offscreen swap returns at once: frames come far faster than 10 a second.
+  for (int i = 0; i < 59; ++i) Frame(pacer);
+  EXPECT_FALSE(pacer.capping()) << "judged on a second's worth of frames";
+  Frame(pacer);
   EXPECT_TRUE(pacer.capping());
 }
 

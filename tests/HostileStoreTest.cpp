@@ -5,6 +5,7 @@
 
 #include "GameFixture.h"
 #include "content/Constants.h"
+#include "platform/Color.h"
 
 namespace isle {
 namespace {
@@ -70,6 +71,26 @@ TEST_F(HostileStoreTest, IndicesBelowTheRangeStartOver) {
   EXPECT_EQ(Text("CoinsText"), "-2,147,483,648");
   Play();
   EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+}
+
+TEST_F(HostileStoreTest, ABaseColourThatIsNoNumberStillFlashesAndPlays) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  gs.SetBaseColor({nan, inf, -inf, 1.0f});
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());  // the win animation flashes the base in a colour made from the stored one
+  game.RunFor(1.0f);
+  EXPECT_EQ(gs.currentStageIndex(), 1);
+}
+
+TEST(HostileColourTest, AHueThatIsNoNumberCountsAsRed) {
+  // The sector of the hue is an integer conversion, undefined for NaN and infinities.
+  for (const float hue : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(Color::FromHsv(hue, 0.5f, 1.0f, 1.0f), Color::FromHsv(0.0f, 0.5f, 1.0f, 1.0f)) << hue;
+  }
 }
 
 }  // namespace

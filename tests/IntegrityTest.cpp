@@ -370,5 +370,35 @@ TEST_F(IntegrityTest, TheColourIsBoughtOnlyWithTheCoinsForItAndChargedOncePerPur
   }
 }
 
+
+// Found by the monkey: a bonus text earned just before the back key floated over the menu for seconds.
+TEST_F(IntegrityTest, NoCelebrationOfTheStageJustLeftStaysOverTheMenu) {
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  game.RunFor(0.2f);
+  game.Back();
+  game.RunFor(0.5f);
+  ASSERT_EQ(logic.state, GameLogic::MENU);
+  EXPECT_FALSE(RectTransform::IsShown(Object("CongratsText")));
+  for (SceneObject* text : Object("BonusTexts").children()) EXPECT_FALSE(RectTransform::IsShown(*text));
+}
+
+
+TEST_F(IntegrityTest, TheGiftPanelsButtonsWaitForThePanelToComeIn) {
+  gs.SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("NextButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  game.Frames(2);
+  Button* collect = FindButton("CollectButton");
+  ASSERT_NE(collect, nullptr);
+  EXPECT_FALSE(collect->IsFullyShown()) << "the panel is still popping in";
+  game.RunFor(0.3f);
+  EXPECT_TRUE(collect->IsFullyShown());
+}
+
 }  // namespace
 }  // namespace isle

@@ -296,7 +296,7 @@ TEST_F(LevelLoaderTest, FileAreasEndAtTwentyFour) {
   EXPECT_EQ(loader.GetArea(24), expected);
   const Area random = loader.GetArea(25);
   EXPECT_EQ(random, loader.GenerateRandomArea(25));
-  EXPECT_EQ(random.environmentColor, "day");
+  EXPECT_EQ(random.environmentColor, "random");  // the generated cycle starts where the designed areas end
 }
 
 TEST_F(LevelLoaderTest, EachCallReadsTheFileAgain) {
@@ -306,39 +306,32 @@ TEST_F(LevelLoaderTest, EachCallReadsTheFileAgain) {
   EXPECT_EQ(loader.GetArea(3).environmentColor, "toxic");
 }
 
-// A stored stage index must keep pointing at the same random stage from one version to the next.
+// A stored stage index must keep pointing at the same generated stage from one version to the next.
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
-  const Area area25{{{ObjectType::MEDIEVAL_BRIDGE, ObjectType::ROCK, ObjectType::LAMPPOST, ObjectType::ICE_CREAM,
-                      ObjectType::WOOD, ObjectType::GREEK_ROOF_SUPPORT},
-                     {ObjectType::ICE_CREAM, ObjectType::ICE_CREAM, ObjectType::WOOD, ObjectType::CHESS_PIECE_WHITE,
-                      ObjectType::STATUE_APHRODITE, ObjectType::BENCH},
-                     {ObjectType::ICE_CREAM, ObjectType::GREEK_COLUMN, ObjectType::GREEK_COLUMN, ObjectType::CRATE,
-                      ObjectType::GIFT}},
-                    true,
-                    "day"};
-  const Area area1000{
-      {{ObjectType::BARREL, ObjectType::MEDIEVAL_BRIDGE, ObjectType::CAR_BLACK, ObjectType::LAMPPOST,
-        ObjectType::LAMPPOST, ObjectType::CRATE, ObjectType::CHESS_PIECE_BLACK, ObjectType::LAMPPOST,
-        ObjectType::GREEK_COLUMN},
-       {ObjectType::MEDIEVAL_BRIDGE, ObjectType::CRATE, ObjectType::WOOD, ObjectType::ICE_CREAM,
-        ObjectType::MEDIEVAL_BRIDGE, ObjectType::CAR_BLACK, ObjectType::COW, ObjectType::MEDIEVAL_BRIDGE},
-       {ObjectType::ROCK, ObjectType::CHESS_PIECE_BLACK, ObjectType::GREEK_COLUMN, ObjectType::LAMPPOST,
-        ObjectType::CRATE, ObjectType::ICE_CREAM, ObjectType::COW, ObjectType::GIFT}},
-      false,
-      "day"};
+  using T = ObjectType;
+  const Area area25{{{T::CRATE, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::STATUE_APHRODITE, T::STATUE_APHRODITE,
+                      T::GREEK_ROOF_SUPPORT, T::MEDIEVAL_BRIDGE, T::CRATE, T::WOOD},
+                     {T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT, T::CAR, T::GREEK_ROOF_SUPPORT,
+                      T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CAR_BLACK, T::BENCH},
+                     {T::CAR_BLACK, T::CAR_BLACK, T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH, T::CAR_BLACK,
+                      T::COW, T::WOOD, T::CAR_BLACK, T::GIFT}},
+                    false,
+                    "random"};
+  const Area area1000{{{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::CRATE, T::CRATE,
+                        T::GREEK_ROOF_SUPPORT, T::BARREL, T::HAMBURGER, T::CRATE, T::HAMBURGER, T::HAMBURGER},
+                       {T::BENCH, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::CAR_BLACK, T::COW, T::WOOD, T::BARREL,
+                        T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::WOOD},
+                       {T::BARREL, T::HAMBURGER, T::CRATE, T::HAMBURGER, T::HAMBURGER, T::HAMBURGER,
+                        T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::GREEK_ROOF_SUPPORT, T::GIFT}},
+                      false,
+                      "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);
   EXPECT_EQ(loader.GetArea(1000), area1000);
 }
 
-TEST_F(LevelLoaderTest, RandomAreaDrawsInOrderFromTheSharedGenerator) {
-  Random replay(25);
-  Area expected;
-  expected.environmentRaining = replay.Value() >= 0.5f;
-  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 4, 10, false));
-  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 6, 9, false));
-  expected.stages.push_back(Levels::GenerateRandomLevel(replay, -1, 5, 9, true));
-  expected.environmentColor = "day";
-
+TEST_F(LevelLoaderTest, RandomAreaDrawsFromTheSharedGenerator) {
+  Random replay(0);
+  const Area expected = Levels::GenerateArea(replay, 25);
   env.runtime.random().Seed(1234);
   EXPECT_EQ(loader.GetArea(25), expected);
   // The area leaves the game's generator where its own draws ended.
@@ -355,32 +348,51 @@ TEST_F(LevelLoaderTest, ARandomAreaDependsOnlyOnItsIndex) {
   EXPECT_EQ(loader.GetArea(25), first);
 }
 
+// Generated areas go on where area 24 ends, by the rules the designed areas keep.
 TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
-  int nRaining = 0;
-  const std::int32_t nAreas = 1000;
+  using T = ObjectType;
+  auto noUsableTop = [](T kind) {
+    return kind == T::ROCK || kind == T::ICE_CREAM || kind == T::LAMPPOST || kind == T::GREEK_ROOF;
+  };
+  auto narrowTop = [](T kind) { return kind == T::CRATE || kind == T::BARREL || kind == T::HAMBURGER; };
+  auto tall = [](T kind) {
+    return kind == T::GREEK_COLUMN || kind == T::STATUE_APHRODITE || kind == T::LAMPPOST || kind == T::COW ||
+           kind == T::ICE_CREAM || kind == T::CHESS_PIECE_WHITE || kind == T::CHESS_PIECE_BLACK;
+  };
+  int nRainingNights = 0, nNights = 0;
+  std::optional<std::string> previous = "night";  // area 24
+  const std::int32_t nAreas = 600;
   for (std::int32_t index = 25; index < 25 + nAreas; ++index) {
     const Area area = loader.GetArea(index);
     SCOPED_TRACE("area " + std::to_string(index));
     ASSERT_EQ(area.stages.size(), 3u);
-    EXPECT_GE(area.stages[0].size(), 4u);
-    EXPECT_LE(area.stages[0].size(), 9u);
-    EXPECT_GE(area.stages[1].size(), 6u);
-    EXPECT_LE(area.stages[1].size(), 8u);
-    EXPECT_GE(area.stages[2].size(), 5u);
-    EXPECT_LE(area.stages[2].size(), 8u);
-    EXPECT_EQ(area.stages[2].back(), ObjectType::GIFT);
     for (std::size_t s = 0; s < 3; ++s) {
-      for (std::size_t i = 0; i < area.stages[s].size(); ++i) {
-        if (s == 2 && i + 1 == area.stages[s].size()) continue;
-        EXPECT_NE(area.stages[s][i], ObjectType::GIFT) << "stage " << s << " position " << i;
+      const Stage& stage = area.stages[s];
+      // Area 24 has 9 and 10 objects a stage.
+      EXPECT_GE(stage.size(), 9u);
+      EXPECT_LE(stage.size(), 11u);
+      for (std::size_t i = 0; i < stage.size(); ++i) {
+        const bool last = i + 1 == stage.size();
+        EXPECT_EQ(stage[i] == T::GIFT, s == 2 && last) << "stage " << s << " position " << i;
+        if (last) continue;
+        EXPECT_FALSE(noUsableTop(stage[i])) << "stage " << s << ": something dropped on " << stage[i];
+        EXPECT_FALSE(narrowTop(stage[i]) && tall(stage[i + 1])) << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
       }
     }
-    EXPECT_EQ(area.environmentColor, "day");
-    if (area.environmentRaining) ++nRaining;
+    // The designed areas' environment rules: neighbours differ, rain never with a random theme.
+    ASSERT_TRUE(area.environmentColor);
+    EXPECT_NE(area.environmentColor, previous);
+    if (area.environmentColor == "random") {
+      EXPECT_FALSE(area.environmentRaining);
+    }
+    if (area.environmentColor == "night") {
+      ++nNights;
+      nRainingNights += area.environmentRaining ? 1 : 0;
+    }
+    previous = area.environmentColor;
   }
-  // Rain is a coin toss; a stuck flag would show up as 0 or nAreas.
-  EXPECT_GT(nRaining, nAreas / 3);
-  EXPECT_LT(nRaining, 2 * nAreas / 3);
+  EXPECT_GT(nRainingNights, nNights / 4);
+  EXPECT_LT(nRainingNights, 3 * nNights / 4);
 }
 
 TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {
@@ -389,10 +401,8 @@ TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {
   for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {
     if (!env.runtime.resources().Locate(LevelLoader::AreaPath(index))) missing.push_back(index);
   }
-  if (missing.size() == static_cast<std::size_t>(LevelLoader::N_AREA_FILES)) {
-    GTEST_SKIP() << "no area files under " << ISLE_SOURCE_ASSETS << " yet";
-  }
-  EXPECT_TRUE(missing.empty()) << missing.size() << " area files are missing, the first is Area" << missing[0];
+  // No area file at all is the worst case of a broken tree, not a reason to pass.
+  ASSERT_TRUE(missing.empty()) << missing.size() << " area files are missing, the first is Area" << missing[0];
 
   LevelLoader& loader = env.runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>();
   for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +34,7 @@ TEST(LogTest, LinesReachEveryOutputUnchanged) {
   log.AddSink([&](std::string_view line) { sunk.emplace_back(line); });
 
   for (const auto& line : EXACT_LINES) log.Write(line);
+  log.Flush();
 
   EXPECT_EQ(log.lines(), EXACT_LINES);
   EXPECT_EQ(sunk, EXACT_LINES);
@@ -65,6 +68,7 @@ TEST(LogTest, FileIsAppendedAcrossRunsAndMadeInAMissingDirectory) {
   Log second(dataDir);
   second.SetStderrEnabled(false);
   second.Write("second run");
+  second.Flush();
   EXPECT_EQ(ReadFile(dataDir / "islestack.log"), "first run\nsecond run\n");
 }
 
@@ -91,6 +95,102 @@ TEST(LogTest, AnUnopenableFileIsReportedOnceAndTheLogCarriesOn) {
                           " could not be opened; logging to stderr only");
   EXPECT_EQ(lines[1], "still logging");
   EXPECT_EQ(err, lines[0] + "\n" + lines[1] + "\n");
+}
+
+TEST(LogTest, AnUnopenableFileKeepsStderrOnEvenWhenSilenced) {
+  // The headless game silences stderr; with no file either, its lines would reach no one.
+  test::TempDir dir;
+  std::ofstream(dir.path() / "file") << "a file where the data directory should be";
+  testing::internal::CaptureStderr();
+  Log log(dir.path() / "file");
+  log.SetStderrEnabled(false);
+  log.Write("still heard");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("logging to stderr only\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("still heard\n"), std::string::npos) << err;
+  EXPECT_TRUE(log.stderrEnabled());
+}
+
+TEST(LogTest, OrdinaryLinesWaitForAWarningAFlushOrTheEnd) {
+  test::TempDir dir;
+  const auto file = dir.path() / "islestack.log";
+  {
+    Log log(dir.path());
+    log.SetStderrEnabled(false);
+    log.Write("progress");
+    EXPECT_EQ(ReadFile(file), "");
+    log.Warn("damaged");
+    EXPECT_EQ(ReadFile(file), "progress\ndamaged\n");
+    log.Write("more progress");
+    log.Flush();
+    EXPECT_EQ(ReadFile(file), "progress\ndamaged\nmore progress\n");
+    log.Write("last words");
+    EXPECT_EQ(log.lines().back(), "last words");  // memory and sinks never wait
+  }
+  EXPECT_EQ(ReadFile(file), "progress\ndamaged\nmore progress\nlast words\n");
+}
+
+TEST(LogTest, AFullBufferIsWrittenWithoutLosingOrSplittingLines) {
+  test::TempDir dir;
+  Log log(dir.path());
+  log.SetStderrEnabled(false);
+  const std::string line(100, 'y');
+  const std::size_t n = 3 * Log::BUFFER_BYTES / line.size();
+  for (std::size_t i = 0; i < n; ++i) log.Write(line);
+  const std::string early = ReadFile(log.filePath());
+  EXPECT_GT(early.size(), Log::BUFFER_BYTES);  // written while the lines kept coming
+  EXPECT_EQ(early.size() % (line.size() + 1), 0u);
+  const std::string huge(Log::BUFFER_BYTES * 2, 'z');  // longer than the buffer itself
+  log.Write(huge);
+  log.Flush();
+  EXPECT_EQ(ReadFile(log.filePath()).size(), n * (line.size() + 1) + huge.size() + 1);
+}
+
+TEST(LogTest, AFilePastItsLimitIsRotatedKeepingOnePreviousFile) {
+  test::TempDir dir;
+  const std::uintmax_t limit = 1000;
+  std::vector<std::string> written;
+  {
+    Log log(dir.path(), limit);
+    log.SetStderrEnabled(false);
+    for (int i = 0; i < 200; ++i) {
+      written.push_back("line " + std::to_string(i) + std::string(40, '.'));
+      log.Write(written.back());
+      if (i % 7 == 0) log.Flush();
+    }
+  }
+  const auto current = dir.path() / "islestack.log";
+  const auto previous = dir.path() / "islestack.log.1";
+  EXPECT_LE(std::filesystem::file_size(current), limit);
+  EXPECT_LE(std::filesystem::file_size(previous), limit);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "islestack.log.2"));
+  // The two files hold the newest lines, in order, ending with the last one written.
+  std::istringstream both(ReadFile(previous) + ReadFile(current));
+  std::vector<std::string> kept;
+  for (std::string line; std::getline(both, line);) kept.push_back(line);
+  ASSERT_FALSE(kept.empty());
+  ASSERT_LE(kept.size(), written.size());
+  EXPECT_EQ(kept, std::vector<std::string>(written.end() - static_cast<std::ptrdiff_t>(kept.size()), written.end()));
+
+  // A later run appends to the current file and keeps rotating from there.
+  Log again(dir.path(), limit);
+  again.SetStderrEnabled(false);
+  again.Warn(std::string(600, 'n'));
+  EXPECT_LE(std::filesystem::file_size(current), limit);
+}
+
+TEST(LogDeathTest, ACrashWritesTheBufferedLinesFirst) {
+  test::TempDir dir;
+  EXPECT_DEATH(
+      {
+        Log log(dir.path());
+        log.SetStderrEnabled(false);
+        Log::FlushOnCrash();
+        log.Write("the last words before the crash");
+        std::abort();
+      },
+      "");
+  EXPECT_EQ(ReadFile(dir.path() / "islestack.log"), "the last words before the crash\n");
 }
 
 TEST(LogTest, RemovedSinkHearsNothingMoreAndOthersStay) {
@@ -146,6 +246,7 @@ TEST(LogTest, LinesFromManyThreadsStayWhole) {
     });
   }
   for (auto& thread : threads) thread.join();
+  log.Flush();
 
   EXPECT_EQ(nSunk, static_cast<std::size_t>(nThreads * nLinesEach));
   EXPECT_EQ(log.lines().size(), static_cast<std::size_t>(nThreads * nLinesEach));

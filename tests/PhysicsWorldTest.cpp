@@ -555,3 +555,39 @@ TEST_F(PhysicsWorldTest, ACrateDroppedHalfOverTheEdgeOfTheStackTipsOffAndOneAime
 
 }  // namespace
 }  // namespace isle
+
+namespace isle {
+namespace {
+
+// --- support -----------------------------------------------------------------------------------------
+
+// What holds a body up is what the rest rule reads: a crate on the base is held across its whole bottom;
+// a crate in the air, or one that only leans on a wall, is held by nothing.
+TEST_F(PhysicsWorldTest, SupportSpansTheContactsThatPushABodyUp) {
+  BodyDef stacked = Crate({1.0f, 0.5f, 0.0f});
+  stacked.constraints = DROP_PLANE;
+  const BodyId crate = world.CreateBody(stacked);
+  BodyDef wallDef = Crate({-2.0f, 1.5f, 0.0f});
+  wallDef.mass = 0.0f;
+  wallDef.parts[0].halfExtents = {0.5f, 1.5f, 0.5f};
+  world.CreateBody(wallDef);
+  // Falling past the wall and pushed against it: only the wall touches it.
+  BodyDef leaning = Crate({-1.0f, 2.5f, 0.0f});
+  leaning.constraints = DROP_PLANE;
+  const BodyId pressed = world.CreateBody(leaning);
+  const BodyId falling = world.CreateBody(Crate({3.0f, 6.0f, 0.0f}));
+  Frames(30);
+  world.SetVelocity(pressed, {-1.0f, 0.0f, 0.0f});
+  world.Step(FRAME);
+
+  const PhysicsWorld::Support held = world.GetSupport(crate);
+  EXPECT_GT(held.nPoints, 0);
+  EXPECT_NEAR(held.minX, 0.5f, 0.06f);
+  EXPECT_NEAR(held.maxX, 1.5f, 0.06f);
+  EXPECT_NEAR(world.GetCentreOfMass(crate).x, 1.0f, 1e-3f);
+  EXPECT_EQ(world.GetSupport(falling).nPoints, 0);
+  EXPECT_EQ(world.GetSupport(pressed).nPoints, 0);
+}
+
+}  // namespace
+}  // namespace isle

@@ -786,5 +786,28 @@ TEST_F(PrefStoreTest, ClosingCommitsEveryQueuedChange) {
   EXPECT_EQ(FileReader(path).Int("currentArea"), 7);
 }
 
+TEST_F(PrefStoreTest, CommitsOnTheCallerAreInTheFileWhenSetReturns) {
+  // The way of builds without threads: the same store, each change committed before Set returns.
+  auto store = std::make_unique<PrefStore>(path, log, PrefStore::CommitThread::CALLER);
+  ASSERT_TRUE(store->IsPersistent());
+  store->SetInt("coins", 10);
+  FileReader reader(path);
+  EXPECT_EQ(reader.Int("coins"), 10);
+  {
+    const auto batch = store->BeginBatch();
+    store->SetInt("currentStage", 0);
+    store->SetInt("currentArea", 4);
+    EXPECT_EQ(reader.Int("currentArea"), -1);
+  }
+  EXPECT_EQ(reader.Int("currentArea"), 4);
+  EXPECT_EQ(reader.Int("currentStage"), 0);
+
+  ExecSql(path, "DROP TABLE prefs;");
+  store->SetInt("coins", 20);
+  EXPECT_EQ(store->GetInt("coins", 0), 20);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference coins could not be saved to " + path.string() + ": "));
+}
+
 }  // namespace
 }  // namespace isle

@@ -141,6 +141,10 @@ TEST_F(BaseTest, SlideRunsLeftJumpsRightAndEndsAtExactlyZeroWithItsLogLines) {
   const auto lines = t.runtime.log().lines();
   ASSERT_NE(std::find(lines.begin(), lines.end(), "TRANSITIONING TO NEXT LEVEL"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "32 -> 0"), lines.end()) << lines.back();
+  // The slide's end only, not a line for each of its 60 frames.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find(" -> ") != std::string::npos; }),
+            1);
 }
 
 TEST(BackgroundAnimatorTest, WithoutLoopItChangesOnceOverItsDuration) {

@@ -1,9 +1,9 @@
 // Drops every kind onto each support at rising offsets from its centre, with the game's own templates and
 // physics, and prints the largest offset at which the drop still stays (counted at rest, standing, and the
 // support still in place) as a markdown table. Usage: fairness [STEP]   (offset step, default 0.1)
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 

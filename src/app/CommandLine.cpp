@@ -11,13 +11,15 @@ const char* CommandLine::Usage() {
          "\n"
          "Options:\n"
          "  --help               show this text and exit\n"
-         "  --data-dir DIR       keep progress, settings and the log in DIR\n"
-         "                       (default: the per-user preference directory)\n"
+         "  --data-dir DIR       keep progress, settings and the log in DIR (default: the per-user\n"
+         "                       preference directory in the window; with --headless or\n"
+         "                       --validate-content a fresh temporary one, removed at exit)\n"
          "  --validate-content   load every area file and the translation table, report, and exit;\n"
          "                       the exit status is non-zero on the first fault\n"
          "  --headless           run without a window\n"
          "  --fullscreen         fill the screen\n"
-         "  --screenshot FILE    save a PNG of the window after the last frame (with --frames N)\n"
+         "  --screenshot FILE    save a PNG of the window after the last frame (with --frames N);\n"
+         "                       the exit status is non-zero when it could not be saved\n"
          "  --frames N           stop after N frames\n"
          "  --autoplay           a bot plays from the stored position, one line per stage\n"
          "  --stages N           stages the bot plays (default 3)\n"
@@ -76,6 +78,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     } else {
       line.error = "unknown option " + arg;
     }
+  }
+  if (!line.error && line.headless && !line.screenshot.empty()) {
+    line.error = "--screenshot needs the window; it cannot be used with --headless";
   }
   return line;
 }

@@ -6,9 +6,15 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -20,10 +26,13 @@
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
 #include "platform/gl/FramePacer.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/render/Camera.h"
+#include "platform/web/BrowserPage.h"
 #include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
@@ -55,133 +64,219 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
-void SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
+#ifndef __EMSCRIPTEN__
+bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
   if (Screenshot::Save(size, file, error)) {
     runtime.log().Write("Screenshot saved to " + file.string());
-  } else {
-    runtime.log().Write("Screenshot not saved: " + error);
+    return true;
   }
+  runtime.log().Warn("Screenshot not saved: " + error);
+  return false;
 }
-}  // namespace
+#endif
 
-int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
-  const auto started = std::chrono::steady_clock::now();
-  WindowSettings settings;
-  settings.fullscreen = line.fullscreen;
-  std::string error;
-  auto window = Window::Open(settings, error);
-  if (!window) {
-    std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
-    return 1;
-  }
-  auto options = GameSession::Options::In(dataDir);
-  options.logToStderr = true;
-  options.waitForServices = false;
-  // The window's device: pulses rumble a game controller, addresses open in the browser.
-  options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
-  GameSession game(options);
-  Runtime& runtime = game.runtime();
-
-  std::unique_ptr<SdlAudioOutput> audio = SdlAudioOutput::Open(error);
-  if (audio) {
-    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio.get());
-  } else {
-    runtime.log().Write("No sound device (" + error + "); playing silently");
+/// Everything the window's loop keeps from one frame to the next. Frame() is the loop body: the desktop
+/// calls it until it returns false, the browser calls it once per animation frame.
+class WindowLoop {
+ public:
+  WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : line_(line), dataDir_(dataDir) {}
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
+  ~WindowLoop() {
+    // The renderers' programs go before the cache they were linked through.
+    sceneRenderer_.reset();
+    uiRenderer_.reset();
+    Shader::UseCache(nullptr);
   }
 
-  auto sceneRenderer = SceneRenderer::Create(error);
-  if (!sceneRenderer) {
-    std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
-    return 1;
-  }
-  UiRenderer uiRenderer;
-  if (!uiRenderer.Load(GameSprites::All())) {
-    runtime.log().Write("The screens cannot be drawn: " + uiRenderer.error());
-  }
-  std::optional<AutoPlayer> bot;
-  if (line.autoplay) bot.emplace(game, line.seed.value_or(1));
+  /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
+  bool Open() {
+    WindowSettings settings;
+    settings.fullscreen = line_.fullscreen;
+    std::string error;
+    window_ = Window::Open(settings, error);
+    if (!window_) {
+      std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
+      return false;
+    }
+    auto options = GameSession::Options::In(dataDir_);
+    options.logToStderr = true;
+    options.waitForServices = false;
+    // The window's device: pulses rumble a game controller, addresses open in the browser.
+    options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
+    game_.emplace(options);
+    Runtime& runtime = game_->runtime();
 
-  FramePacer pacer(window->refreshRate(), window->vsync());
-  runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer.rate(),
-                                  pacer.capping() ? "by the loop (no vsync)" : "by vsync"));
-  auto last = std::chrono::steady_clock::now();
-  int frame = 0;
-  int screenshotIndex = 0;
-  bool running = true;
-  bool away = false;
-  bool sceneError = false;
-  while (running) {
-    running = window->PumpEvents(runtime.input());
-    if (window->away() != away) {
-      away = window->away();
+    audio_ = SdlAudioOutput::Open(error);
+    if (audio_) {
+      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio_.get());
+    } else {
+      runtime.log().Warn("No sound device (" + error + "); playing silently");
+    }
+
+    // The window's programs are kept in the data directory, so that later starts link them without compiling.
+    programs_.emplace(dataDir_ / "shader-cache", runtime.log());
+    Shader::UseCache(&*programs_);
+    sceneRenderer_ = SceneRenderer::Create(error);
+    if (!sceneRenderer_) {
+      std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
+      return false;
+    }
+    uiRenderer_.emplace();
+    if (!uiRenderer_->Load(GameSprites::All())) {
+      runtime.log().Warn("The screens cannot be drawn: " + uiRenderer_->error());
+    }
+    if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
+
+#ifndef __EMSCRIPTEN__
+    pacer_.emplace(window_->refreshRate(), window_->vsync());
+    runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer_->rate(),
+                                    pacer_->capping() ? "by the loop (no vsync)" : "by vsync"));
+#endif
+    last_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  /// One frame: events, a step of the game, drawing. False once the loop should end.
+  bool Frame() {
+    Runtime& runtime = game_->runtime();
+    bool running = window_->PumpEvents(runtime.input());
+    if (window_->away() != away_) {
+      away_ = window_->away();
       // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
       // never reaches the clock, so play resumes exactly where it was left.
-      if (audio) audio->SetPaused(away);
-      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away ? "Paused" : "Resumed",
+      if (audio_) audio_->SetPaused(away_);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away_ ? "Paused" : "Resumed",
                                       static_cast<double>(runtime.clock().time())));
     }
-    if (away) {
-      if (running) window->WaitForEvents(100);
+    if (away_) {
+#ifndef __EMSCRIPTEN__
+      // (The browser stops calling a page nobody sees on its own.)
+      if (running) window_->WaitForEvents(100);
+#endif
       // Still on screen behind another window: the still picture is kept drawn, a few times a second.
-      if (window->visible()) {
-        const glm::ivec2 size = window->drawableSize();
+      if (window_->visible()) {
+        const glm::ivec2 size = window_->drawableSize();
         if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
           camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-          sceneRenderer->Render(runtime.scene(), *camera, size);
+          sceneRenderer_->Render(runtime.scene(), *camera, size);
         }
-        uiRenderer.Render(runtime.scene(), size);
-        window->Present();
+        uiRenderer_->Render(runtime.scene(), size);
+        window_->Present();
       }
-      last = std::chrono::steady_clock::now();
-      continue;
+      last_ = std::chrono::steady_clock::now();
+      return running;
     }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
+    const float dt = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
+    last_ = now;
     bool botDone = false;
-    if (bot) {
-      bot->Step(dt);
-      botDone = line.stages > 0 && bot->results().size() >= static_cast<std::size_t>(line.stages);
+    if (bot_) {
+      bot_->Step(dt);
+      botDone = line_.stages > 0 && bot_->results().size() >= static_cast<std::size_t>(line_.stages);
     } else {
-      game.Step(dt);
+      game_->Step(dt);
     }
-    const glm::ivec2 size = window->drawableSize();
+    const glm::ivec2 size = window_->drawableSize();
     if (Camera* camera = Camera::FindMain(runtime.scene())) {
       camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-      sceneRenderer->Render(runtime.scene(), *camera, size);
+      sceneRenderer_->Render(runtime.scene(), *camera, size);
     }
-    uiRenderer.Render(runtime.scene(), size);
-    if (!sceneError && !sceneRenderer->error().empty()) {
-      sceneError = true;
-      runtime.log().Write("The scene is drawn in part: " + sceneRenderer->error());
+    uiRenderer_->Render(runtime.scene(), size);
+    if (!sceneError_ && !sceneRenderer_->error().empty()) {
+      sceneError_ = true;
+      runtime.log().Warn("The scene is drawn in part: " + sceneRenderer_->error());
     }
-    ++frame;
-    const bool lastFrame = (line.frames > 0 && frame >= line.frames) || botDone;
-    if (lastFrame && !line.screenshot.empty()) SaveScreenshot(line.screenshot, size, runtime);
-    if (window->screenshotRequested()) {
-      SaveScreenshot(dataDir / fmt::format("screenshot-{:03}.png", screenshotIndex++), size, runtime);
+    ++frame_;
+    const bool lastFrame = (line_.frames > 0 && frame_ >= line_.frames) || botDone;
+#ifndef __EMSCRIPTEN__
+    // In the browser the page itself is what gets captured.
+    if (lastFrame && !line_.screenshot.empty()) screenshotSaved_ = SaveScreenshot(line_.screenshot, size, runtime);
+    if (window_->screenshotRequested()) {
+      SaveScreenshot(dataDir_ / fmt::format("screenshot-{:03}.png", screenshotIndex_++), size, runtime);
     }
-    window->Present();
-    const bool wasCapping = pacer.capping();
-    pacer.FramePresented();
-    if (pacer.capping() && !wasCapping) {
+#endif
+    window_->Present();
+#ifndef __EMSCRIPTEN__
+    // The browser paces the page's frames itself, to the display.
+    const bool wasCapping = pacer_->capping();
+    pacer_->FramePresented();
+    if (pacer_->capping() && !wasCapping) {
       runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
-                                      pacer.rate()));
+                                      pacer_->rate()));
     }
-    if (frame == 1) {
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started)));
+#endif
+    if (frame_ == 1) {
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started_)));
     }
     if (lastFrame) running = false;
+    return running;
   }
-  if (bot) {
-    for (const auto& r : bot->results()) {
-      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+
+  /// What the bot did (for runs with --autoplay), and the process's exit status.
+  int Finish() const {
+    if (bot_) {
+      for (const auto& r : bot_->results()) {
+        std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
+                    r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+      }
     }
+    // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
+    if (!line_.screenshot.empty() && !screenshotSaved_) {
+      std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", line_.screenshot.c_str());
+      return 1;
+    }
+    return 0;
   }
+
+ private:
+  const CommandLine line_;
+  const std::filesystem::path dataDir_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::unique_ptr<Window> window_;
+  std::optional<GameSession> game_;
+  std::unique_ptr<SdlAudioOutput> audio_;
+  std::optional<ProgramCache> programs_;
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+  std::optional<UiRenderer> uiRenderer_;
+  std::optional<AutoPlayer> bot_;
+#ifndef __EMSCRIPTEN__
+  std::optional<FramePacer> pacer_;
+  int screenshotIndex_ = 0;
+#endif
+  bool screenshotSaved_ = false;
+  std::chrono::steady_clock::time_point last_;
+  int frame_ = 0;
+  bool away_ = false;
+  bool sceneError_ = false;
+};
+
+}  // namespace
+
+int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: the page calls the body once per animation frame, and this function never
+  // returns to main, so the loop's state lives on the heap for as long as the page does.
+  static std::unique_ptr<WindowLoop> loop;
+  loop = std::make_unique<WindowLoop>(line, dataDir);
+  if (!loop->Open()) return 1;
+  BrowserPage::Attach();
+  emscripten_set_main_loop([] {
+    const auto begun = std::chrono::steady_clock::now();
+    const bool running = loop->Frame();
+    BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    if (!running) emscripten_cancel_main_loop();
+  }, 0, true);
   return 0;
+#else
+  WindowLoop loop(line, dataDir);
+  if (!loop.Open()) return 1;
+  while (loop.Frame()) {
+  }
+  return loop.Finish();
+#endif
 }
 
 }  // namespace isle

@@ -1,19 +1,23 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <SDL.h>
 
 #include "app/CommandLine.h"
+#include "app/ScratchDataDir.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
-#include "platform/DataDirLock.h"
-#include "platform/Runtime.h"
 #include "harness/Monkey.h"
+#include "platform/DataDirLock.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace {
 
@@ -28,48 +32,40 @@ int ValidateContent(isle::Runtime& runtime) {
   return 0;
 }
 
-std::filesystem::path DataDirOf(const isle::CommandLine& line) {
-  return line.dataDir.empty() ? isle::Runtime::DefaultDataDir() : line.dataDir;
+/// Makes the data directory when missing; the reason when it cannot be used at all. A directory that
+/// exists but is read-only is usable: the store is read and changes stay in memory.
+std::optional<std::string> PrepareDataDir(const std::filesystem::path& dir) {
+  if (dir.empty()) return "no directory could be made for this run";
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return error.message();
+  if (!std::filesystem::is_directory(dir, error)) return "it is not a directory";
+  return std::nullopt;
 }
 
-int RunMonkey(const isle::CommandLine& line) {
-  // A monkey must not play on the player's own progress unless told to.
-  std::filesystem::path dir = line.dataDir;
-  const bool ownDir = dir.empty();
-  if (ownDir) {
-    dir = std::filesystem::temp_directory_path() /
-          ("islestack-monkey-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  isle::GameSession game(isle::GameSession::Options::In(dataDir));
+  isle::Monkey monkey(game, line.seed.value_or(1));
+  const auto wallStart = std::chrono::steady_clock::now();
+  const auto& s = monkey.Run(static_cast<float>(line.seconds));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (s.broken) {
+    std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
+                static_cast<double>(s.brokenAt));
+    return 1;
   }
-  int status = 0;
-  {
-    isle::GameSession game(isle::GameSession::Options::In(dir));
-    isle::Monkey monkey(game, line.seed.value_or(1));
-    const auto wallStart = std::chrono::steady_clock::now();
-    const auto& s = monkey.Run(static_cast<float>(line.seconds));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (s.broken) {
-      std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
-                  static_cast<double>(s.brokenAt));
-      status = 1;
-    } else {
-      std::printf("monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
-                  "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
-                  "completed, %lld invariant checks, none broken\n",
-                  s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses,
-                  s.doubleTaps, s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
-                  static_cast<long long>(s.checks));
-    }
-  }
-  if (ownDir) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  return status;
+  std::printf("monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
+              "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
+              "completed, %lld invariant checks, none broken\n",
+              s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses,
+              s.doubleTaps, s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
+              static_cast<long long>(s.checks));
+  return 0;
 }
 
-int RunHeadless(const isle::CommandLine& line) {
-  if (line.monkey) return RunMonkey(line);
-  isle::GameSession game(isle::GameSession::Options::In(DataDirOf(line)));
+int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
+  if (line.monkey) return RunMonkey(line, dataDir);
+  isle::GameSession game(isle::GameSession::Options::In(dataDir));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
     game.Frames(frames);
@@ -111,13 +107,13 @@ int RunHeadless(const isle::CommandLine& line) {
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 
-int Run(const isle::CommandLine& line) {
+int Run(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
   if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = line.dataDir, .logToStderr = true});
+    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = dataDir, .logToStderr = true});
     return ValidateContent(runtime);
   }
-  if (line.headless) return RunHeadless(line);
-  return isle::WindowApp::Run(line, DataDirOf(line));
+  if (line.headless) return RunHeadless(line, dataDir);
+  return isle::WindowApp::Run(line, dataDir);
 }
 
 }  // namespace
@@ -132,15 +128,29 @@ int main(int argc, char** argv) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return 0;
   }
+  isle::Log::FlushOnCrash();
+  // Only the window plays on the player's own save by default.
+  const bool ownStore = !line.validateContent && !line.headless;
+  std::optional<isle::ScratchDataDir> scratch;
+  std::filesystem::path dataDir = line.dataDir;
+  if (dataDir.empty()) {
+    if (ownStore) {
+      dataDir = isle::Runtime::DefaultDataDir();
+    } else {
+      dataDir = scratch.emplace().path();
+    }
+  }
+  if (auto reason = PrepareDataDir(dataDir)) {
+    std::fprintf(stderr, "islestack: cannot use the data directory %s: %s\n", dataDir.c_str(), reason->c_str());
+    return 1;
+  }
   try {
-    return Run(line);
+    return Run(line, dataDir);
   } catch (const isle::DataDirLock::InUse& error) {
     // A second copy on the same directory would write over the first one's progress.
     const std::string message = std::string("islestack: ") + error.what();
     std::fprintf(stderr, "%s\n", message.c_str());
-    if (!line.headless && !line.validateContent) {
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
-    }
+    if (ownStore) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
     return 3;
   }
 }

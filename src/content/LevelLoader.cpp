@@ -126,19 +126,7 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   return area;
 }
 
-Area LevelLoader::GenerateRandomArea(std::int32_t seed) const {
-  Random& random = runtime().random();
-  // The order of draws fixes which area an index yields: rain, then the stages, each continuing (seed -1)
-  // the sequence this reseed starts.
-  random.Seed(seed);
-  Area area;
-  area.environmentRaining = random.Value() >= 0.5f;
-  area.stages.push_back(Levels::GenerateRandomLevel(random, -1, 4, 10, false));
-  area.stages.push_back(Levels::GenerateRandomLevel(random, -1, 6, 9, false));
-  area.stages.push_back(Levels::GenerateRandomLevel(random, -1, 5, 9, true));
-  area.environmentColor = "day";
-  return area;
-}
+Area LevelLoader::GenerateRandomArea(std::int32_t seed) const { return Levels::GenerateArea(runtime().random(), seed); }
 
 std::optional<Constants::ObjectType> LevelLoader::ParseObjectType(std::string_view name) {
   for (const auto& [text, type] : OBJECT_TYPE_NAMES) {

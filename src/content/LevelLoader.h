@@ -31,8 +31,8 @@ class LevelLoader : public Component {
   /// invalid object type <name>"; malformed JSON and a stage that is not an array also throw a ContentError
   /// whose message starts with the path. Never returns a partial area.
   Area LoadAreaFromJSON(std::string_view path) const;
-  /// Reseeds the shared generator with `seed` and draws a random area from it: rain, then the three stages
-  /// (4..9, 6..8 and 5..8 objects, the last ending with the gift); the environment is "day".
+  /// Area `seed` of the endless part, built by Levels::GenerateArea from the shared generator, which it
+  /// reseeds with `seed`.
   Area GenerateRandomArea(std::int32_t seed) const;
   /// The kind for one of the 19 names an area file may use ("car", "bridge", ...), matched exactly and
   /// case-sensitively; no value for any other text.

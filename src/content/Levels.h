@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "content/Area.h"
 #include "content/Constants.h"
 
 namespace isle {
@@ -22,6 +23,15 @@ class Levels {
   /// while it lands on a kind a stage may not hold. Changing that order changes every random area.
   static Stage GenerateRandomLevel(Random& random, std::int32_t seed, std::int32_t minElements,
                                    std::int32_t maxElements, bool generateGift);
+
+  /// Area `areaIndex` of the endless part (25 and on), the same for an index on every run: `random` is
+  /// reseeded with the index and left where the area's draws end. It goes on where the designed areas end:
+  /// stages of 9 to 11 objects, the last ending with the gift, built from the moves the designed areas teach
+  /// (a base, a pair of equal pieces under a beam, a cow under a plank, small boxes on a shelf, a piece with
+  /// no usable top only at a stage's end), so nothing lands on a rock and nothing tall on a narrow top; and
+  /// the environments follow a cycle that keeps the designed areas' rules (neighbours differ, a day area
+  /// follows a random one, rain mostly at night, never in a random area).
+  static Area GenerateArea(Random& random, std::int32_t areaIndex);
 };
 
 }  // namespace isle

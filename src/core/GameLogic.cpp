@@ -32,11 +32,11 @@ void GameLogic::OnCreate() {
 }
 
 void GameLogic::OnStart() {
-  soundManager = &Singleton::Require<SoundManager>();
-  gs = &Singleton::Require<GameStorage>();
-  business = &Singleton::Require<Business>();
-  advertising = &Singleton::Require<Advertising>();
-  vibrator = &Singleton::Require<Vibrator>();
+  soundManager = Singleton::Require<SoundManager>().handle<SoundManager>();
+  gs = Singleton::Require<GameStorage>().handle<GameStorage>();
+  business = Singleton::Require<Business>().handle<Business>();
+  advertising = Singleton::Require<Advertising>().handle<Advertising>();
+  vibrator = Singleton::Require<Vibrator>().handle<Vibrator>();
   wasHighQualityLastFrame = gs->highQuality();
   gameRenderer->SetRealTimeShadowsEnabled(gs->highQuality());
   OnBackButtonClick(false);
@@ -117,7 +117,7 @@ void GameLogic::PickNextObject(bool preventCameraShrink) {
   if (templateObject == nullptr) {
     // The scene is checked against the stages when it is built; should a kind slip through, the stage
     // stays playable with the first template rather than stopping the game.
-    Log(fmt::format("No template for object type {}; offering {} instead", Constants::ObjectTypeName(kind),
+    Warn(fmt::format("No template for object type {}; offering {} instead", Constants::ObjectTypeName(kind),
                     objectTemplates.empty() ? "nothing" : "the first template"));
     templateObject = objectTemplates.empty() ? nullptr : objectTemplates.front().Get();
     if (templateObject == nullptr) return;
@@ -156,7 +156,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
   // under water, a piece still falling when a skip completed the stage) must not count anything as placed.
   if (state != OBJECT_FALLING && state != WAITING_FOR_STABILITY) return;
-  timeBeforeStable = 10.0f;
+  timeBeforeStable = STABILITY_TIMEOUT_SECONDS;
   state = WAITING_FOR_STABILITY;
 }
 
@@ -185,26 +185,26 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
   }
   // A miss with the object just dropped is forgiven.
   gameUI->ShowMissText();
-  camera->Shake(0.12f, 0.3f);
+  camera->Shake(MISS_SHAKE_AMPLITUDE, MISS_SHAKE_SECONDS);
   Random& random = runtime().random();
-  if (random.Value() > 0.3f) {
-    const float r2 = random.Value();
-    Later([this] { gameUI->BlinkResetButton(); }, 1.0f + 0.2f * r2);
+  if (random.Value() > MISS_BLINK_DRAW) {
+    const float spread = random.Value();
+    Later([this] { gameUI->BlinkResetButton(); }, BLINK_SECONDS + BLINK_SPREAD_SECONDS * spread);
   }
   state = OBJECT_FAILED;
   lastObjectFailed = obj.handle<ObjectController>();
-  timeBeforeStable = 4.0f;
+  timeBeforeStable = MISS_TIMEOUT_SECONDS;
   Later(
       [this] {
         if (state == OBJECT_FAILED) gameRenderer->RemoveLastObject();
       },
-      0.2f);
+      MISS_REMOVE_SECONDS);
   Handle<SceneObject> lost = obj.sceneObject().handle();
   SetTimeout(
       [this, lost] {
         if (SceneObject* object = lost.Get()) scene().Destroy(*object);
       },
-      4.0f);
+      MISS_DESTROY_SECONDS);
 }
 
 void GameLogic::OnLevelFail() {
@@ -212,8 +212,8 @@ void GameLogic::OnLevelFail() {
   nRestarts += 1;
   gameUI->ShowStackFellText();
   soundManager->PlayFail();
-  camera->Shake(0.35f, 0.7f);
-  runtime().clock().SetTimeScale(0.75f);
+  camera->Shake(FAIL_SHAKE_AMPLITUDE, FAIL_SHAKE_SECONDS);
+  runtime().clock().SetTimeScale(FAIL_TIME_SCALE);
   const std::uint32_t failure = ++_nFailures;
   SetUnscaledTimeout(
       [this, failure, moment = _moment] {
@@ -224,7 +224,7 @@ void GameLogic::OnLevelFail() {
         LoadLevel();
         PickNextObject(true);
       },
-      1.0f);
+      FAIL_RELOAD_REAL_SECONDS);
 }
 
 void GameLogic::ResetLevel() {
@@ -298,11 +298,11 @@ void GameLogic::StartGame() {
   ++_moment;
   firstTry = true;
   gameUI->ShowGame();
-  camera->MoveToGame(0.4f);
+  camera->MoveToGame(CAMERA_TO_GAME_SECONDS);
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
     // The area was completed but its gift never taken: it waits here, as it was left.
     gameUI->SetResetButtonVisible(false);
-    PresentGift(0.5f, 0.6f);
+    PresentGift(WAITING_GIFT_MOVE_SECONDS, WAITING_GIFT_OPEN_BUTTON_SECONDS);
     return;
   }
   state = LOADING;
@@ -325,7 +325,7 @@ void GameLogic::LoadArea(std::int32_t areaIndex) {
   } catch (const ContentError& error) {
     // Shipped areas are validated before release; should one still fail here, the player keeps the stored
     // position and plays the area that would be generated for this index instead of losing the game.
-    Log(error.what());
+    Warn(error.what());
     currentArea = levelLoader->GenerateRandomArea(areaIndex);
   }
   environment->SetRainEnabled(currentArea.environmentRaining);
@@ -354,7 +354,7 @@ void GameLogic::OnLevelComplete() {
   gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
-  Later([this] { gameUI->SetGoalVisible(false); }, 0.5f);
+  Later([this] { gameUI->SetGoalVisible(false); }, GOAL_HIDE_SECONDS);
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
   {
@@ -380,28 +380,28 @@ void GameLogic::OnLevelComplete() {
           business->OnReviewDialogOpen();
           gameUI->ShowRateUsDialog([this] { GotoNextLevel(); });
         },
-        0.6f);
+        NEXT_BUTTON_SECONDS);
   } else {
     Later(
         [this] {
           if (state == LEVEL_COMPLETED) gameUI->SetNextButtonVisible(true);
         },
-        0.6f);
+        NEXT_BUTTON_SECONDS);
   }
 }
 
 void GameLogic::OnAreaComplete() {
   SetTimeout(
       // The bonus is earned with the area, even if the player leaves before it shows.
-      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, 0.4f);
+      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, AREA_BONUS_SECONDS);
   Later(
       [this] {
         if (state != OPENING_GIFT) return;
         gameUI->ShowBonusText("LEVEL COMPLETE", Constants::BONUS_AREA_COMPLETE);
         gameUI->SetBackButtonVisible(false);
       },
-      0.4f);
-  PresentGift(1.2f, 1.3f);
+      AREA_BONUS_SECONDS);
+  PresentGift(GIFT_MOVE_SECONDS, GIFT_OPEN_BUTTON_SECONDS);
 }
 
 void GameLogic::PresentGift(float moveAfter, float openAfter) {
@@ -442,7 +442,7 @@ void GameLogic::OnNextButtonClick() {
             gameUI->ShowGiftReward(_giftReward);
             state = GIFT_OPENED;
           },
-          1.0f);
+          GIFT_REWARD_SECONDS);
       return;
     }
     case GIFT_OPENED:
@@ -483,7 +483,7 @@ void GameLogic::GotoNextLevel() {
     PickNextObject(false);
     return;
   }
-  camera->MoveToGame(0.7f);
+  camera->MoveToGame(CAMERA_TO_NEXT_STAGE_SECONDS);
   gameRenderer->TransitionToNextLevel([this, moment = _moment] {
     if (moment != _moment || state != LEVEL_COMPLETED) return;  // the player left for the menu meanwhile
     firstTry = true;
@@ -495,7 +495,7 @@ void GameLogic::GotoNextLevel() {
           nDrops = 0;
           PickNextObject(false);
         },
-        0.7f);
+        FIRST_OBJECT_SECONDS);
   });
 }
 

@@ -26,6 +26,13 @@ class Vibrator;
 /// buttons and the events of the stackable objects, and drives the stack scene, the screens, the camera,
 /// sound, vibration and analytics. Lives on the same object as GameRenderer, GameUI, Environment and
 /// LevelLoader.
+///
+/// The flow, by state: MENU → (play) LOADING → WAITING_FOR_PLAYER → (tap) OBJECT_FALLING → (first touch)
+/// WAITING_FOR_STABILITY → (stack at rest) the next object, or LEVEL_COMPLETED at the stage's last one. A lost
+/// object leads to OBJECT_FAILED (a miss, forgiven: the object is offered again) or LEVEL_FAILED (the stage
+/// reloads). An area's last stage leads to OPENING_GIFT → (open) GIFT_OPENED → (collect) the next area.
+/// Every operation below does nothing in a state it does not name; delayed steps act only in the moment of
+/// play they were scheduled in (see Later).
 class GameLogic : public TimedBehaviour {
  public:
   enum GameState : std::int32_t {
@@ -41,20 +48,62 @@ class GameLogic : public TimedBehaviour {
     LEVEL_FAILED = 9,
   };
 
+  // Timings, in seconds of game time unless they say real time.
+  /// A dropped object that touched down has this long to come to rest before it counts anyway.
+  static constexpr float STABILITY_TIMEOUT_SECONDS = 10.0f;
+  /// After a miss: how long the stack has to come to rest before the stage fails instead.
+  static constexpr float MISS_TIMEOUT_SECONDS = 4.0f;
+  /// After a miss: when the missed object leaves the stack's list, and when its object is destroyed.
+  static constexpr float MISS_REMOVE_SECONDS = 0.2f;
+  static constexpr float MISS_DESTROY_SECONDS = 4.0f;
+  /// After a miss, when a draw in [0, 1] is above MISS_BLINK_DRAW (7 times in 10): the restart button
+  /// blinks after BLINK_SECONDS plus up to BLINK_SPREAD_SECONDS.
+  static constexpr float MISS_BLINK_DRAW = 0.3f;
+  static constexpr float BLINK_SECONDS = 1.0f;
+  static constexpr float BLINK_SPREAD_SECONDS = 0.2f;
+  /// The camera's shake on a miss and on a fall: amplitude in world units, duration in seconds.
+  static constexpr float MISS_SHAKE_AMPLITUDE = 0.12f;
+  static constexpr float MISS_SHAKE_SECONDS = 0.3f;
+  static constexpr float FAIL_SHAKE_AMPLITUDE = 0.35f;
+  static constexpr float FAIL_SHAKE_SECONDS = 0.7f;
+  /// A fall plays in slow motion at this game-time scale for FAIL_RELOAD_REAL_SECONDS of real time; then
+  /// the stage reloads.
+  static constexpr float FAIL_TIME_SCALE = 0.75f;
+  static constexpr float FAIL_RELOAD_REAL_SECONDS = 1.0f;
+  /// The camera's move into the game view: from the menu, and on to the next stage.
+  static constexpr float CAMERA_TO_GAME_SECONDS = 0.4f;
+  static constexpr float CAMERA_TO_NEXT_STAGE_SECONDS = 0.7f;
+  /// After a completion: the goal box hides, then the next button (or the rating prompt) shows.
+  static constexpr float GOAL_HIDE_SECONDS = 0.5f;
+  static constexpr float NEXT_BUTTON_SECONDS = 0.6f;
+  /// After the next stage has loaded, its first object is offered.
+  static constexpr float FIRST_OBJECT_SECONDS = 0.7f;
+  /// An area's end: the bonus pays and shows; the gift moves before the camera, then "OPEN" shows.
+  static constexpr float AREA_BONUS_SECONDS = 0.4f;
+  static constexpr float GIFT_MOVE_SECONDS = 1.2f;
+  static constexpr float GIFT_OPEN_BUTTON_SECONDS = 1.3f;
+  /// A gift left unopened in an earlier play: the same, sooner, once play starts.
+  static constexpr float WAITING_GIFT_MOVE_SECONDS = 0.5f;
+  static constexpr float WAITING_GIFT_OPEN_BUTTON_SECONDS = 0.6f;
+  /// After "OPEN": the reward panel shows.
+  static constexpr float GIFT_REWARD_SECONDS = 1.0f;
+
   // Set in the scene.
-  CameraController* camera = nullptr;                ///< the camera
+  Handle<CameraController> camera;                        ///< the camera, on its own object
   std::vector<Handle<ObjectController>> objectTemplates;  ///< one template per kind; the first match wins
 
-  // Found at creation (same object) and at start (services object).
+  // On the same object, found at creation; they live exactly as long as this component.
   GameRenderer* gameRenderer = nullptr;
-  SoundManager* soundManager = nullptr;
-  GameStorage* gs = nullptr;
-  Business* business = nullptr;
   GameUI* gameUI = nullptr;
-  Advertising* advertising = nullptr;
   Environment* environment = nullptr;
   LevelLoader* levelLoader = nullptr;
-  Vibrator* vibrator = nullptr;
+
+  // On the services object, found at start (Singleton::Require: a scene without them is a programming error).
+  Handle<SoundManager> soundManager;
+  Handle<GameStorage> gs;
+  Handle<Business> business;
+  Handle<Advertising> advertising;
+  Handle<Vibrator> vibrator;
 
   std::int32_t nObjects = 0;     ///< objects of the stage placed; also the index of the kind to offer next
   GameState state = LOADING;
@@ -69,32 +118,70 @@ class GameLogic : public TimedBehaviour {
   float levelLoadedTime = 0.0f;  ///< real time since start when the stage was last loaded, seconds
   float timeBeforeStable = 0.0f; ///< countdown of game time, seconds
 
-  /// The stage at the stored stage index of the loaded area.
+  /// The stage at the stored stage index of the loaded area; an empty stage when the index is outside it
+  /// (an area's end, waiting for its gift). Valid until the next LoadArea.
   const Stage& currentStage() const;
 
   // Play of a stage.
+  /// The menu's play button. MENU only: shows the game screen and offers the stage's first object, or the
+  /// area's gift when it was left unopened.
   void StartGame();
+  /// The play area's tap. WAITING_FOR_PLAYER only: drops the offered object once it has grown in
+  /// (OBJECT_FALLING).
   void OnTap();
+  /// The restart button. While a stage is played (not MENU, LEVEL_COMPLETED, LEVEL_FAILED or the gift's
+  /// states): reloads the stage at once and counts a restart.
   void ResetLevel();
+  /// The back button, the back key (through GameUI) and the start of the game, any state: stores the
+  /// position brought into range, reloads the area and the stage and shows the menu (MENU). `playAudio`:
+  /// the button's click sounds.
   void OnBackButtonClick(bool playAudio);
+  /// An object's first touch (ObjectController): dust, sound and vibration in any state but MENU; a drop
+  /// in OBJECT_FALLING or WAITING_FOR_STABILITY then waits for the stack to rest (WAITING_FOR_STABILITY).
   void OnObjectFirstCollide(ObjectController& obj);
+  /// An object in the water (ObjectController): splash and sound; a dropped object is lost there (OnObjectFall).
   void OnObjectEnterWater(ObjectController& obj);
+  /// An object lost in the water or the lethal volume (ObjectController). While a stage is played: the
+  /// object just dropped is a miss (OBJECT_FAILED, offered again); any other fails the stage (OnLevelFail).
   void OnObjectFall(ObjectController& obj);
+  /// The flow itself, when the stack fell: slow motion, then the stage reloads (LEVEL_FAILED → LOADING).
   void OnLevelFail();
+  /// The flow itself, any state but MENU: clears the stack scene and starts the stored stage afresh
+  /// (LOADING); begins a new moment of play.
   void LoadLevel();
+  /// The flow itself, any state but MENU: offers the stage's next kind (WAITING_FOR_PLAYER); nothing once
+  /// every object is placed. `preventCameraShrink`: the camera does not zoom back in for a lower stack.
   void PickNextObject(bool preventCameraShrink);
+  /// The template of a kind, or nullptr; read by the flow and by tools that build objects of a kind.
   ObjectController* GetObjectTemplate(Constants::ObjectType objectType) const;
+  /// The flow itself, in WAITING_FOR_STABILITY once the stack rests (or its time is up): counts the object,
+  /// then offers the next one or completes the stage.
   void OnObjectStabilized();
+  /// The flow itself: the goal box shows the objects placed of the stage's.
   void UpdateGoalStatus();
 
   // Between stages.
+  /// The flow itself (the menu, the next area) and tests, any state: stores `areaIndex`, loads the area (a
+  /// generated one in place of a damaged file) and sets its environment.
   void LoadArea(std::int32_t areaIndex);
+  /// The flow itself (the last object placed) and the skip's reward, while a stage is played, once per
+  /// stage: reports, celebrates, stores the next stage and leads to LEVEL_COMPLETED or the area's gift.
   void OnLevelComplete();
+  /// The flow itself, from OnLevelComplete at an area's last stage: the area bonus and the gift (OPENING_GIFT).
   void OnAreaComplete();
+  /// The next button and the rating prompt's close, in LEVEL_COMPLETED, once: moves on to the next stage
+  /// (LOADING), or to the next area after its gift.
   void GotoNextLevel();
+  /// The next / open button, the gift panel's collect and the area-completed panel's next area:
+  /// OPENING_GIFT opens the gift (GIFT_OPENED after
+  /// GIFT_REWARD_SECONDS); GIFT_OPENED and LEVEL_COMPLETED move on (GotoNextLevel). Other states log a line.
   void OnNextButtonClick();
+  /// The skip button, while a stage is played: plays a rewarded ad whose reward completes the same stage if
+  /// it is still unfinished when the reward arrives.
   void OnSkipLevelButtonClick();
+  /// The coin counter, any state: leaves play for the menu with the shop open (MENU).
   void OnCoinButtonClick();
+  /// The menu's shop button and the area-completed panel: opens the shop over the menu.
   void OnShopButtonClick();
 
   /// The reward of the gift being opened, in coins; 0 when none was drawn yet.

@@ -90,16 +90,19 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
   const DropPlanner planner(game_);
   std::vector<DropPlanner::Candidate> candidates = planner.Candidates();
   // A beginner thinks of the top of the stack and little else; an expert weighs every spot.
-  const std::size_t considered = 2 + static_cast<std::size_t>(std::lround(skill * 6.0f));
+  const std::size_t considered = 3 + static_cast<std::size_t>(std::lround(skill * 9.0f));
   if (candidates.size() > considered) candidates.resize(considered);
   Aim aim;
   int bestScore = -1;
   float bestTilt = 1e9f;
   for (const DropPlanner::Candidate& c : candidates) {
     const DropPlanner::Outcome centre = planner.Try(offered, c.x);
+    // Nothing lost comes first, standing up next (it keeps a top for what follows), then whether a tap a
+    // little early or late would hold as well.
     int score = 0;
     if (centre.stays) {
-      score = 2 + (planner.Try(offered, c.x - spread).stays ? 1 : 0) + (planner.Try(offered, c.x + spread).stays ? 1 : 0);
+      score = 2 + (centre.upright ? 4 : 0) + (planner.Try(offered, c.x - spread).stays ? 1 : 0) +
+              (planner.Try(offered, c.x + spread).stays ? 1 : 0);
     }
     if (score > bestScore || (score == bestScore && centre.tilt + 1.0f < bestTilt)) {
       bestScore = score;
@@ -138,7 +141,8 @@ void AutoPlayer::Act() {
   }
   switch (logic.state) {
     case GameLogic::MENU:
-      pressIfShown("PlayButton");
+      // From the shop (opened by the coin counter) the way back to play is its back button.
+      if (!pressIfShown("PlayButton")) pressIfShown("BackButton");
       return;
     case GameLogic::WAITING_FOR_PLAYER: {
       ObjectController* offered = renderer.currentObject.Get();

@@ -8,14 +8,14 @@
 
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "platform/Utilities.h"
+#include "harness/GameSession.h"
 #include "platform/PhysicsScene.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/BaseController.h"
-#include "harness/GameSession.h"
 
 namespace isle {
 
@@ -27,6 +27,12 @@ constexpr float AIM_LIMIT = 4.8f;
 constexpr float BEAM_HEIGHT_STEP = 0.35f;
 // Two objects farther apart than this are too far for anything to bridge.
 constexpr float BEAM_REACH = 3.2f;
+// units; an object whose bottom is this near another's top, over it, rests on it.
+constexpr float COVER_SLACK = 0.15f;
+// units between an object and one set down beside it.
+constexpr float BESIDE_GAP = 0.1f;
+// The base's top, 1 above the water.
+constexpr float ISLAND_TOP = 1.0f;
 // Spots closer than this are the same spot to a player's eye.
 constexpr float SAME_SPOT = 0.15f;
 // What the copy allows before it calls a drop lost: the stack moved or turned, or the drop toppled.
@@ -34,6 +40,8 @@ constexpr float STACK_MOVE = 0.3f;
 constexpr float STACK_TURN_DEGREES = 8.0f;
 constexpr float TOPPLED_DEGREES = 20.0f;
 constexpr int TRY_FRAMES = 120;  // two seconds at 60 Hz: the fall from the offer height and the landing
+constexpr int SETTLE_CHECK_FROM = 40;
+constexpr float STILL = 0.05f;  // units/s
 
 float TiltDegrees(const glm::quat& rotation) {
   const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
@@ -44,6 +52,8 @@ struct Landed {
   const ObjectController* object;
   float x;
   float top;
+  float bottom;
+  float halfWidth;
 };
 
 std::vector<Landed> LandedObjects(GameRenderer& renderer) {
@@ -54,7 +64,7 @@ std::vector<Landed> LandedObjects(GameRenderer& renderer) {
     Bounds bounds;
     Utilities::ForEachActiveMeshPart(object->sceneObject(),
                                      [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
-    landed.push_back({object, object->sceneObject().position().x, bounds.max.y});
+    landed.push_back({object, object->sceneObject().position().x, bounds.max.y, bounds.min.y, bounds.size().x * 0.5f});
   }
   return landed;
 }
@@ -65,7 +75,8 @@ constexpr BodyConstraints DROP_PLANE =
 }  // namespace
 
 std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
-  std::vector<Landed> landed = LandedObjects(game_.renderer());
+  GameRenderer& renderer = game_.renderer();
+  std::vector<Landed> landed = LandedObjects(renderer);
   std::sort(landed.begin(), landed.end(), [](const Landed& a, const Landed& b) { return a.top > b.top; });
   std::vector<Candidate> spots;
   auto add = [&spots](float x, std::optional<std::int32_t> kind) {
@@ -75,13 +86,37 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
     }
     spots.push_back({x, kind});
   };
-  for (const Landed& l : landed) add(l.x, static_cast<std::int32_t>(l.object->objectType));
-  for (std::size_t i = 0; i < landed.size(); ++i) {
-    for (std::size_t j = i + 1; j < landed.size(); ++j) {
-      const Landed& a = landed[i];
-      const Landed& b = landed[j];
-      if (std::abs(a.top - b.top) > BEAM_HEIGHT_STEP || std::abs(a.x - b.x) > BEAM_REACH) continue;
-      add(0.5f * (a.x + b.x), static_cast<std::int32_t>(a.object->objectType));
+  // Only a top nothing rests on is a place to drop onto: the columns under a lintel are not.
+  std::vector<Landed> exposed;
+  for (const Landed& l : landed) {
+    const bool covered = std::any_of(landed.begin(), landed.end(), [&l](const Landed& other) {
+      return other.object != l.object && other.bottom >= l.top - COVER_SLACK &&
+             std::abs(other.x - l.x) < other.halfWidth + l.halfWidth;
+    });
+    if (!covered) exposed.push_back(l);
+  }
+  float offeredHalfWidth = 0.5f;
+  if (const ObjectController* offered = renderer.currentObject.Get()) {
+    Bounds bounds;
+    Utilities::ForEachActiveMeshPart(offered->sceneObject(),
+                                     [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+    if (!bounds.empty()) offeredHalfWidth = bounds.size().x * 0.5f;
+  }
+  // In the order a player's eye goes, from the highest top down: onto it, beside it on what it stands on
+  // (the second of a pair that a beam will cross), and across it and a neighbour as high.
+  for (std::size_t i = 0; i < exposed.size(); ++i) {
+    const Landed& l = exposed[i];
+    add(l.x, static_cast<std::int32_t>(l.object->objectType));
+    const float apart = l.halfWidth + offeredHalfWidth + BESIDE_GAP;
+    const std::optional<std::int32_t> under =
+        l.bottom < ISLAND_TOP + 0.1f ? std::nullopt
+                                     : std::optional<std::int32_t>(static_cast<std::int32_t>(l.object->objectType));
+    add(l.x - apart, under);
+    add(l.x + apart, under);
+    for (std::size_t j = 0; j < exposed.size(); ++j) {
+      const Landed& b = exposed[j];
+      if (j == i || std::abs(l.top - b.top) > BEAM_HEIGHT_STEP || std::abs(l.x - b.x) > BEAM_REACH) continue;
+      add(0.5f * (l.x + b.x), static_cast<std::int32_t>(l.object->objectType));
     }
   }
   if (landed.empty()) add(0.0f, std::nullopt);
@@ -127,7 +162,17 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
   def.position = {x, offered.sceneObject().position().y, 0.0f};
   def.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   const BodyId dropped = world.CreateBody(def);
-  for (int i = 0; i < TRY_FRAMES; ++i) world.Step(1.0f / 60.0f);
+  for (int i = 0; i < TRY_FRAMES; ++i) {
+    world.Step(1.0f / 60.0f);
+    // Once the drop has landed and everything is still, the rest of the watch would show nothing new.
+    const auto still = [&world](BodyId id) {
+      return glm::length(world.GetVelocity(id)) < STILL && glm::length(world.GetAngularVelocity(id)) < STILL;
+    };
+    if (i >= SETTLE_CHECK_FROM && i % 10 == 0 && still(dropped) &&
+        std::all_of(stack.begin(), stack.end(), [&still](const Copy& c) { return still(c.id); })) {
+      break;
+    }
+  }
 
   const glm::vec3 end = world.GetPosition(dropped);
   outcome.tilt = TiltDegrees(world.GetRotation(dropped));
@@ -139,9 +184,8 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
       stackHeld = false;
     }
   }
-  // Above the water and on something: the base's top is 1 above the water.
-  outcome.stays = stackHeld && end.y > 1.0f && outcome.tilt < TOPPLED_DEGREES &&
-                  glm::length(world.GetVelocity(dropped)) < 0.5f;
+  outcome.stays = stackHeld && end.y > ISLAND_TOP && glm::length(world.GetVelocity(dropped)) < 0.5f;
+  outcome.upright = outcome.stays && outcome.tilt < TOPPLED_DEGREES;
   return outcome;
 }
 

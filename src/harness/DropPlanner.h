@@ -13,17 +13,21 @@ class ObjectController;
 /// tried in a copy of the physics made from the stack as it stands, so the game itself is never touched.
 class DropPlanner {
  public:
-  /// A spot a player would consider: over the top of one of the stack's objects, or midway between two
-  /// neighbours of about the same height (a beam across them), or the island's middle.
+  /// A spot a player would consider: over the top of one of the stack's objects, midway between two
+  /// neighbours of about the same height (a beam across them), beside an object on what it stands on (the
+  /// second of a pair), or the island's middle.
   struct Candidate {
     float x = 0.0f;
     std::optional<std::int32_t> onKind;  ///< the kind under the spot; none for the island
   };
   /// What the copy showed for a drop at one spot.
   struct Outcome {
-    bool stays = false;     ///< the dropped object rests on the stack, and nothing else moved much
-    float tilt = 0.0f;      ///< degrees the dropped object leans at the end
-    float height = 0.0f;    ///< y of the dropped object's origin at the end
+    /// Nothing is lost: the dropped object comes to rest above the water and nothing else moved much. An
+    /// object lying on its side counts, as the game counts it.
+    bool stays = false;
+    bool upright = false;  ///< it stays standing as it was dropped, so the next object has its top
+    float tilt = 0.0f;    ///< degrees the dropped object leans at the end
+    float height = 0.0f;  ///< y of the dropped object's origin at the end
   };
 
   explicit DropPlanner(GameSession& game) : game_(game) {}

@@ -9,9 +9,9 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "harness/GameSession.h"
 #include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
-#include "harness/GameSession.h"
 
 namespace isle {
 
@@ -57,11 +57,8 @@ ObjectController* Drop(GameSession& game, Type kind, float x) {
 
 const std::vector<DropTrial::Support>& DropTrial::Supports() {
   static const std::vector<Support> supports = {
-      {"island", std::nullopt, 4.0f},
-      {"crate", Type::CRATE, 0.5f},
-      {"plank", Type::WOOD, 1.2f},
-      {"bench", Type::BENCH, 1.0f},
-      {"car", Type::CAR, 0.95f},
+      {"island", std::nullopt, 4.0f}, {"crate", Type::CRATE, 0.5f}, {"plank", Type::WOOD, 1.2f},
+      {"bench", Type::BENCH, 1.0f},   {"car", Type::CAR, 0.95f},
   };
   return supports;
 }
@@ -102,8 +99,8 @@ DropTrial::Result DropTrial::Run(GameSession& game, const Support& support, Type
     result.stayed = !object->inWater() && result.tiltAtEnd < TOPPLED_DEGREES && !onTheGrass;
   }
   if (ObjectController* placed = base.Get()) {
-    result.supportStayed = !placed->inWater() && std::abs(placed->sceneObject().position().x) < 0.3f &&
-                           TiltDegrees(*placed) < 5.0f;
+    result.supportStayed =
+        !placed->inWater() && std::abs(placed->sceneObject().position().x) < 0.3f && TiltDegrees(*placed) < 5.0f;
   }
   renderer.Reset();
   game.Frames(2);

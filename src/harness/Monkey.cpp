@@ -23,11 +23,14 @@ namespace isle {
 
 namespace {
 
-constexpr float kChancePerFrame = 1.0f / 50.0f;  // about one random act a second
+constexpr float kBotSkill = 0.85f;               // a good player, so that runs get far despite the monkey
+constexpr float kChancePerFrame = 1.0f / 30.0f;  // about two random acts a second in a wild spell
+constexpr float kNewButtonDoubleTap = 0.15f;
 constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
 constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
 constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
 constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
+constexpr float kSlowMotionSeconds = 1.5f;        // real time; the reload comes after one second
 constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
 
 /// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
@@ -89,6 +92,7 @@ struct Monkey::Checker {
   int multipliesThisGift = 0;
   float menuShownSince = -1.0f;
   float noObjectSince = -1.0f;
+  float slowSince = -1.0f;  ///< real time since the game-time scale left 1
   bool armed = false;
 
   Checker(GameSession& g, Summary& s) : game(g), summary(s) {}
@@ -165,6 +169,8 @@ struct Monkey::Checker {
     std::size_t first = eventsSeen;
     if (events.size() < eventsSeen) first = eventsSeen - LocalAnalyticsSink::MAX_KEPT / 2;
     int completes = 0;
+    int purchases = 0;  // the pointer clicks at most one button a frame, and the bot never shops
+    int shops = 0;
     for (std::size_t i = first; i < events.size(); ++i) {
       const auto& event = events[i];
       if (event.name == "Start Level") {
@@ -193,6 +199,9 @@ struct Monkey::Checker {
                            lastStart ? lastStart->first : -1, lastStart ? lastStart->second : -1));
       } else if (event.name == "Show Menu" || event.name == "Show Shop") {
         menuSinceLastStart = true;
+        if (event.name == "Show Shop") ++shops;
+      } else if (event.name == "Buy Shop Item") {
+        ++purchases;
       } else if (event.name == "Open Review Dialog") {
         ++promptsOpened;
       } else if (event.name == "Game rated") {
@@ -204,6 +213,8 @@ struct Monkey::Checker {
         Expect(multipliesThisGift <= 1, "one press of a button has at most one effect", "a gift multiplied twice");
       }
     }
+    Expect(purchases <= 1 && shops <= 1, "one press of a button has at most one effect",
+           fmt::format("{} purchases and {} shop openings in one frame", purchases, shops));
     // A stored stage raised by one is a completion; it must come with exactly one "Complete Level".
     const bool completedNow = gs.currentAreaIndex() == area && gs.currentStageIndex() == stage + 1;
     Expect(completes == (completedNow ? 1 : 0), "each completion sends exactly one \"Complete Level\"",
@@ -235,6 +246,9 @@ struct Monkey::Checker {
     }
     if (menuShownSince < 0.0f) menuShownSince = now();
     if (now() - menuShownSince < kMenuGraceSeconds) return;
+    const GameRenderer& renderer = *game.logic().gameRenderer;
+    Expect(!renderer.currentObject && renderer.spawnedObjects.empty(), "nothing of a stage shows over the menu or the shop",
+           "pieces of the stage are still in play");
     for (const char* name : kStageWidgets) {
       Expect(!Shown(name), "nothing of a stage shows over the menu or the shop", fmt::format("{} is on screen", name));
     }
@@ -248,6 +262,16 @@ struct Monkey::Checker {
 
   void CheckProgress() {
     GameLogic& logic = game.logic();
+    // The slow motion of a failure lasts until its reload, a second of real time.
+    const Clock& clock = game.runtime().clock();
+    if (clock.timeScale() == 1.0f) {
+      slowSince = -1.0f;
+    } else if (slowSince < 0.0f) {
+      slowSince = clock.realtimeSinceStartup();
+    }
+    Expect(slowSince < 0.0f || clock.realtimeSinceStartup() - slowSince <= kSlowMotionSeconds,
+           "game time runs at its normal pace again after a failure",
+           fmt::format("scale {:.2f} for {:.1f} s", clock.timeScale(), clock.realtimeSinceStartup() - slowSince));
     const float inState = now() - stateSince;
     Expect(state != GameLogic::LOADING || inState <= kOfferSeconds, "the game never sits in LOADING",
            fmt::format("{:.1f} s in LOADING", inState));
@@ -276,10 +300,22 @@ struct Monkey::Checker {
 };
 
 Monkey::Monkey(GameSession& game, std::int32_t seed)
-    : game_(game), random_(seed), bot_(game, seed), checker_(std::make_shared<Checker>(game, summary_)) {
+    : game_(game), random_(seed), bot_(game, seed, kBotSkill), checker_(std::make_shared<Checker>(game, summary_)) {
   summary_.seed = seed;
   // A stage the bot keeps failing is skipped early: more ads, and more area ends reached.
   bot_.skipAfterRestarts = 2;
+  // A fresh store starts somewhere in the first thirty areas, with some coins to spend: a run of a minute
+  // then meets area ends, generated areas and the shop, not only the first stages.
+  GameStorage& gs = game_.storage();
+  const bool fresh = game_.runtime().clock().frameCount() == 0 && gs.currentAreaIndex() == 0 &&
+                     gs.currentStageIndex() == 0 && gs.coins() == 0;
+  if (fresh) {
+    gs.SetCurrentAreaIndex(random_.Range(0, 30));
+    // Half the runs begin on an area's last stage, so that its end, gift and reward panel come soon.
+    gs.SetCurrentStageIndex(random_.Value() < 0.5f ? Constants::STAGES_PER_AREA - 1
+                                                   : random_.Range(0, Constants::STAGES_PER_AREA));
+    gs.SetCoins(random_.Range(0, 40) * 50);
+  }
   std::weak_ptr<Checker> weak = checker_;
   game_.runtime().AddFrameStartHook([weak] {
     if (auto checker = weak.lock()) checker->Check();
@@ -359,10 +395,29 @@ void Monkey::Act() {
   // Wild spells and calm ones, so that the bot also gets far enough to meet area ends, gifts and prompts.
   const float time = game_.runtime().clock().time();
   if (time >= spellEnds_) {
-    calm_ = random_.Value() < 0.5f;
-    spellEnds_ = time + random_.Range(5.0f, 25.0f);
+    // Short wild spells between long calm ones: any tap on the play area drops the piece on offer, and
+    // back or the coin counter leave the stage, so a stage is only ever finished in a calm spell.
+    calm_ = !calm_;
+    spellEnds_ = time + (calm_ ? random_.Range(10.0f, 60.0f) : random_.Range(3.0f, 15.0f));
   }
-  if (random_.Value() < kAdButtonChancePerFrame) {
+  // A button that has just come up is where a hurried player's double tap lands, often while it is still
+  // popping in, or as it leaves.
+  std::set<const Button*> visible;
+  for (const auto& [button, point] : VisibleButtons()) {
+    visible.insert(button);
+    const std::string& name = button->sceneObject().name();
+    // The controls that come back with every stage (restart, coins, back) are left to the random presses.
+    const bool everyStage = name == "ResetButton" || name == "CoinCounter" || name == "BackButton";
+    if (!calm_ && !everyStage && !visible_.contains(button) && random_.Value() < kNewButtonDoubleTap) {
+      const int first = random_.Range(0, 16);
+      TapAt(point, first);
+      TapAt(point, first + random_.Range(2, 10));
+      summary_.presses += 2;
+      ++summary_.doubleTaps;
+    }
+  }
+  visible_ = std::move(visible);
+  if (!calm_ && random_.Value() < kAdButtonChancePerFrame) {
     // The ad buttons show rarely and briefly; a player who sees one is tempted.
     for (const auto& [button, point] : VisibleButtons()) {
       const std::string& name = button->sceneObject().name();
@@ -373,10 +428,12 @@ void Monkey::Act() {
       }
     }
   }
-  if (random_.Value() >= kChancePerFrame * (calm_ ? 0.1f : 1.0f)) return;
+  if (calm_ || random_.Value() >= kChancePerFrame) return;
   const float what = random_.Value();
   if (what < 0.6f) {
     auto buttons = VisibleButtons();
+    // Half the time a deliberate player, who waits for a button to come in fully; else a hurried one.
+    if (random_.Value() < 0.5f) std::erase_if(buttons, [](const auto& b) { return !b.first->IsFullyShown(); });
     if (buttons.empty()) return;
     const auto& [button, point] = buttons[static_cast<std::size_t>(random_.Range(0, static_cast<std::int32_t>(buttons.size())))];
     TapAt(point, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ class Monkey {
     float brokenAt = 0.0f;        ///< game time of the frame it broke in
   };
 
-  /// `seed` drives every choice of the monkey and the bot's aim; the game's own generator is untouched.
+  /// `seed` drives every choice of the monkey and the bot's aim; the game's own generator is untouched. A
+  /// game that has not begun on a fresh store is moved first to a stage and coins drawn from the seed.
   Monkey(GameSession& game, std::int32_t seed);
   Monkey(const Monkey&) = delete;
   Monkey& operator=(const Monkey&) = delete;
@@ -70,11 +72,12 @@ class Monkey {
   AutoPlayer bot_;
   Summary summary_;
   std::vector<PointerEvent> pointer_;
+  std::set<const Button*> visible_;  ///< the buttons on screen at the last look
   bool adSeen_ = false;        ///< the ad on screen was counted
   int closeAdAtFrame_ = -1;    ///< frames into the ad at which to close it early; -1: let it run
   int adFrames_ = 0;
   float failAdsAt_ = -1.0f;
-  bool calm_ = false;          ///< in a calm spell the monkey acts a tenth as often
+  bool calm_ = false;          ///< in a calm spell only the bot plays (and ads may still close early)
   float spellEnds_ = 0.0f;    ///< game time at which the ad service starts failing; -1: done
   std::shared_ptr<Checker> checker_;
 };

@@ -7,6 +7,8 @@ namespace isle {
 
 Color Color::FromHsv(float h, float s, float v, float alpha) {
   if (s <= 0.0f) return {v, v, v, alpha};
+  // A stored colour may hold anything; the sector below is an integer conversion, undefined for these.
+  if (!std::isfinite(h)) h = 0.0f;
   h = h - std::floor(h);
   const float sector = h * 6.0f;
   const int i = static_cast<int>(std::floor(sector)) % 6;

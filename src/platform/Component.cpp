@@ -23,4 +23,6 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::Log(std::string_view line) const { runtime().log().Write(line); }
 
+void Component::Warn(std::string_view line) const { runtime().log().Warn(line); }
+
 }  // namespace isle

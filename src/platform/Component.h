@@ -51,6 +51,8 @@ class Component : public std::enable_shared_from_this<Component> {
 
   /// Writes one plain line to the game's log.
   void Log(std::string_view line) const;
+  /// Writes a line that reports a fault to the game's log, which keeps it even if a crash follows.
+  void Warn(std::string_view line) const;
 
  protected:
   virtual void OnCreate() {}

@@ -1,13 +1,14 @@
 #include "platform/LocalAnalyticsSink.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/RotatingFile.h"
 #include "platform/Runtime.h"
 #include "platform/ServiceThread.h"
 
@@ -21,9 +22,9 @@ using Json = nlohmann::ordered_json;
 /// 0.100000001490116 that a plain widening to double would print).
 Json FloatJson(float value) {
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  if (result.ec != std::errc()) return static_cast<double>(value);
-  *result.ptr = '\0';
+  const auto result = fmt::format_to_n(text, sizeof text - 1, "{}", value);
+  if (result.size >= sizeof text) return static_cast<double>(value);
+  *result.out = '\0';
   return std::strtod(text, nullptr);
 }
 
@@ -116,14 +117,16 @@ void LocalAnalyticsSink::WriteLine(const std::string& line) {
   if (!file && !fileFailed) {
     std::error_code ignored;
     std::filesystem::create_directories(_filePath.parent_path(), ignored);
-    file.reset(std::fopen(_filePath.c_str(), "a"));
+    file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
     // An outside service fails silently; the events stay in memory.
-    fileFailed = !file;
+    if (!file->Open()) {
+      file.reset();
+      fileFailed = true;
+    }
   }
   if (!file) return;
-  std::fputs(line.c_str(), file.get());
-  std::fputc('\n', file.get());
-  std::fflush(file.get());
+  // One write per line, so a crash or a kill never leaves half a line for the reader.
+  file->Append(line + '\n');
 }
 
 }  // namespace isle

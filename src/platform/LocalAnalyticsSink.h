@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 namespace isle {
 
 class Runtime;
+class RotatingFile;
 class ServiceThread;
 
 /// The desktop build's analytics service: every event becomes one JSON object on its own line of
@@ -22,7 +23,8 @@ class ServiceThread;
 /// while it goes on and nothing is lost in a crash:
 ///   {"time": 12.5, "name": "Start Level", "params": [{"name": "Level", "type": "int", "value": 0}, ...]}
 /// "time" is real seconds since the run started; "type" is "int", "bool", "float" or "string". An app
-/// activation is the line {"time": 0.0, "activateApp": true}, which has no "name".
+/// activation is the line {"time": 0.0, "activateApp": true}, which has no "name". Past maxFileBytes the
+/// file becomes "analytics.jsonl.1" and a fresh one starts, so the two together stay bounded.
 /// Initialisation completes on a worker thread after a short delay, and its completion is delivered by
 /// Pump() on the main loop, as an SDK's would be. Events are kept in memory too, for tests.
 /// One per run: runtime.Shared<LocalAnalyticsSink>(). Main loop only.
@@ -36,6 +38,8 @@ class LocalAnalyticsSink : public AnalyticsService {
   };
 
   static constexpr std::string_view FILE_NAME = "analytics.jsonl";
+  /// Size at which the file is rotated: several hundred stages of events.
+  static constexpr std::uintmax_t MAX_FILE_BYTES = 2 * 1024 * 1024;
   /// Events kept by events(); the older half is forgotten when it fills. The file keeps everything.
   static constexpr std::size_t MAX_KEPT = 4096;
 
@@ -46,6 +50,8 @@ class LocalAnalyticsSink : public AnalyticsService {
 
   /// Real seconds from Initialize to its completion on the worker; read when Initialize is called.
   float initializeSeconds = 0.05f;
+  /// The rotation size; read when the first line is written.
+  std::uintmax_t maxFileBytes = MAX_FILE_BYTES;
 
   bool IsInitialized() const override { return initialized; }
   void Initialize(std::function<void()> completion) override;
@@ -69,16 +75,12 @@ class LocalAnalyticsSink : public AnalyticsService {
   std::thread::id workerThreadId() const;
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-
   double Now() const;
   void WriteLine(const std::string& line);
 
   Runtime& runtime;
   std::filesystem::path _filePath;
-  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<RotatingFile> file;
   bool fileFailed = false;  ///< opening failed once; the sink carries on in memory, silently
   bool initialized = false;
   int _nActivations = 0;

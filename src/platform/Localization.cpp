@@ -33,7 +33,7 @@ std::optional<std::string> Localization::Load() {
 std::string Localization::Translate(std::string_view key) {
   if (!loaded_) {
     // A broken table must not take the screens down: every label then keeps its source text.
-    if (auto fault = Load()) log_.Write(*fault);
+    if (auto fault = Load()) log_.Warn(*fault);
   }
   if (auto it = table_.find(key); it != table_.end()) return it->second;
   log_.Write("Missing translation for:" + std::string(key));

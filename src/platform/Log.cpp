@@ -1,43 +1,143 @@
 #include "platform/Log.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "platform/RotatingFile.h"
 
 namespace isle {
 
 namespace {
 
-void WriteLine(std::FILE* out, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  // Flushed per line so that the last words before a crash are in the file.
-  std::fflush(out);
+/// The logs with a file, for the crash handler; a slot is empty (nullptr) or one live log. More logs than
+/// slots only happens in tests, whose extra logs go unflushed on a crash.
+std::array<std::atomic<Log*>, 16> liveLogs{};
+
+void Register(Log* log) {
+  for (auto& slot : liveLogs) {
+    Log* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, log)) return;
+  }
 }
 
+void Unregister(Log* log) {
+  for (auto& slot : liveLogs) {
+    Log* expected = log;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+void WriteEveryLogsLastWords() {
+  for (auto& slot : liveLogs) {
+    if (const Log* log = slot.load()) log->WriteLastWords();
+  }
+}
+
+namespace {
+extern "C" void OnCrashSignal(int signal) {
+  WriteEveryLogsLastWords();
+  // The handler was reset on entry: the signal now does what it would have done without us.
+  std::raise(signal);
+}
 }  // namespace
 
 Log::Log() = default;
 
-Log::Log(const std::filesystem::path& dataDir) {
+Log::Log(const std::filesystem::path& dataDir, std::uintmax_t maxFileBytes) {
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);
   _filePath = dataDir / FILE_NAME;
-  file.reset(std::fopen(_filePath.c_str(), "a"));
-  if (!file) {
-    const std::string failedPath = _filePath.string();
-    _filePath.clear();
-    Write("Log file " + failedPath + " could not be opened; logging to stderr only");
+  file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
+  if (file->Open()) {
+    Register(this);
+    return;
   }
+  file.reset();
+  fileFailed = true;
+  const std::string failedPath = _filePath.string();
+  _filePath.clear();
+  Write("Log file " + failedPath + " could not be opened; logging to stderr only");
 }
 
-Log::~Log() = default;
+Log::~Log() {
+  Unregister(this);
+  const std::lock_guard lock(mutex);
+  FlushLocked();
+}
 
 void Log::Write(std::string_view line) {
   const std::lock_guard lock(mutex);
-  if (_stderrEnabled) WriteLine(stderr, line);
-  if (file) WriteLine(file.get(), line);
+  if (_stderrEnabled || fileFailed) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  if (file) {
+    Append(line);
+    if (std::chrono::steady_clock::now() - lastFlush >= FLUSH_INTERVAL) FlushLocked();
+  }
   for (const auto& [id, sink] : sinks) sink(line);
   if (_lines.size() == HISTORY_LINES) _lines.pop_front();
   _lines.emplace_back(line);
+}
+
+void Log::Warn(std::string_view line) {
+  Write(line);
+  Flush();
+}
+
+void Log::Flush() {
+  const std::lock_guard lock(mutex);
+  FlushLocked();
+}
+
+void Log::Append(std::string_view line) {
+  if (nPending + line.size() + 1 > pending.size()) FlushLocked();
+  if (line.size() + 1 > pending.size()) {
+    // Longer than the whole buffer: straight to the file.
+    std::string whole(line);
+    whole += '\n';
+    file->Append(whole);
+    return;
+  }
+  std::size_t n = nPending;
+  std::memcpy(pending.data() + n, line.data(), line.size());
+  n += line.size();
+  pending[n++] = '\n';
+  // Published after the bytes, so the crash handler never writes a line that is not there yet.
+  nPending = n;
+}
+
+void Log::FlushLocked() {
+  lastFlush = std::chrono::steady_clock::now();
+  if (!file || nPending == 0) return;
+  file->Append(std::string_view(pending.data(), nPending));
+  nPending = 0;
+}
+
+void Log::WriteLastWords() const {
+  // Async-signal-safe: one write of the buffer as it stands, no lock (the crashed thread may hold it).
+  const int fd = file ? file->fd() : -1;
+  const std::size_t n = nPending;
+  if (fd >= 0 && n > 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, pending.data(), n);
+  }
+}
+
+void Log::FlushOnCrash() {
+  struct sigaction action {};
+  action.sa_handler = OnCrashSignal;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kCrashSignals) sigaction(signal, &action, nullptr);
 }
 
 Log::SinkId Log::AddSink(Sink sink) {
@@ -59,7 +159,7 @@ void Log::SetStderrEnabled(bool enabled) {
 
 bool Log::stderrEnabled() const {
   const std::lock_guard lock(mutex);
-  return _stderrEnabled;
+  return _stderrEnabled || fileFailed;
 }
 
 std::vector<std::string> Log::lines() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -15,9 +17,14 @@
 
 namespace isle {
 
+class RotatingFile;
+
 /// The game's log of plain text lines. Each line goes, exactly as given (no prefix, no timestamp), to
 /// stderr, to "islestack.log" in the data directory, to every registered sink and to a bounded in-memory
 /// history, so tests can compare the game's fixed texts. Write may be called from any thread.
+/// The file is written in blocks: lines wait in a buffer until a warning, a full buffer, a second since the
+/// last write, Flush() or the log's end; FlushOnCrash() adds the crash signals. The file is bounded by
+/// rotation: past MAX_FILE_BYTES it becomes "islestack.log.1" and a fresh file starts.
 class Log {
  public:
   using Sink = std::function<void(std::string_view line)>;
@@ -27,18 +34,36 @@ class Log {
   static constexpr std::size_t HISTORY_LINES = 10000;
   /// The log file's name inside the data directory.
   static constexpr std::string_view FILE_NAME = "islestack.log";
+  /// Size at which the file is rotated. About 3 KB a stage: a few hundred stages fit in each of the two.
+  static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
+  /// Lines buffered before they are written; a longer wait is cut by FLUSH_INTERVAL.
+  static constexpr std::size_t BUFFER_BYTES = 16 * 1024;
+  /// The longest an ordinary line waits in the buffer, checked when the next line is written.
+  static constexpr std::chrono::milliseconds FLUSH_INTERVAL{1000};
 
   /// A log without a file: stderr, sinks and history only.
   Log();
   /// A log that also appends to `<dataDir>/islestack.log`; the directory is created when missing. When the
-  /// file cannot be opened the log says so once and carries on without it.
-  explicit Log(const std::filesystem::path& dataDir);
+  /// file cannot be opened the log says so once and carries on without it, copying every line to stderr
+  /// whatever SetStderrEnabled says, so the lines still reach someone.
+  explicit Log(const std::filesystem::path& dataDir, std::uintmax_t maxFileBytes = MAX_FILE_BYTES);
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
+  /// Writes what is still buffered.
   ~Log();
 
   /// Writes one line everywhere. A line break is added on stderr and in the file, never in sinks or lines().
   void Write(std::string_view line);
+  /// Writes a line that reports a fault (a damaged file, a content error, a failed save): like Write, then
+  /// the file is written at once, so the line survives a crash or a kill that follows.
+  void Warn(std::string_view line);
+  /// Writes the buffered lines to the file now.
+  void Flush();
+
+  /// From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first writes the buffered lines of every
+  /// live log, then dies of the same signal. For the program's main; a kill cannot be caught, which is
+  /// what FLUSH_INTERVAL bounds.
+  static void FlushOnCrash();
 
   /// Registers a sink that receives every later line; returns the id for RemoveSink (never 0). Sinks run
   /// on the writing thread under the log's lock: a sink must not call back into this log.
@@ -47,7 +72,7 @@ class Log {
   void RemoveSink(SinkId id);
 
   /// Turns the stderr copy on or off (benchmarks and the bot run silent); the file, sinks and history
-  /// still get every line.
+  /// still get every line. A log whose file could not be opened keeps stderr on.
   void SetStderrEnabled(bool enabled);
   bool stderrEnabled() const;
 
@@ -60,13 +85,19 @@ class Log {
   const std::filesystem::path& filePath() const { return _filePath; }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
+  void Append(std::string_view line);
+  void FlushLocked();
+  void WriteLastWords() const;
+  friend void WriteEveryLogsLastWords();
 
   mutable std::mutex mutex;
   std::filesystem::path _filePath;
-  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<RotatingFile> file;
+  bool fileFailed = false;  ///< a data directory was given but its file could not be opened
+  /// The lines not yet in the file. A fixed array, so that a signal handler can read it as it stands.
+  std::array<char, BUFFER_BYTES> pending{};
+  std::atomic<std::size_t> nPending{0};
+  std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
   std::vector<std::pair<SinkId, Sink>> sinks;
   SinkId nextSinkId = 1;
   bool _stderrEnabled = true;

@@ -25,7 +25,7 @@ void PhysicsScene::Add(RigidBody& rb) {
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
-    bodies_[slot] = rb.handle<RigidBody>();
+    bodies_[static_cast<std::size_t>(slot)] = rb.handle<RigidBody>();
   } else {
     slot = bodies_.size();
     bodies_.push_back(rb.handle<RigidBody>());
@@ -49,7 +49,7 @@ void PhysicsScene::Remove(RigidBody& rb) {
   world_.DestroyBody(rb.body);
   rb.body = {};
   if (slot < bodies_.size()) {
-    bodies_[slot].Reset();
+    bodies_[static_cast<std::size_t>(slot)].Reset();
     freeSlots_.push_back(slot);
   }
 }
@@ -57,7 +57,7 @@ void PhysicsScene::Remove(RigidBody& rb) {
 RigidBody* PhysicsScene::Find(std::uint64_t userValue) const {
   if (userValue == 0) return nullptr;
   const std::uint64_t slot = SlotOf(userValue);
-  return slot < bodies_.size() ? bodies_[slot].Get() : nullptr;
+  return slot < bodies_.size() ? bodies_[static_cast<std::size_t>(slot)].Get() : nullptr;
 }
 
 void PhysicsScene::Step(float gameSeconds) {

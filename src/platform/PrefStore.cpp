@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -201,13 +202,14 @@ bool AnyExists(const std::string& storePath) {
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(path)), log(target) {
+PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commitThread)
+    : _path(std::move(path)), log(target) {
   const std::string shownPath = _path.string();
   std::error_code error;
   const auto status = std::filesystem::status(_path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // Something else sits where the file belongs; it is not ours to move or delete.
-    log.Write(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -219,31 +221,38 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Write(fmt::format(
+      log.Warn(fmt::format(
           "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
           shownPath));
       return;
     }
-    log.Write(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+    log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
                           movedTo.string()));
     result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
-      log.Write(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+      log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
                             shownPath, sqlite3_errstr(code)));
       return;
     }
   }
 
   if (result == OpenResult::OPENED) {
-    writer = std::thread([this] { RunWriter(); });
+    if (commitThread == CommitThread::WRITER) {
+      try {
+        writer = std::thread([this] { RunWriter(); });
+      } catch (const std::system_error& threadError) {
+        log.Write(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
+                              shownPath, threadError.what()));
+      }
+    }
     return;
   }
   if (result == OpenResult::READ_ONLY) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
     return;
   }
   if (!fileExisted) {
-    log.Write(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
+    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
                           shownPath, sqlite3_errstr(code)));
     return;
   }
@@ -252,25 +261,29 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target) : _path(std::move(
   const bool readOnly = IsWriteProtected(_path);
   const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
   if (readCode != SQLITE_OK) {
-    log.Write(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
+    log.Warn(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                           "kept in memory only",
                           shownPath, sqlite3_errstr(readCode)));
   } else if (readOnly) {
-    log.Write(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
-    log.Write(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
+    log.Warn(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
                           "values, changes are kept in memory only",
                           shownPath, sqlite3_errstr(code)));
   }
 }
 
 PrefStore::~PrefStore() {
-  {
-    const std::lock_guard lock(queueMutex);
-    stopping = true;
+  std::unique_lock lock(queueMutex);
+  stopping = true;
+  if (writer.joinable()) {
+    lock.unlock();
+    wakeWriter.notify_all();
+    writer.join();
+  } else if (!unsaved.empty() && db != nullptr) {
+    CommitQueued(lock);  // one last try for what could not be saved
   }
-  wakeWriter.notify_all();
-  if (writer.joinable()) writer.join();
+  if (lock.owns_lock()) lock.unlock();
   Close();
 }
 
@@ -329,11 +342,15 @@ void PrefStore::EndBatch() {
 }
 
 void PrefStore::Queue(Changes& changes) {
-  {
-    const std::lock_guard lock(queueMutex);
-    queued.push_back(std::move(changes));
-    ++nQueued;
+  std::unique_lock lock(queueMutex);
+  queued.push_back(std::move(changes));
+  ++nQueued;
+  if (!writer.joinable()) {
+    // Commits on the writing thread: the caller's lock on the values keeps them in order.
+    CommitQueued(lock);
+    return;
   }
+  lock.unlock();
   wakeWriter.notify_one();
 }
 
@@ -349,9 +366,6 @@ void PrefStore::SetCommitObserver(CommitObserver newObserver) {
 }
 
 void PrefStore::RunWriter() {
-  // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up with
-  // memory as soon as it can be written again; only this thread touches them.
-  Changes unsaved;
   bool retriedAtExit = false;
   std::unique_lock lock(queueMutex);
   while (true) {
@@ -361,33 +375,41 @@ void PrefStore::RunWriter() {
       if (unsaved.empty() || retriedAtExit) break;
       retriedAtExit = true;
     }
-    // Changes that queued up behind the last commit go in one transaction: the file skips the states
-    // between them, but never holds part of one change.
-    std::vector<Changes> changes = std::move(queued);
-    queued.clear();
-    lock.unlock();
-
-    Changes merged = unsaved;
-    for (const Changes& change : changes) {
-      for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
-    }
-    std::string message;
-    const bool saved = Commit(merged, message) == SQLITE_OK;
-    if (!saved) LogFailedCommit(merged, message);
-
-    lock.lock();
-    if (saved) {
-      if (observer) {
-        if (!unsaved.empty()) observer(unsaved);
-        for (const Changes& change : changes) observer(change);
-      }
-      unsaved.clear();
-    } else {
-      unsaved = std::move(merged);
-    }
-    nCommitted += changes.size();
-    committed.notify_all();
+    CommitQueued(lock);
   }
+}
+
+void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
+  // Changes that queued up behind the last commit go in one transaction: the file skips the states
+  // between them, but never holds part of one change.
+  std::vector<Changes> changes = std::move(queued);
+  queued.clear();
+  lock.unlock();
+
+  Changes merged = unsaved;
+  for (const Changes& change : changes) {
+    for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
+  }
+  std::string message;
+  const bool saved = Commit(merged, message) == SQLITE_OK;
+  if (!saved) LogFailedCommit(merged, message);
+  // In the browser the file reaches persistent storage only when the page copies it there.
+  if (saved) BrowserPage::FilesChanged();
+
+  lock.lock();
+  if (saved) {
+    if (observer) {
+      if (!unsaved.empty()) observer(unsaved);
+      for (const Changes& change : changes) observer(change);
+    }
+    unsaved.clear();
+  } else {
+    // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up
+    // with memory as soon as it can be written again.
+    unsaved = std::move(merged);
+  }
+  nCommitted += changes.size();
+  committed.notify_all();
 }
 
 int PrefStore::Commit(const Changes& changes, std::string& message) {
@@ -421,7 +443,7 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
 void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  log.Write(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
+  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
                         keys, _path.string(), message));
 }
 
@@ -559,7 +581,7 @@ int PrefStore::LoadValues(sqlite3* from, ValueMap& into) const {
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.
-    log.Write(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+    log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
   }
   sqlite3_finalize(select);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,8 +25,8 @@ class Log;
 /// Every value is loaded into memory when the store opens, and memory stays the truth: a read is a map
 /// lookup and a write updates the map and queues the change for the store's writer thread, which commits
 /// the changes to the file in order, each synced before the next. So a write never waits for the disk, and
-/// a kill loses at most the change being written. Writes made inside one Batch reach the file in one
-/// commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
+/// a kill loses only what was not yet committed: the change being written and any that queued behind it in
+/// those milliseconds. Writes made inside one Batch reach the file in one commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
 /// file keep each other's writes of other keys. Keys are case-sensitive. An int and a float are different
 /// kinds: reading a key as the other kind gives the caller's default.
 /// Only a damaged file (not an SQLite store of this version, cut short, or failing SQLite's own check) is
@@ -43,13 +44,22 @@ class PrefStore {
   /// Writes by key, as one commit carries them to the file.
   using Changes = std::map<std::string, Value, std::less<>>;
   /// Told of every change once it is in the file: each write made outside a batch, and each batch whole,
-  /// in the order made. A kill leaves the file as it was after one of these. Runs on the writer thread and
-  /// must not call back into the store.
+  /// in the order made. A kill leaves the file as it was after one of these. Runs on the thread that
+  /// commits and must not call back into the store.
   using CommitObserver = std::function<void(const Changes& committed)>;
 
+  /// Where commits run. CALLER commits each change before Set returns, on the thread that made it: for
+  /// builds without threads (the browser's) and for tests of that way.
+  enum class CommitThread { WRITER, CALLER };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  static constexpr CommitThread DEFAULT_COMMIT_THREAD = CommitThread::CALLER;
+#else
+  static constexpr CommitThread DEFAULT_COMMIT_THREAD = CommitThread::WRITER;
+#endif
+
   /// Opens (or creates) the store at `path`, usually `<dataDir>/prefs.sqlite`. Never throws for a bad file.
-  /// `log` must outlive the store.
-  PrefStore(std::filesystem::path path, Log& log);
+  /// `log` must outlive the store. Where no writer thread can be started, commits run as with CALLER.
+  PrefStore(std::filesystem::path path, Log& log, CommitThread commitThread = DEFAULT_COMMIT_THREAD);
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
   /// Commits every change still queued, then closes the file.
@@ -106,17 +116,20 @@ class PrefStore {
   std::filesystem::path MoveAside() const;
   void Store(std::string_view key, const Value& value);
   void EndBatch();
-  /// Hands `changes` to the writer thread as one change. Called with `valuesMutex` held, so the queue keeps
+  /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `valuesMutex` held, so the queue keeps
   /// the order of the writes.
   void Queue(Changes& changes);
   void RunWriter();
+  /// Commits everything queued in one transaction. Called with `lock` on the queue held; lets go of it
+  /// while the commit runs.
+  void CommitQueued(std::unique_lock<std::mutex>& lock);
   /// Commits `changes` in one transaction; the SQLite result.
   int Commit(const Changes& changes, std::string& message);
   void LogFailedCommit(const Changes& changes, const std::string& message) const;
 
   std::filesystem::path _path;
   Log& log;
-  sqlite3* db = nullptr;  ///< set while opening, then used by the writer thread only
+  sqlite3* db = nullptr;  ///< set while opening, then used by the committing thread only
   sqlite3_stmt* upsert = nullptr;
 
   mutable std::recursive_mutex valuesMutex;  ///< recursive: a batch holds it while its writes run
@@ -128,6 +141,7 @@ class PrefStore {
   std::condition_variable wakeWriter;
   std::condition_variable committed;
   std::vector<Changes> queued;  ///< each a write or a whole batch, in order
+  Changes unsaved;  ///< writes whose commit failed, for the next one; only the committing thread's
   CommitObserver observer;
   std::uint64_t nQueued = 0;     ///< changes handed to the writer so far
   std::uint64_t nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)

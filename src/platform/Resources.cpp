@@ -12,18 +12,23 @@ constexpr const char* kTextExtensions[] = {".json", ".txt"};
 }
 
 std::vector<std::filesystem::path> Resources::DefaultRoots() {
-  std::vector<std::filesystem::path> roots;
-  if (const char* env = std::getenv("ISLE_ASSETS"); env != nullptr && *env != '\0') roots.emplace_back(env);
+  std::vector<std::filesystem::path> candidates;
+  if (const char* env = std::getenv("ISLE_ASSETS"); env != nullptr && *env != '\0') candidates.emplace_back(env);
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    roots.push_back(exe.parent_path() / "assets");
-    roots.push_back(exe.parent_path().parent_path() / "share" / "islestack" / "assets");
+    candidates.push_back(exe.parent_path() / "assets");
+    candidates.push_back(exe.parent_path().parent_path() / "share" / "islestack" / "assets");
   }
 #ifdef ISLE_SOURCE_ASSETS
-  roots.emplace_back(ISLE_SOURCE_ASSETS);
+  candidates.emplace_back(ISLE_SOURCE_ASSETS);
 #endif
-  return roots;
+  // One tree, never a blend: a file missing from the installed assets must show up as missing, not be
+  // quietly read from the build machine's source tree.
+  for (const auto& candidate : candidates) {
+    if (std::filesystem::is_directory(candidate, error)) return {candidate};
+  }
+  return {};
 }
 
 std::optional<std::filesystem::path> Resources::Locate(std::string_view path) const {

@@ -13,8 +13,9 @@ namespace isle {
 class Resources {
  public:
   explicit Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
-  /// The roots a game binary uses: $ISLE_ASSETS when set, "assets" beside the binary, the installed share
-  /// directory, then the source tree's assets.
+  /// The root a game binary uses: the first directory of $ISLE_ASSETS, "assets" beside the binary, the
+  /// installed share directory and the source tree's assets. Only that one: the game and its content check
+  /// read the same tree.
   static std::vector<std::filesystem::path> DefaultRoots();
 
   /// The resource's text, or nothing when no root holds it or it cannot be read.

@@ -4,6 +4,11 @@
 
 namespace isle {
 
+#ifdef __EMSCRIPTEN__
+ServiceThread::ServiceThread() = default;
+
+ServiceThread::~ServiceThread() = default;
+#else
 ServiceThread::ServiceThread() : worker([this] { Run(); }) {}
 
 ServiceThread::~ServiceThread() {
@@ -14,6 +19,7 @@ ServiceThread::~ServiceThread() {
   wake.notify_all();
   worker.join();
 }
+#endif
 
 void ServiceThread::Post(float seconds, Job job) {
   const auto delay = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -22,7 +28,9 @@ void ServiceThread::Post(float seconds, Job job) {
     const std::lock_guard lock(jobsMutex);
     jobs.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
   }
+#ifndef __EMSCRIPTEN__
   wake.notify_all();
+#endif
 }
 
 void ServiceThread::PostToMain(Job notification) {
@@ -31,6 +39,9 @@ void ServiceThread::PostToMain(Job notification) {
 }
 
 void ServiceThread::Pump() {
+#ifdef __EMSCRIPTEN__
+  RunDue(std::chrono::steady_clock::now());
+#endif
   std::vector<Job> due;
   {
     const std::lock_guard lock(outboxMutex);
@@ -41,10 +52,21 @@ void ServiceThread::Pump() {
 
 bool ServiceThread::WaitUntilIdle(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+#ifdef __EMSCRIPTEN__
+  // With no worker to wait for, the wait is spent running the jobs as they fall due.
+  for (auto now = std::chrono::steady_clock::now(); now <= deadline; now = std::chrono::steady_clock::now()) {
+    RunDue(now);
+    const std::lock_guard lock(jobsMutex);
+    if (jobs.empty() || jobs.begin()->first > deadline) return true;
+  }
+  const std::lock_guard lock(jobsMutex);
+  return jobs.empty() || jobs.begin()->first > deadline;
+#else
   std::unique_lock lock(jobsMutex);
   return idle.wait_until(lock, deadline, [this, deadline] {
     return !running && (jobs.empty() || jobs.begin()->first > deadline);
   });
+#endif
 }
 
 std::size_t ServiceThread::pendingNotifications() const {
@@ -52,6 +74,21 @@ std::size_t ServiceThread::pendingNotifications() const {
   return outbox.size();
 }
 
+#ifdef __EMSCRIPTEN__
+void ServiceThread::RunDue(std::chrono::steady_clock::time_point now) {
+  for (;;) {
+    Job job;
+    {
+      const std::lock_guard lock(jobsMutex);
+      if (jobs.empty() || jobs.begin()->first > now) return;
+      job = std::move(jobs.begin()->second);
+      jobs.erase(jobs.begin());
+    }
+    // A job may post more jobs; those due already run in this same pass, as a worker would run them.
+    job();
+  }
+}
+#else
 void ServiceThread::Run() {
   std::unique_lock lock(jobsMutex);
   while (!stopping) {
@@ -76,5 +113,7 @@ void ServiceThread::Run() {
     idle.notify_all();
   }
 }
+
+#endif
 
 }  // namespace isle

@@ -15,6 +15,8 @@ namespace isle {
 /// reports back onto the main loop. Outside services answer on threads of their own, while the game's code
 /// runs on the main loop only: so a job runs on the worker and posts its notification, and the notification
 /// runs in Pump(), which the component owning the service calls once per frame.
+/// The browser build has no threads: there the jobs run on the main loop too, in Pump() once they fall due,
+/// before the notifications; what callers see is the same order and the same real-time delays.
 class ServiceThread {
  public:
   using Job = std::function<void()>;
@@ -42,22 +44,37 @@ class ServiceThread {
   /// Notifications waiting for Pump.
   std::size_t pendingNotifications() const;
   /// The worker's id, so tests can tell which thread ran a handler.
+#ifdef __EMSCRIPTEN__
+  std::thread::id workerId() const { return mainThread; }
+#else
   std::thread::id workerId() const { return worker.get_id(); }
+#endif
 
  private:
+#ifdef __EMSCRIPTEN__
+  /// Runs the jobs due by `now`, in order.
+  void RunDue(std::chrono::steady_clock::time_point now);
+#else
   void Run();
+#endif
 
   mutable std::mutex jobsMutex;
+  std::multimap<std::chrono::steady_clock::time_point, Job> jobs;  ///< by due time; ties keep post order
+#ifndef __EMSCRIPTEN__
   std::condition_variable wake;
   std::condition_variable idle;
-  std::multimap<std::chrono::steady_clock::time_point, Job> jobs;  ///< by due time; ties keep post order
   bool running = false;
   bool stopping = false;
+#endif
 
   mutable std::mutex outboxMutex;
   std::vector<Job> outbox;
 
+#ifdef __EMSCRIPTEN__
+  std::thread::id mainThread = std::this_thread::get_id();
+#else
   std::thread worker;  ///< last, so it starts after the state above exists
+#endif
 };
 
 }  // namespace isle

@@ -63,7 +63,9 @@ void BaseController::TransitionToNextLevel() {
       base, 0.0f, 32.0f, 1.0f, Ease::QUAD_IN_OUT,
       [this, &base, y, z](const float& v) {
         const float x = v < 16.0f ? -v : 32.0f - v;
-        Log(fmt::format("{} -> {}", v, x));
+        // One line for the slide's end, not one per frame: the frames of every transition were most of
+        // a run's log.
+        if (v >= 32.0f) Log(fmt::format("{} -> {}", v, x));
         base.localPosition = {x, y, z};
       },
       {}, "pos");

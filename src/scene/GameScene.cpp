@@ -12,8 +12,8 @@
 #include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/RigidBody.h"
-#include "platform/Utilities.h"
 #include "platform/Runtime.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -119,7 +119,7 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
   }
   for (Constants::ObjectType kind : Constants::AllObjectTypes()) {
     if (Constants::HasTemplate(kind) && !have.contains(kind)) {
-      runtime.log().Write(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
+      runtime.log().Warn(fmt::format("No template for object type {}", Constants::ObjectTypeName(kind)));
     }
   }
 }
@@ -258,7 +258,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.light = environment.light;
   renderer.upgrades = upgrades;
 
-  logic.camera = built.camera.Get();
+  logic.camera = built.camera;
   logic.objectTemplates = objectTemplates;
 
   UiBuilder::Build(scene, built);

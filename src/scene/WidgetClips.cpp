@@ -22,21 +22,20 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-/// Tells presses which of the animator's states show `target`, and how long it takes to come in.
-void DeclarePresence(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
-                     float settleSeconds) {
+/// What a clip remembers from the moment its state was entered.
+struct Start {
+  float value = 0.0f;
+};
+}  // namespace
+
+void WidgetClips::DeclarePresence(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
+                                  float settleSeconds) {
   auto* presence = target.GetComponent<Presence>();
   if (presence == nullptr) presence = &target.AddComponent<Presence>();
   presence->animator = animator.handle<AnimationController>();
   presence->shownStates = std::move(shown);
   presence->settleSeconds = settleSeconds;
 }
-
-/// What a clip remembers from the moment its state was entered.
-struct Start {
-  float value = 0.0f;
-};
-}  // namespace
 
 float WidgetClips::PopCurve(float t) {
   t = std::clamp(t, 0.0f, 1.0f);

@@ -32,6 +32,11 @@ class WidgetClips {
   /// The area progress bar: "Part<n>" fills segment n, "Part<n>-loop" shows n segments full.
   static void ProgressBar(AnimationController& animator, std::vector<SceneObject*> segmentFills);
 
+  /// Tells presses which of the animator's states show `target`, and how long it takes to come in (see
+  /// Presence). The clips above declare theirs; a clip written by hand declares its own.
+  static void DeclarePresence(AnimationController& animator, SceneObject& target, std::vector<std::string> shown,
+                              float settleSeconds);
+
   /// Sine-shaped overshoot to 1: 0 → about 1.1 → 1 over t in 0..1.
   static float PopCurve(float t);
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two copies of the real binary on one data directory: the second says the directory is in use, exits with
-# status 3 and writes nothing there; once the first is killed with SIGKILL, the kernel has let go of its lock
+# status 3 and changes nothing there; once the first is killed with SIGKILL, the kernel has let go of its lock
 # and the next copy starts and plays from the progress the first one stored.
 set -euo pipefail
 
@@ -27,14 +27,16 @@ for _ in $(seq 100); do
 done
 [ "$(cat "$data/islestack.lock" 2>/dev/null)" = "$first_pid" ] || fail "the first copy never took the lock"
 
-log_lines=$(wc -l <"$data/islestack.log")
+# Held still, the first copy keeps its lock and writes nothing, so whatever changes now is the second's.
+kill -STOP "$first_pid"
+before=$(cd "$data" && stat -c '%n %s %y' * | sort)
 status=0
 "$game" --headless --autoplay --stages 1 --data-dir "$data" >"$work/second.out" 2>"$work/second.err" || status=$?
 [ "$status" -eq 3 ] || fail "the second copy exited with $status, not 3"
 grep -q "islestack: the data directory $data is in use by another copy of the game (process $first_pid)" \
   "$work/second.err" || fail "no clear message: $(cat "$work/second.err")"
 [ ! -s "$work/second.out" ] || fail "the second copy played: $(cat "$work/second.out")"
-[ "$(wc -l <"$data/islestack.log")" -eq "$log_lines" ] || fail "the second copy wrote the log"
+[ "$(cd "$data" && stat -c '%n %s %y' * | sort)" = "$before" ] || fail "the second copy wrote into the data directory"
 kill -0 "$first_pid" || fail "the first copy is gone"
 
 # A crash of the holder releases the directory.

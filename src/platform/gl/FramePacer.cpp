@@ -7,9 +7,10 @@
 namespace isle {
 
 namespace {
-/// A frame shorter than this share of the period did not wait for the display.
+/// Frames that take less than this share of the period on average did not wait for the display.
 constexpr double UNPACED_SHARE = 0.5;
-/// This many such frames in a row, about a second's worth, and vsync is taken to be absent.
+/// The average is taken over this many frames, about a second's worth; one slow frame (a stall, a busy
+/// machine) does not decide it.
 constexpr int UNPACED_FRAMES = 60;
 /// A wait for the GPU gives up after this long: a lost context must not hang the loop.
 constexpr GLuint64 FENCE_TIMEOUT_NS = 1'000'000'000;
@@ -20,7 +21,7 @@ FramePacer::FramePacer(double rate, bool vsync)
       vsync_(vsync),
       period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_))),
       due_(Clock::now()),
-      lastFrame_(Clock::now()) {}
+      measureStart_(Clock::now()) {}
 
 FramePacer::~FramePacer() {
   if (fence_ != nullptr) glDeleteSync(static_cast<GLsync>(fence_));
@@ -37,13 +38,14 @@ void FramePacer::FramePresented() {
   glFlush();
 
   const Clock::time_point now = Clock::now();
-  if (vsync_) {
-    const auto took = now - lastFrame_;
-    fastFrames_ = took < std::chrono::duration_cast<Clock::duration>(period_ * UNPACED_SHARE) ? fastFrames_ + 1 : 0;
-    if (fastFrames_ >= UNPACED_FRAMES) {
+  if (vsync_ && ++measuredFrames_ == UNPACED_FRAMES) {
+    const auto average = (now - measureStart_) / UNPACED_FRAMES;
+    if (average < std::chrono::duration_cast<Clock::duration>(period_ * UNPACED_SHARE)) {
       vsync_ = false;
       due_ = now;
     }
+    measuredFrames_ = 0;
+    measureStart_ = now;
   }
   if (!vsync_) {
     // Frames are due on a steady beat; one that ran late moves the beat rather than rushing the next ones.
@@ -51,7 +53,6 @@ void FramePacer::FramePresented() {
     if (due_ < now - period_) due_ = now;
     if (due_ > now) std::this_thread::sleep_until(due_);
   }
-  lastFrame_ = Clock::now();
 }
 
 }  // namespace isle

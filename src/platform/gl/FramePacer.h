@@ -12,7 +12,8 @@ namespace isle {
 ///   otherwise queues frames by the thousand and its memory grows with the frame rate.
 /// - Without vsync the loop keeps to `rate` frames a second, sleeping out what is left of each frame's
 ///   share. Vsync that is asked for but does not pace the loop (the swap returns at once, frame after
-///   frame) counts as none: after a second of frames well above the display's rate the cap takes over.
+///   frame) counts as none: after a second of frames at well above the display's rate on average the cap
+///   takes over.
 ///
 /// Needs the window's GL context current in every call.
 class FramePacer {
@@ -37,9 +38,9 @@ class FramePacer {
   double rate_;
   bool vsync_;
   Clock::duration period_;
-  Clock::time_point due_;        ///< when the next frame may start, while capping
-  Clock::time_point lastFrame_;  ///< when the last frame was presented
-  int fastFrames_ = 0;           ///< frames in a row well under the period, while trusting vsync
+  Clock::time_point due_;           ///< when the next frame may start, while capping
+  Clock::time_point measureStart_;  ///< while trusting vsync: the start of the frames being averaged
+  int measuredFrames_ = 0;
   void* fence_ = nullptr;        ///< GLsync of the frame before
 };
 

@@ -1,5 +1,7 @@
 #include "platform/gl/MsaaLayer.h"
 
+#include <string>
+
 #include <epoxy/gl.h>
 
 #include "platform/gl/Shader.h"
@@ -82,25 +84,56 @@ void MsaaLayer::Begin(glm::ivec2 from, glm::ivec2 to) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void MsaaLayer::Composite() {
+void MsaaLayer::Composite(bool withDepth) {
+  Shader* shader = composite_.get();
+  bool depthByShader = false;
+  if (withDepth && directDepth_) {
+    // The parts' depth straight into the window's: where the layer holds nothing it writes the far plane
+    // over the water, which nothing drawn after the layer can lie behind.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    // A window whose depth format differs from the layer's refuses it: then the composite writes the depth.
+    directDepth_ = glGetError() == GL_NO_ERROR;
+  }
+  if (withDepth && !directDepth_) {
+    std::string error;
+    if (!compositeWithDepth_) {
+      compositeWithDepth_ =
+          Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl", "#define LAYER_DEPTH\n",
+                            error);
+    }
+    // Without it the effects are drawn over the parts; everything else stays right.
+    if (compositeWithDepth_) shader = compositeWithDepth_.get();
+    depthByShader = compositeWithDepth_ != nullptr;
+  }
+  withDepth = depthByShader;
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
   glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y,
-                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0u), GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glEnable(GL_SCISSOR_TEST);
-  composite_->Use();
-  composite_->Set("uLayer", 1);
-  composite_->Set("uLayerDepth", 2);
+  shader->Use();
+  shader->Set("uLayer", 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, depthTexture_);
+  if (withDepth) {
+    shader->Set("uLayerDepth", 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, depthTexture_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glActiveTexture(GL_TEXTURE0);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_ALWAYS);
-  glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   // The layer is premultiplied; the window's alpha stays opaque, so what is read back is what is seen.

@@ -12,8 +12,8 @@ class Shader;
 /// A multisampled layer over the window for what has edges worth smoothing (the parts): drawn into over a
 /// rectangle of the screen, resolved and laid over what framebuffer 0 already holds (the water and the sky,
 /// drawn single-sampled: smooth surfaces gain nothing from the samples, and they cover most of the screen).
-/// The layer keeps a premultiplied alpha, clear where nothing was drawn, and its depth goes into the
-/// window's with it, so that soft effects can be drawn after it single-sampled. Made at the viewport's size and the
+/// The layer keeps a premultiplied alpha, clear where nothing was drawn; its depth may go into the window's
+/// with it, so that soft effects can be drawn after it single-sampled. Made at the viewport's size and the
 /// quality level's samples. Needs a current GL context for its whole life.
 class MsaaLayer {
  public:
@@ -28,9 +28,10 @@ class MsaaLayer {
   /// Binds the layer and clears it within the rectangle from `from` to `to` (pixels from the bottom-left),
   /// scissored to it.
   void Begin(glm::ivec2 from, glm::ivec2 to);
-  /// Resolves the rectangle and lays it over framebuffer 0, its depth with it; framebuffer 0 stays bound,
-  /// with blending on, depth test on (LEQUAL) and culling off. One draw call.
-  void Composite();
+  /// Resolves the rectangle and lays it over framebuffer 0, its depth with it when `withDepth` (else the
+  /// window's depth is left as it was); framebuffer 0 stays bound, with blending on, depth testing as
+  /// `withDepth` and culling off. One draw call.
+  void Composite(bool withDepth);
 
  private:
   void Destroy();
@@ -43,6 +44,8 @@ class MsaaLayer {
   unsigned int depthTexture_ = 0;
   unsigned int emptyVertexArray_ = 0;
   std::unique_ptr<Shader> composite_;
+  std::unique_ptr<Shader> compositeWithDepth_;  ///< for a window that takes no depth blit from the layer
+  bool directDepth_ = true;                     ///< the window takes the layer's depth by a blit
   glm::ivec2 size_{0};
   int samples_ = 0;
   glm::ivec2 from_{0};

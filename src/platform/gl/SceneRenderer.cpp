@@ -518,15 +518,17 @@ struct SceneRenderer::Impl {
       // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
       const RenderQueue::ScreenRect& reach = queue.partsRect;
-      const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor(reach.min)) - 2, glm::ivec2(0), viewport);
-      const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil(reach.max)) + 2, glm::ivec2(0), viewport);
+      // Clamped as floats: an empty reach spans the whole float range, which no int holds.
+      const glm::vec2 limit(viewport);
+      const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
+      const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
       const glm::ivec2 size = to - from;
       stats.layerPixels = std::max(size.x, 0) * std::max(size.y, 0);
       if (size.x > 0 && size.y > 0) {
         msaa.Begin(from, to);
         DrawParts(frame, offsets);
         DrawSeeThrough(frame, offsets);
-        msaa.Composite();
+        msaa.Composite(!queue.effects.empty());
         ++stats.drawCalls;
       }
       DrawEffects(frame);

@@ -6,9 +6,13 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gl/ProgramCache.h"
+
 namespace isle {
 
 namespace {
+
+ProgramCache* cache = nullptr;
 
 std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
@@ -27,8 +31,7 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return std::string(text.data());
 }
 
-GLuint CompileStage(GLenum stage, std::string_view source, std::string& log) {
-  const std::string full = Shader::VersionHeader() + std::string(source);
+GLuint CompileStage(GLenum stage, const std::string& full, std::string& log) {
   const GLchar* text = full.c_str();
   const auto length = static_cast<GLint>(full.size());
   const GLuint shader = glCreateShader(stage);
@@ -92,21 +95,39 @@ std::string Shader::VersionHeader() {
   return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 }
 
+void Shader::UseCache(ProgramCache* programCache) { cache = programCache; }
+
 std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view vertexSource,
                                        std::string_view fragmentSource, std::string& error) {
+  const std::string vertexText = VersionHeader() + std::string(vertexSource);
+  const std::string fragmentText = VersionHeader() + std::string(fragmentSource);
+  std::unique_ptr<Shader> shader(new Shader());
+  shader->name_ = std::string(name);
+  const bool cached = cache != nullptr && cache->enabled();
+  const std::uint64_t key = cached ? cache->Key(vertexText, fragmentText) : 0;
+  if (cached) {
+    const GLuint program = glCreateProgram();
+    if (cache->Load(key, program)) {
+      shader->program_ = program;
+      return shader;
+    }
+    glDeleteProgram(program);
+  }
+
   std::string log;
-  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, log);
+  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexText, log);
   if (vertex == 0) {
     error = "shader \"" + std::string(name) + "\": vertex stage does not compile: " + log;
     return nullptr;
   }
-  const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, log);
+  const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentText, log);
   if (fragment == 0) {
     glDeleteShader(vertex);
     error = "shader \"" + std::string(name) + "\": fragment stage does not compile: " + log;
     return nullptr;
   }
   const GLuint program = glCreateProgram();
+  if (cached) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(program, vertex);
   glAttachShader(program, fragment);
   glLinkProgram(program);
@@ -120,9 +141,8 @@ std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view v
     glDeleteProgram(program);
     return nullptr;
   }
-  std::unique_ptr<Shader> shader(new Shader());
+  if (cached) cache->Store(key, program);
   shader->program_ = program;
-  shader->name_ = std::string(name);
   return shader;
 }
 

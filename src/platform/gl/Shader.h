@@ -14,6 +14,8 @@
 
 namespace isle {
 
+class ProgramCache;
+
 /// The text of one of the platform's shader files (src/platform/gl/shaders), put into the program at build
 /// time; an empty view for a name it does not hold.
 std::string_view PlatformShaderFile(std::string_view fileName);
@@ -42,6 +44,10 @@ class Shader {
   /// A stage's text from a file as FromFiles puts it together, without the version header; empty with the
   /// reason in `error` when a file is missing.
   static std::string Expand(std::string_view file, const Files& files, std::string& error);
+  /// Programs are linked from `cache` when it holds them and kept there when they are built from source;
+  /// nullptr (the default) builds every program from source. The window sets the game's cache for its
+  /// context; the cache must outlive every Create that follows.
+  static void UseCache(ProgramCache* cache);
   /// The #version line (and precisions) for the current context.
   static std::string VersionHeader();
 

@@ -68,8 +68,8 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   vbo_ = vbo;
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  auto attribute = [stride](GLuint index, GLint count, std::size_t offset) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto attribute = [](GLuint index, GLint count, std::size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
@@ -438,7 +438,7 @@ void UiRenderer::PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::
 }
 
 void UiRenderer::Report(Scene& scene, const std::string& line) {
-  if (reported_.insert(line).second) scene.runtime().log().Write(line);
+  if (reported_.insert(line).second) scene.runtime().log().Warn(line);
 }
 
 }  // namespace isle

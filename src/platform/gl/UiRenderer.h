@@ -24,9 +24,10 @@ class UiSystem;
 /// Every canvas is drawn in the order that hit testing uses (the hierarchy in order, children over their
 /// parents, later roots over earlier ones), hidden objects skipped: inactive, being destroyed, or scaled to
 /// zero anywhere up the hierarchy. Images are procedural shapes chosen by sprite name from the sprite set
-/// the game gives (UiSpriteSet), labels come from a glyph atlas. Every kind of widget has a shader build of
-/// its own, made the first time one is drawn, so that each pixel runs only its own shape's code; the quads
-/// go out in one buffer, one draw call per run of quads that share a build.
+/// the game gives (UiSpriteSet), labels come from a glyph atlas. Each kind of widget (text and plain shapes,
+/// buttons, hue strips, slider knobs, the set's pictures) has a shader build of its own, made the first
+/// time one is drawn, so that a pixel runs only its kind's code; the quads go out in one buffer, one draw
+/// call per run of quads that share a build.
 class UiRenderer {
  public:
   UiRenderer();

@@ -55,7 +55,7 @@ void AnimationController::Record(Verb verb) {
 }
 
 void AnimationController::Fault(std::string_view what, std::string_view name) const {
-  Log(fmt::format("AnimationController on \"{}\": {} \"{}\"", sceneObject().name(), what, name));
+  Warn(fmt::format("AnimationController on \"{}\": {} \"{}\"", sceneObject().name(), what, name));
 }
 
 void AnimationController::PlayState(std::string_view name) {

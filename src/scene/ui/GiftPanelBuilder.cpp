@@ -123,6 +123,7 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
         p->localScale = glm::vec3(*start * (1.0f - std::min(t / 0.12f, 1.0f)));
       }
     };
+    WidgetClips::DeclarePresence(giftAnimator, giftPanel, {"Show"}, 0.25f);
   }
   auto& gift = giftPanel.AddComponent<GiftContent>();
   gift.multiplyButtonAnimator = multiplyAnimator.handle<AnimationController>();

@@ -1,0 +1,17 @@
+# Copies the page's files into the site (cmake -DSOURCE=web -DSITE=build/web -P WebSiteFiles.cmake), with the
+# service worker keyed to this build, so a new build replaces what phones keep offline.
+file(COPY_FILE "${SOURCE}/index.html" "${SITE}/index.html" ONLY_IF_DIFFERENT)
+file(COPY_FILE "${SOURCE}/manifest.webmanifest" "${SITE}/manifest.webmanifest" ONLY_IF_DIFFERENT)
+foreach(size 192 512)
+  if(NOT EXISTS "${SITE}/icon-${size}.png" OR "${SOURCE}/make-icon.sh" IS_NEWER_THAN "${SITE}/icon-${size}.png")
+    execute_process(COMMAND "${SOURCE}/make-icon.sh" ${size} "${SITE}/icon-${size}.png" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+set(id "")
+foreach(name index.html islestack.js islestack.wasm islestack.data manifest.webmanifest icon-192.png icon-512.png)
+  file(SHA256 "${SITE}/${name}" hash)
+  string(APPEND id "${hash}")
+endforeach()
+string(SHA256 id "${id}")
+string(SUBSTRING "${id}" 0 16 ISLE_BUILD_ID)
+configure_file("${SOURCE}/service-worker.js" "${SITE}/service-worker.js" @ONLY)

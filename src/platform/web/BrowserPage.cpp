@@ -1,0 +1,68 @@
+#include "platform/web/BrowserPage.h"
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+
+namespace {
+double lastFrameMs = 0.0;
+double meanFrameMs = 0.0;
+}  // namespace
+
+// Called by the page.
+extern "C" {
+
+/// The browser's back gesture, as the key a phone's back button sends.
+EMSCRIPTEN_KEEPALIVE void isle_browser_back() {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  event.key.keysym.sym = SDLK_AC_BACK;
+  SDL_PushEvent(&event);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  SDL_PushEvent(&event);
+}
+
+/// The last loop body's time and a running mean of it, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double isle_browser_frame_ms() { return lastFrameMs; }
+EMSCRIPTEN_KEEPALIVE double isle_browser_mean_frame_ms() { return meanFrameMs; }
+}
+
+namespace isle {
+
+void BrowserPage::Attach() {
+  EM_ASM({
+    if (Module.isleAttached) Module.isleAttached();
+  });
+}
+
+void BrowserPage::FilesChanged() {
+  EM_ASM({
+    if (Module.isleSyncFiles) Module.isleSyncFiles();
+  });
+}
+
+void BrowserPage::FrameWorked(double milliseconds) {
+  if (lastFrameMs == 0.0) {
+    EM_ASM({ Module.isleFirstFrameAt = performance.now(); });
+  }
+  lastFrameMs = milliseconds;
+  // About the last second of frames.
+  meanFrameMs = meanFrameMs == 0.0 ? milliseconds : meanFrameMs + (milliseconds - meanFrameMs) / 60.0;
+}
+
+}  // namespace isle
+
+#else
+
+namespace isle {
+
+void BrowserPage::Attach() {}
+void BrowserPage::FilesChanged() {}
+void BrowserPage::FrameWorked(double) {}
+
+}  // namespace isle
+
+#endif

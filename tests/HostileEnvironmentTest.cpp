@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "TestRuntime.h"
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+
+// The real game on a data directory that fights back: a full disk, a read-only directory, file and mount,
+// a directory where the store file belongs. The game plays every time; a save that can be read is read and
+// never moved aside; what cannot be written stays in memory. As root, permissions do not bind root itself,
+// so those cases run the game as the unprivileged user "nobody"; the disk and mount cases need root.
+namespace isle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+constexpr uid_t kNobody = 65534;
+constexpr std::int32_t kArea = 2, kStage = 1, kCoins = 500;
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+/// A tmpfs of `kilobytes` mounted at `dir` for the test's lifetime (root only).
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& dir, int kilobytes) : dir_(dir) {
+    fs::create_directories(dir);
+    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  /// Makes the mount read-only in place.
+  bool RemountReadOnly() const {
+    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// The three  cases fail with the store as it stands (it moves an unwritable save aside and plays
+// from area 0); they are switched on with the store that reads what it cannot write.
+class HostileEnvironmentTest : public testing::Test {
+ protected:
+  /// A save part-way through the game, as an earlier run left it.
+  static void WriteSave(const fs::path& dataDir) {
+    fs::create_directories(dataDir);
+    Log log;
+    log.SetStderrEnabled(false);
+    PrefStore store(dataDir / "prefs.sqlite", log);
+    ASSERT_TRUE(store.IsPersistent());
+    store.SetInt("currentArea", kArea);
+    store.SetInt("currentStage", kStage);
+    store.SetInt("coins", kCoins);
+  }
+  /// The bot plays one stage on `dataDir`.
+  std::unique_ptr<test::ChildProcess> Play(const fs::path& dataDir, std::optional<uid_t> uid = std::nullopt) {
+    test::ChildProcess::Options options;
+    options.args = {"--headless", "--autoplay", "--stages", "1", "--data-dir", dataDir.string()};
+    options.outputDir = dir.path() / ("out" + std::to_string(nRuns++));
+    options.env = {{"ISLE_ASSETS", ""}};
+    options.uid = uid;
+    if (uid) options.program = CopyForAnyone();
+    auto game = std::make_unique<test::ChildProcess>(options);
+    game->Wait();
+    return game;
+  }
+  /// The game played, and from the stored position: the save was read.
+  static void ExpectPlayedFromTheSave(test::ChildProcess& game) {
+    EXPECT_EQ(game.ExitCode(), 0) << game.Stdout() << game.Stderr();
+    EXPECT_THAT(game.Stdout(), HasSubstr("area " + std::to_string(kArea) + " stage " + std::to_string(kStage) + ":"))
+        << game.Stdout();
+  }
+  static std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  /// The game with its assets in the test's directory, which any user can reach: the build tree may sit
+  /// where "nobody" cannot go (root's home).
+  fs::path CopyForAnyone() const {
+    const fs::path bin = dir.path() / "bin";
+    if (!fs::exists(bin / "islestack")) {
+      fs::create_directories(bin);
+      std::error_code linkError;
+      fs::create_hard_link(ISLE_GAME_BINARY, bin / "islestack", linkError);
+      if (linkError) fs::copy_file(ISLE_GAME_BINARY, bin / "islestack");
+      fs::copy(ISLE_SOURCE_ASSETS, bin / "assets", fs::copy_options::recursive);
+    }
+    return bin / "islestack";
+  }
+  /// The ids of the user that plays, and makes `path` that user's.
+  std::optional<uid_t> Player(const fs::path& path) const {
+    if (!IsRoot()) return std::nullopt;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      (void)::chown(entry.path().c_str(), kNobody, kNobody);
+    }
+    (void)::chown(path.c_str(), kNobody, kNobody);
+    return kNobody;
+  }
+
+  test::TempDir dir;
+  int nRuns = 0;
+};
+
+TEST_F(HostileEnvironmentTest, AFullDiskStillReadsTheSaveAndPlays) {
+  if (!IsRoot()) GTEST_SKIP() << "a small disk of its own needs root (a tmpfs mount)";
+  const fs::path disk = dir.path() / "disk";
+  SmallDisk small(disk, 512);
+  if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
+  const fs::path data = disk / "data";
+  WriteSave(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  {
+    // Fill every last block.
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  auto game = Play(data);
+  ExpectPlayedFromTheSave(*game);
+  EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite")) << "the save was moved aside: " << testing::PrintToString(Names(data));
+  for (const auto& name : Names(data)) EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
+}
+
+TEST_F(HostileEnvironmentTest, AReadOnlyMountIsReadAndLeftUnchanged) {
+  if (!IsRoot()) GTEST_SKIP() << "a read-only mount needs root";
+  const fs::path disk = dir.path() / "disk";
+  SmallDisk small(disk, 1024);
+  if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
+  const fs::path data = disk / "data";
+  WriteSave(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  ASSERT_TRUE(small.RemountReadOnly()) << std::strerror(errno);
+  auto game = Play(data);
+  ExpectPlayedFromTheSave(*game);
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
+  EXPECT_THAT(game->Stderr(), testing::Not(HasSubstr("damaged")));
+}
+
+TEST_F(HostileEnvironmentTest, AReadOnlyDirectoryIsReadAndLeftUnchanged) {
+  const fs::path data = dir.path() / "data";
+  WriteSave(data);
+  const auto player = Player(data);
+  const auto before = Names(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  auto game = Play(data, player);
+  fs::permissions(data, fs::perms::owner_all);
+  ExpectPlayedFromTheSave(*game);
+  EXPECT_EQ(Names(data), before);
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
+}
+
+TEST_F(HostileEnvironmentTest, AReadOnlyStoreFileIsReadAndLeftUnchanged) {
+  const fs::path data = dir.path() / "data";
+  WriteSave(data);
+  const auto player = Player(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  fs::permissions(data / "prefs.sqlite", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto game = Play(data, player);
+  ExpectPlayedFromTheSave(*game);
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
+  for (const auto& name : Names(data)) EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
+  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"), HasSubstr("is read-only; changes are kept in memory only"));
+}
+
+TEST_F(HostileEnvironmentTest, ADirectoryWhereTheStoreFileBelongsIsLeftAloneAndTheGamePlays) {
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data / "prefs.sqlite");
+  std::ofstream(data / "prefs.sqlite" / "keep.txt") << "mine";
+  auto game = Play(data);
+  EXPECT_EQ(game->ExitCode(), 0) << game->Stderr();
+  EXPECT_THAT(game->Stdout(), HasSubstr("area 0 stage 0:"));
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite" / "keep.txt"), "mine");
+  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"), HasSubstr("is not a file; keeping preferences in memory only"));
+}
+
+}  // namespace
+}  // namespace isle

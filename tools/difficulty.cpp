@@ -1,0 +1,332 @@
+// The difficulty report: the bot plays every stage of the chosen areas on its own, each from a fresh store set
+// to that stage, once per seed (a seed is one player), in parallel worker processes, and the report tells
+// how often each stage and each area is cleared at the first try, with 95 % Wilson intervals, how many
+// objects were lost and stages restarted, and which kinds were lost on what.
+//
+// Usage: difficulty [--areas FIRST-LAST] [--seeds N] [--skill S] [--jobs J] [--out DIR]
+// Defaults: areas 0-24, 16 seeds, skill 0.5, 4 jobs (at most 6), DIR = difficulty-report.
+// Writes DIR/report.md, DIR/curve.png (when gnuplot is installed) and DIR/runs.tsv (one line per play).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "content/Constants.h"
+#include "core/GameLogic.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "services/GameStorage.h"
+
+using namespace isle;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MAX_JOBS = 6;
+// A stage the bot has not finished in this much game time counts as not cleared (the bot skips long before).
+constexpr float STAGE_LIMIT_SECONDS = 900.0f;
+
+struct Options {
+  int firstArea = 0;
+  int lastArea = 24;
+  int nSeeds = 16;
+  float skill = 0.5f;
+  int nJobs = 4;
+  fs::path out = "difficulty-report";
+};
+
+struct Play {
+  int area = 0;
+  int stage = 0;
+  int seed = 0;
+  int nObjects = 0;
+  bool cleared = false;
+  bool firstTry = false;
+  bool skipped = false;
+  int nDrops = 0;
+  int nRestarts = 0;
+  std::vector<std::pair<int, int>> lost;  // kind, support kind (-1: the island)
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--areas" && hasValue) {
+      const std::string v = argv[++i];
+      const auto dash = v.find('-');
+      o.firstArea = std::atoi(v.substr(0, dash).c_str());
+      o.lastArea = dash == std::string::npos ? o.firstArea : std::atoi(v.substr(dash + 1).c_str());
+    } else if (arg == "--seeds" && hasValue) {
+      o.nSeeds = std::atoi(argv[++i]);
+    } else if (arg == "--skill" && hasValue) {
+      o.skill = std::strtof(argv[++i], nullptr);
+    } else if (arg == "--jobs" && hasValue) {
+      o.nJobs = std::atoi(argv[++i]);
+    } else if (arg == "--out" && hasValue) {
+      o.out = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  o.nJobs = std::clamp(o.nJobs, 1, MAX_JOBS);
+  return o.firstArea >= 0 && o.lastArea >= o.firstArea && o.nSeeds > 0 && o.skill >= 0.0f && o.skill <= 1.0f;
+}
+
+Play PlayOne(int area, int stage, int seed, float skill, const fs::path& scratch) {
+  Play play;
+  play.area = area;
+  play.stage = stage;
+  play.seed = seed;
+  fs::remove_all(scratch);
+  {
+    GameSession game(GameSession::Options::In(scratch));
+    game.Frames(2);
+    GameStorage& gs = game.storage();
+    gs.SetCurrentAreaIndex(area);
+    gs.SetCurrentStageIndex(stage);
+    // Back at the menu, as after a fresh start with this store: the stored stage is loaded.
+    game.logic().OnBackButtonClick(false);
+    game.Frames(2);
+    play.nObjects = static_cast<int>(game.logic().currentStage().size());
+    AutoPlayer bot(game, seed, skill);
+    bot.Play(1, STAGE_LIMIT_SECONDS);
+    if (!bot.results().empty()) {
+      const AutoPlayer::StageResult& r = bot.results().front();
+      play.cleared = !r.skipped;
+      play.skipped = r.skipped;
+      play.firstTry = r.firstTry && !r.skipped;
+      play.nDrops = r.nDrops;
+      play.nRestarts = r.nRestarts;
+    }
+    for (const auto& f : bot.failures()) play.lost.emplace_back(f.kind, f.support.value_or(-1));
+  }
+  fs::remove_all(scratch);
+  return play;
+}
+
+std::string ToLine(const Play& p) {
+  std::ostringstream line;
+  line << p.area << '\t' << p.stage << '\t' << p.seed << '\t' << p.nObjects << '\t' << p.cleared << '\t' << p.firstTry
+       << '\t' << p.skipped << '\t' << p.nDrops << '\t' << p.nRestarts << '\t';
+  for (const auto& [kind, support] : p.lost) line << kind << ':' << support << ',';
+  return line.str();
+}
+
+bool FromLine(const std::string& text, Play& p) {
+  std::istringstream line(text);
+  std::string lost;
+  if (!(line >> p.area >> p.stage >> p.seed >> p.nObjects >> p.cleared >> p.firstTry >> p.skipped >> p.nDrops >>
+        p.nRestarts)) {
+    return false;
+  }
+  line >> lost;
+  std::istringstream pairs(lost);
+  std::string item;
+  while (std::getline(pairs, item, ',')) {
+    const auto colon = item.find(':');
+    if (colon != std::string::npos) {
+      p.lost.emplace_back(std::atoi(item.substr(0, colon).c_str()), std::atoi(item.substr(colon + 1).c_str()));
+    }
+  }
+  return true;
+}
+
+struct Interval {
+  double rate;
+  double low;
+  double high;
+};
+
+// The Wilson score interval at 95 %: sound at the small counts and the rates near 0 and 1 measured here.
+Interval Wilson(int k, int n) {
+  if (n == 0) return {0.0, 0.0, 1.0};
+  constexpr double Z = 1.96;
+  const double p = static_cast<double>(k) / n;
+  const double z2n = Z * Z / n;
+  const double centre = (p + z2n / 2.0) / (1.0 + z2n);
+  const double half = Z / (1.0 + z2n) * std::sqrt(p * (1.0 - p) / n + z2n / (4.0 * n));
+  return {p, std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+std::string Percent(const Interval& i) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f %% (%.0f-%.0f)", 100.0 * i.rate, 100.0 * i.low, 100.0 * i.high);
+  return text;
+}
+
+std::string KindName(int kind) {
+  if (kind < 0) return "island";
+  return std::string(Constants::ObjectTypeName(static_cast<Constants::ObjectType>(kind)));
+}
+
+void RunWorker(const Options& o, int worker, const fs::path& file) {
+  std::ofstream out(file);
+  int index = 0;
+  const fs::path scratch = fs::temp_directory_path() / ("islestack-difficulty-" + std::to_string(::getpid()));
+  for (int area = o.firstArea; area <= o.lastArea; ++area) {
+    for (int stage = 0; stage < Constants::STAGES_PER_AREA; ++stage) {
+      for (int seed = 1; seed <= o.nSeeds; ++seed, ++index) {
+        if (index % o.nJobs != worker) continue;
+        out << ToLine(PlayOne(area, stage, seed, o.skill, scratch)) << '\n' << std::flush;
+      }
+    }
+  }
+}
+
+void WritePlot(const Options& o, const std::vector<std::pair<int, Interval>>& areas) {
+  {
+    std::ofstream data(o.out / "curve.dat");
+    for (const auto& [area, i] : areas)
+      data << area << ' ' << 100.0 * i.rate << ' ' << 100.0 * i.low << ' ' << 100.0 * i.high << '\n';
+    std::ofstream script(o.out / "curve.gp");
+    script << "set terminal png size 1000,520\n"
+           << "set output 'curve.png'\n"
+           << "set title 'First-try rate per area (bot at skill " << o.skill << ", " << o.nSeeds
+           << " players, 95 % Wilson intervals)'\n"
+           << "set xlabel 'area'\nset ylabel 'area cleared at the first try (%)'\n"
+           << "set yrange [0:105]\nset xrange [" << o.firstArea - 0.5 << ":" << o.lastArea + 0.5 << "]\n"
+           << "set grid ytics\nset key bottom left\n"
+           << "set object 1 rect from graph 0, first 40 to graph 1, first 70 fc rgb '#ddeeff' fs solid 0.5 noborder "
+              "behind\n"
+           << "plot 'curve.dat' using 1:2:3:4 with yerrorbars lc rgb '#cc3311' pt 7 title 'first try',"
+           << " '' using 1:2 with lines lc rgb '#cc3311' notitle\n";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(o.out.c_str()) != 0) _exit(127);
+    execlp("gnuplot", "gnuplot", "curve.gp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "difficulty: no plot: gnuplot did not run (scripts/setup installs it)\n");
+  }
+}
+
+void WriteReport(const Options& o, const std::vector<Play>& plays) {
+  std::map<std::pair<int, int>, std::vector<const Play*>> byStage;
+  for (const Play& p : plays) byStage[{p.area, p.stage}].push_back(&p);
+  std::ofstream md(o.out / "report.md");
+  md << "# Difficulty report\n\n"
+     << "The bot at skill " << o.skill << " played every stage of areas " << o.firstArea << "-" << o.lastArea
+     << " on its own, from a fresh store, once for each of " << o.nSeeds
+     << " players (seeds). A stage counts at the first try when it is completed with no object lost, no restart "
+        "and no skip; an area counts when the same player clears all three of its stages at the first try. Rates "
+        "carry 95 % Wilson intervals (in parentheses).\n\n";
+  md << "| area | objects | stage 0 | stage 1 | stage 2 | area first try | drops / stage | restarts / stage | skipped "
+        "|\n"
+     << "|---:|:---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  std::vector<std::pair<int, Interval>> curve;
+  for (int area = o.firstArea; area <= o.lastArea; ++area) {
+    std::string lengths;
+    std::string stageCells;
+    std::map<int, int> stagesFirstTry;  // seed -> stages cleared at the first try
+    double drops = 0.0, restarts = 0.0;
+    int nPlays = 0, skipped = 0;
+    for (int stage = 0; stage < Constants::STAGES_PER_AREA; ++stage) {
+      const auto& list = byStage[{area, stage}];
+      int k = 0;
+      for (const Play* p : list) {
+        k += p->firstTry ? 1 : 0;
+        stagesFirstTry[p->seed] += p->firstTry ? 1 : 0;
+        drops += p->nDrops;
+        restarts += p->nRestarts;
+        skipped += p->skipped ? 1 : 0;
+        ++nPlays;
+      }
+      lengths += (stage > 0 ? " / " : "") + std::to_string(list.empty() ? 0 : list.front()->nObjects);
+      stageCells += Percent(Wilson(k, static_cast<int>(list.size()))) + " | ";
+    }
+    int areaK = 0;
+    for (const auto& [seed, n] : stagesFirstTry) areaK += n == Constants::STAGES_PER_AREA ? 1 : 0;
+    const Interval areaRate = Wilson(areaK, static_cast<int>(stagesFirstTry.size()));
+    curve.emplace_back(area, areaRate);
+    char tail[160];
+    std::snprintf(tail, sizeof tail, "%.2f | %.2f | %d |", nPlays ? drops / nPlays : 0.0,
+                  nPlays ? restarts / nPlays : 0.0, skipped);
+    md << "| " << area << " | " << lengths << " | " << stageCells << "**" << Percent(areaRate) << "** | " << tail
+       << "\n";
+  }
+  // Which kinds were lost, and on what they had been aimed.
+  std::map<std::pair<int, int>, int> lost;
+  for (const Play& p : plays) {
+    for (const auto& pair : p.lost) lost[pair] += 1;
+  }
+  std::vector<std::pair<std::pair<int, int>, int>> ranked(lost.begin(), lost.end());
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  md << "\n## Lost objects: which kind, dropped onto what\n\n"
+     << "| kind lost | aimed onto | times |\n|---|---|---:|\n";
+  for (std::size_t i = 0; i < ranked.size() && i < 25; ++i) {
+    md << "| " << KindName(ranked[i].first.first) << " | " << KindName(ranked[i].first.second) << " | "
+       << ranked[i].second << " |\n";
+  }
+  md << "\n![First-try rate per area](curve.png)\n";
+  WritePlot(o, curve);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: difficulty [--areas FIRST-LAST] [--seeds N] [--skill 0..1] [--jobs 1..%d] [--out DIR]\n",
+                 MAX_JOBS);
+    return 2;
+  }
+  fs::create_directories(o.out);
+  std::vector<pid_t> workers;
+  for (int w = 0; w < o.nJobs; ++w) {
+    const pid_t child = fork();
+    if (child == 0) {
+      RunWorker(o, w, o.out / ("worker" + std::to_string(w) + ".tsv"));
+      _exit(0);
+    }
+    if (child < 0) {
+      std::fprintf(stderr, "difficulty: could not start a worker\n");
+      return 1;
+    }
+    workers.push_back(child);
+  }
+  bool allDone = true;
+  for (pid_t child : workers) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    allDone = allDone && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::vector<Play> plays;
+  std::ofstream runs(o.out / "runs.tsv");
+  runs << "area\tstage\tseed\tobjects\tcleared\tfirst_try\tskipped\tdrops\trestarts\tlost(kind:support)\n";
+  for (int w = 0; w < o.nJobs; ++w) {
+    const fs::path file = o.out / ("worker" + std::to_string(w) + ".tsv");
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      Play p;
+      if (FromLine(line, p)) {
+        plays.push_back(p);
+        runs << line << '\n';
+      }
+    }
+    in.close();
+    fs::remove(file);
+  }
+  std::sort(plays.begin(), plays.end(), [](const Play& a, const Play& b) {
+    return std::tie(a.area, a.stage, a.seed) < std::tie(b.area, b.stage, b.seed);
+  });
+  WriteReport(o, plays);
+  std::printf("%zu plays; report in %s\n", plays.size(), (o.out / "report.md").c_str());
+  return allDone ? 0 : 1;
+}
