@@ -199,6 +199,7 @@ void WritePlot(const Options& o, const std::vector<std::pair<int, Interval>>& ar
            << "set grid ytics\nset key bottom left\n"
            << "set object 1 rect from graph 0, first 40 to graph 1, first 70 fc rgb '#ddeeff' fs solid 0.5 noborder "
               "behind\n"
+           << "set label 1 'goal for areas 20-24: 40-70 %' at graph 0.99, first 67 right textcolor rgb '#557799'\n"
            << "plot 'curve.dat' using 1:2:3:4 with yerrorbars lc rgb '#cc3311' pt 7 title 'first try',"
            << " '' using 1:2 with lines lc rgb '#cc3311' notitle\n";
   }
