@@ -126,12 +126,14 @@ void PrintWriteStall() {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of a frame
   }
-  std::printf("\nmain-thread stall per preference write (%d writes, goal p99 < 0.5 ms): p50 %.4f ms, p99 %.4f ms, "
-              "max %.4f ms\n",
-              N_WRITES, Percentile(stallMs, 0.5), Percentile(stallMs, 0.99), Percentile(stallMs, 1.0));
-  std::printf("durable commit of one change (the stall per write when commits ran on the main thread, %zu "
-              "commits): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              durableMs.size(), Percentile(durableMs, 0.5), Percentile(durableMs, 0.99), Percentile(durableMs, 1.0));
+  std::printf(
+      "\nmain-thread stall per preference write (%d writes, goal p99 < 0.5 ms): p50 %.4f ms, p99 %.4f ms, "
+      "max %.4f ms\n",
+      N_WRITES, Percentile(stallMs, 0.5), Percentile(stallMs, 0.99), Percentile(stallMs, 1.0));
+  std::printf(
+      "durable commit of one change (the stall per write when commits ran on the main thread, %zu "
+      "commits): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+      durableMs.size(), Percentile(durableMs, 0.5), Percentile(durableMs, 0.99), Percentile(durableMs, 1.0));
   // The lines scripts/bench puts in its table.
   std::printf("figure: durable write stall, p99: %.4f ms\n", Percentile(stallMs, 0.99));
   std::printf("figure: durable commit on the writer thread, p99: %.3f ms\n", Percentile(durableMs, 0.99));

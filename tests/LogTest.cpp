@@ -130,6 +130,18 @@ TEST(LogTest, OrdinaryLinesWaitForAWarningAFlushOrTheEnd) {
   EXPECT_EQ(ReadFile(file), "progress\ndamaged\nmore progress\nlast words\n");
 }
 
+TEST(LogTest, ALineWaitsAtMostTheFlushIntervalWhileTheGameRuns) {
+  test::TempDir dir;
+  Log log(dir.path());
+  log.SetStderrEnabled(false);
+  log.Write("a quiet moment follows");
+  log.FlushIfDue();
+  EXPECT_EQ(ReadFile(log.filePath()), "");
+  std::this_thread::sleep_for(Log::FLUSH_INTERVAL + std::chrono::milliseconds(50));
+  log.FlushIfDue();  // the runtime's frame
+  EXPECT_EQ(ReadFile(log.filePath()), "a quiet moment follows\n");
+}
+
 TEST(LogTest, AFullBufferIsWrittenWithoutLosingOrSplittingLines) {
   test::TempDir dir;
   Log log(dir.path());

@@ -153,8 +153,8 @@ TEST_F(PrefStoreTest, IntsAndFloatsAreSeparateKinds) {
 }
 
 TEST_F(PrefStoreTest, KeysAreCaseSensitiveAndTakenAsTheyAre) {
-  const std::vector<std::pair<std::string, int32_t>> keys = {
-      {"coins", 1}, {"Coins", 2}, {"COINS", 3}, {"", 4}, {"key with spaces", 5}, {"ünïcode", 6}};
+  const std::vector<std::pair<std::string, int32_t>> keys = {{"coins", 1}, {"Coins", 2},           {"COINS", 3},
+                                                             {"", 4},      {"key with spaces", 5}, {"ünïcode", 6}};
   {
     auto store = OpenStore();
     for (const auto& [key, value] : keys) store->SetInt(key, value);
@@ -165,8 +165,8 @@ TEST_F(PrefStoreTest, KeysAreCaseSensitiveAndTakenAsTheyAre) {
 }
 
 TEST_F(PrefStoreTest, ValuesSurviveReopeningBitForBit) {
-  const std::vector<int32_t> ints = {0, 1, -1, 2, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()};
+  const std::vector<int32_t> ints = {
+      0, 1, -1, 2, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
   const std::vector<float> floats = {0.0f,
                                      -0.0f,
                                      0.1f,
@@ -340,16 +340,14 @@ TEST_P(DamagedPrefStoreTest, IsMovedAsideAndTheStoreStartsFromDefaults) {
   EXPECT_EQ(ReadBytes(moved[0]), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedPrefStoreTest,
-                         testing::Values(DamagedCase{"RandomBytes", RandomBytes}, DamagedCase{"TextFile", TextFile},
-                                         DamagedCase{"ForeignDatabase", ForeignDatabase},
-                                         DamagedCase{"WrongColumns", WrongColumns},
-                                         DamagedCase{"NewerVersion", NewerVersion},
-                                         DamagedCase{"CorruptTablePage", CorruptTablePage},
-                                         DamagedCase{"ShortByOneByte", ShortByOneByte},
-                                         DamagedCase{"ShortByOnePage", ShortByOnePage},
-                                         DamagedCase{"HeaderOnly", HeaderOnly}),
-                         [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPrefStoreTest,
+    testing::Values(DamagedCase{"RandomBytes", RandomBytes}, DamagedCase{"TextFile", TextFile},
+                    DamagedCase{"ForeignDatabase", ForeignDatabase}, DamagedCase{"WrongColumns", WrongColumns},
+                    DamagedCase{"NewerVersion", NewerVersion}, DamagedCase{"CorruptTablePage", CorruptTablePage},
+                    DamagedCase{"ShortByOneByte", ShortByOneByte}, DamagedCase{"ShortByOnePage", ShortByOnePage},
+                    DamagedCase{"HeaderOnly", HeaderOnly}),
+    [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PrefStoreTest, SideFilesOfADamagedStoreMoveAlong) {
   WriteBytes(path, "not a database at all");
@@ -495,9 +493,9 @@ TEST_F(PrefStoreTest, AFileThatCannotBeCreatedLeavesTheStoreInMemory) {
   PrefStore store(dir.path() / "notADirectory" / "prefs.sqlite", log);
   ExpectWorksInMemory(store);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference store " +
-                                                  (dir.path() / "notADirectory" / "prefs.sqlite").string() +
-                                                  " could not be opened ("));
+  EXPECT_THAT(log.lines()[0],
+              testing::StartsWith("Preference store " + (dir.path() / "notADirectory" / "prefs.sqlite").string() +
+                                  " could not be opened ("));
   EXPECT_THAT(log.lines()[0], testing::EndsWith("); keeping preferences in memory only"));
 }
 
@@ -594,8 +592,10 @@ TEST_F(MountedPrefStoreTest, AFullDiskAtStartKeepsTheSaveAndPlaysFromIt) {
     ExpectTheSave(*store);
     EXPECT_TRUE(DamagedFiles().empty());
     ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
-    EXPECT_THAT(log.lines()[0], testing::StartsWith("Preference store " + path.string() + " could not be opened for writing ("));
-    EXPECT_THAT(log.lines()[0], testing::EndsWith("); playing from its stored values, changes are kept in memory only"));
+    EXPECT_THAT(log.lines()[0],
+                testing::StartsWith("Preference store " + path.string() + " could not be opened for writing ("));
+    EXPECT_THAT(log.lines()[0],
+                testing::EndsWith("); playing from its stored values, changes are kept in memory only"));
     EXPECT_FALSE(store->IsPersistent());
     store->SetInt("coins", 150);
     EXPECT_EQ(store->GetInt("coins", 0), 150);
@@ -675,7 +675,9 @@ TEST_F(PrefStoreTest, AFailedWriteIsLoggedAndKeptForThisRun) {
 
 // What another program sees in the file while the game writes.
 struct FileReader {
-  explicit FileReader(const fs::path& path) { EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK); }
+  explicit FileReader(const fs::path& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  }
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
   ~FileReader() { sqlite3_close(db); }

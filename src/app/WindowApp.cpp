@@ -5,9 +5,9 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -154,7 +154,6 @@ class WindowLoop {
 #ifndef __EMSCRIPTEN__
       // (The browser stops calling a page nobody sees on its own.)
       if (running) window_->WaitForEvents(100);
-#endif
       // Still on screen behind another window: the still picture is kept drawn, a few times a second.
       if (window_->visible()) {
         const glm::ivec2 size = window_->drawableSize();
@@ -165,6 +164,7 @@ class WindowLoop {
         uiRenderer_->Render(runtime.scene(), size);
         window_->Present();
       }
+#endif
       last_ = std::chrono::steady_clock::now();
       return running;
     }
@@ -204,8 +204,8 @@ class WindowLoop {
     const bool wasCapping = pacer_->capping();
     pacer_->FramePresented();
     if (pacer_->capping() && !wasCapping) {
-      runtime.log().Write(fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second",
-                                      pacer_->rate()));
+      runtime.log().Write(
+          fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", pacer_->rate()));
     }
 #endif
     if (frame_ == 1) {
@@ -253,22 +253,28 @@ class WindowLoop {
   bool sceneError_ = false;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: the page calls the body once per animation frame, and Run never returns to
+// main, so the loop's state lives on the heap for as long as the page does.
+std::unique_ptr<WindowLoop> browserLoop;
+
+void BrowserFrame() {
+  const auto begun = std::chrono::steady_clock::now();
+  const bool running = browserLoop->Frame();
+  const auto worked = std::chrono::steady_clock::now() - begun;
+  BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(worked).count());
+  if (!running) emscripten_cancel_main_loop();
+}
+#endif
+
 }  // namespace
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
 #ifdef __EMSCRIPTEN__
-  // The browser owns the loop: the page calls the body once per animation frame, and this function never
-  // returns to main, so the loop's state lives on the heap for as long as the page does.
-  static std::unique_ptr<WindowLoop> loop;
-  loop = std::make_unique<WindowLoop>(line, dataDir);
-  if (!loop->Open()) return 1;
+  browserLoop = std::make_unique<WindowLoop>(line, dataDir);
+  if (!browserLoop->Open()) return 1;
   BrowserPage::Attach();
-  emscripten_set_main_loop([] {
-    const auto begun = std::chrono::steady_clock::now();
-    const bool running = loop->Frame();
-    BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
-    if (!running) emscripten_cancel_main_loop();
-  }, 0, true);
+  emscripten_set_main_loop(BrowserFrame, 0, true);
   return 0;
 #else
   WindowLoop loop(line, dataDir);

@@ -98,11 +98,12 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
   for (const DropPlanner::Candidate& c : candidates) {
     const DropPlanner::Outcome centre = planner.Try(offered, c.x);
     // Nothing lost comes first, standing up next (it keeps a top for what follows), then whether a tap a
-    // little early or late would hold as well.
+    // little early or late would keep it as well: balanced on a head, a drop stands only where aimed exactly.
+    const auto points = [](const DropPlanner::Outcome& o) { return o.upright ? 2 : (o.stays ? 1 : 0); };
     int score = 0;
     if (centre.stays) {
-      score = 2 + (centre.upright ? 4 : 0) + (planner.Try(offered, c.x - spread).stays ? 1 : 0) +
-              (planner.Try(offered, c.x + spread).stays ? 1 : 0);
+      score = 2 + (centre.upright ? 4 : 0) + points(planner.Try(offered, c.x - spread)) +
+              points(planner.Try(offered, c.x + spread));
     }
     if (score > bestScore || (score == bestScore && centre.tilt + 1.0f < bestTilt)) {
       bestScore = score;

@@ -29,8 +29,8 @@ constexpr float BEAM_HEIGHT_STEP = 0.35f;
 constexpr float BEAM_REACH = 3.2f;
 // units; an object whose bottom is this near another's top, over it, rests on it.
 constexpr float COVER_SLACK = 0.15f;
-// units between an object and one set down beside it.
-constexpr float BESIDE_GAP = 0.1f;
+// units a player leaves between an object and one set down beside it: room for a tap a little early or late.
+constexpr float BESIDE_GAP = 0.3f;
 // The base's top, 1 above the water.
 constexpr float ISLAND_TOP = 1.0f;
 // Spots closer than this are the same spot to a player's eye.

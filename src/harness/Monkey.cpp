@@ -10,6 +10,7 @@
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
+#include "ui/GameUI.h"
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"
@@ -31,6 +32,7 @@ constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may stil
 constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
 constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
 constexpr float kSlowMotionSeconds = 1.5f;        // real time; the reload comes after one second
+constexpr float kCollectSeconds = 2.0f;           // the gift pays out and the flow moves on at 1.2 s
 constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
 
 /// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
@@ -92,7 +94,8 @@ struct Monkey::Checker {
   int multipliesThisGift = 0;
   float menuShownSince = -1.0f;
   float noObjectSince = -1.0f;
-  float slowSince = -1.0f;  ///< real time since the game-time scale left 1
+  float slowSince = -1.0f;
+  float collectingSince = -1.0f;  ///< real time since the game-time scale left 1
   bool armed = false;
 
   Checker(GameSession& g, Summary& s) : game(g), summary(s) {}
@@ -292,7 +295,16 @@ struct Monkey::Checker {
       Expect(Shown("NextButton") || logic.gameRenderer->FindGift() != nullptr, "an area's end has its gift",
              fmt::format("{:.1f} s at the area's end with no gift and no open button", inState));
     }
-    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds) {
+    // Collecting takes the panel away a moment before the flow moves on; it must move on then.
+    const bool collecting = state == GameLogic::GIFT_OPENED && logic.gameUI->IsGiftBeingCollected();
+    if (!collecting) {
+      collectingSince = -1.0f;
+    } else if (collectingSince < 0.0f) {
+      collectingSince = now();
+    }
+    Expect(collectingSince < 0.0f || now() - collectingSince <= kCollectSeconds,
+           "a collected gift moves on to the next area", fmt::format("{:.1f} s collecting", now() - collectingSince));
+    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds && !collecting) {
       Expect(Shown("GiftPanel"), "an opened gift shows its reward",
              fmt::format("{:.1f} s opened with no reward panel", inState));
     }
@@ -398,7 +410,7 @@ void Monkey::Act() {
     // Short wild spells between long calm ones: any tap on the play area drops the piece on offer, and
     // back or the coin counter leave the stage, so a stage is only ever finished in a calm spell.
     calm_ = !calm_;
-    spellEnds_ = time + (calm_ ? random_.Range(10.0f, 60.0f) : random_.Range(3.0f, 15.0f));
+    spellEnds_ = time + (calm_ ? random_.Range(8.0f, 40.0f) : random_.Range(3.0f, 15.0f));
   }
   // A button that has just come up is where a hurried player's double tap lands, often while it is still
   // popping in, or as it leaves.

@@ -77,7 +77,7 @@ class Monkey {
   int closeAdAtFrame_ = -1;    ///< frames into the ad at which to close it early; -1: let it run
   int adFrames_ = 0;
   float failAdsAt_ = -1.0f;
-  bool calm_ = false;          ///< in a calm spell only the bot plays (and ads may still close early)
+  bool calm_ = true;           ///< in a calm spell only the bot plays (and ads may still close early); runs begin wild
   float spellEnds_ = 0.0f;    ///< game time at which the ad service starts failing; -1: done
   std::shared_ptr<Checker> checker_;
 };

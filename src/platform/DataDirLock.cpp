@@ -52,9 +52,10 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
     ::close(fd);
     fd = -1;
     if (error == EWOULDBLOCK) {
-      throw InUse(fmt::format("the data directory {} is in use by another copy of the game{}; this copy does not "
-                              "start, so that the two cannot overwrite each other's progress",
-                              dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
+      throw InUse(
+          fmt::format("the data directory {} is in use by another copy of the game{}; this copy does not "
+                      "start, so that the two cannot overwrite each other's progress",
+                      dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
     }
     _reason = fmt::format("the lock file {} could not be locked: {}", _path.string(), std::strerror(error));
     return;

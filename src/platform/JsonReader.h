@@ -26,7 +26,7 @@ class JsonReader {
   };
 
   struct Result {
-    nlohmann::json document;     ///< null when there is a fault
+    nlohmann::json document;  ///< null when there is a fault
     std::optional<Fault> fault;
   };
 

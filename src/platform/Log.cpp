@@ -82,7 +82,7 @@ void Log::Write(std::string_view line) {
   }
   if (file) {
     Append(line);
-    if (std::chrono::steady_clock::now() - lastFlush >= FLUSH_INTERVAL) FlushLocked();
+    if (std::chrono::steady_clock::now() - oldestPending >= FLUSH_INTERVAL) FlushLocked();
   }
   for (const auto& [id, sink] : sinks) sink(line);
   if (_lines.size() == HISTORY_LINES) _lines.pop_front();
@@ -99,8 +99,14 @@ void Log::Flush() {
   FlushLocked();
 }
 
+void Log::FlushIfDue() {
+  const std::lock_guard lock(mutex);
+  if (nPending > 0 && std::chrono::steady_clock::now() - oldestPending >= FLUSH_INTERVAL) FlushLocked();
+}
+
 void Log::Append(std::string_view line) {
   if (nPending + line.size() + 1 > pending.size()) FlushLocked();
+  if (nPending == 0) oldestPending = std::chrono::steady_clock::now();
   if (line.size() + 1 > pending.size()) {
     // Longer than the whole buffer: straight to the file.
     std::string whole(line);
@@ -117,7 +123,6 @@ void Log::Append(std::string_view line) {
 }
 
 void Log::FlushLocked() {
-  lastFlush = std::chrono::steady_clock::now();
   if (!file || nPending == 0) return;
   file->Append(std::string_view(pending.data(), nPending));
   nPending = 0;

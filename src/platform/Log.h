@@ -22,8 +22,9 @@ class RotatingFile;
 /// The game's log of plain text lines. Each line goes, exactly as given (no prefix, no timestamp), to
 /// stderr, to "islestack.log" in the data directory, to every registered sink and to a bounded in-memory
 /// history, so tests can compare the game's fixed texts. Write may be called from any thread.
-/// The file is written in blocks: lines wait in a buffer until a warning, a full buffer, a second since the
-/// last write, Flush() or the log's end; FlushOnCrash() adds the crash signals. The file is bounded by
+/// The file is written in blocks: lines wait in a buffer until a warning, a full buffer, FLUSH_INTERVAL
+/// (checked by each line and by FlushIfDue, which the runtime calls every frame), Flush() or the log's end;
+/// FlushOnCrash() adds the crash signals. The file is bounded by
 /// rotation: past MAX_FILE_BYTES it becomes "islestack.log.1" and a fresh file starts.
 class Log {
  public:
@@ -38,7 +39,7 @@ class Log {
   static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
   /// Lines buffered before they are written; a longer wait is cut by FLUSH_INTERVAL.
   static constexpr std::size_t BUFFER_BYTES = 16 * 1024;
-  /// The longest an ordinary line waits in the buffer, checked when the next line is written.
+  /// The longest an ordinary line waits in the buffer while the game runs.
   static constexpr std::chrono::milliseconds FLUSH_INTERVAL{1000};
 
   /// A log without a file: stderr, sinks and history only.
@@ -59,6 +60,8 @@ class Log {
   void Warn(std::string_view line);
   /// Writes the buffered lines to the file now.
   void Flush();
+  /// Writes the buffered lines when the oldest has waited FLUSH_INTERVAL. Cheap; called once a frame.
+  void FlushIfDue();
 
   /// From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first writes the buffered lines of every
   /// live log, then dies of the same signal. For the program's main; a kill cannot be caught, which is
@@ -97,7 +100,7 @@ class Log {
   /// The lines not yet in the file. A fixed array, so that a signal handler can read it as it stands.
   std::array<char, BUFFER_BYTES> pending{};
   std::atomic<std::size_t> nPending{0};
-  std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point oldestPending;  ///< when the first line now buffered was written
   std::vector<std::pair<SinkId, Sink>> sinks;
   SinkId nextSinkId = 1;
   bool _stderrEnabled = true;

@@ -142,7 +142,8 @@ bool IsCutShort(const std::filesystem::path& path) {
   // otherwise every page the file has begun must be whole.
   const std::uint64_t nPagesBegun = (size + pageSize - 1) / pageSize;
   const bool countValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
-  const std::uint64_t nPages = countValid ? std::max<std::uint64_t>(BigEndian(&header[28], 4), nPagesBegun) : nPagesBegun;
+  const std::uint64_t nPages =
+      countValid ? std::max<std::uint64_t>(BigEndian(&header[28], 4), nPagesBegun) : nPagesBegun;
   const std::uint64_t nWholePages = size / pageSize;
   if (nWholePages >= nPages) return false;
   const std::set<std::uint32_t> inWal = PagesInWal(path, pageSize);
@@ -183,8 +184,8 @@ int QuickCheck(sqlite3* db) {
     rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
       const auto* text = sqlite3_column_text(statement, 0);
-      rc = text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == "ok" ? SQLITE_OK
-                                                                                            : SQLITE_CORRUPT;
+      rc =
+          text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
     }
   }
   sqlite3_finalize(statement);
@@ -221,17 +222,17 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Warn(fmt::format(
-          "Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
-          shownPath));
+      log.Warn(
+          fmt::format("Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
+                      shownPath));
       return;
     }
     log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
-                          movedTo.string()));
+                         movedTo.string()));
     result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
       log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
-                            shownPath, sqlite3_errstr(code)));
+                           shownPath, sqlite3_errstr(code)));
       return;
     }
   }
@@ -241,8 +242,8 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
       try {
         writer = std::thread([this] { RunWriter(); });
       } catch (const std::system_error& threadError) {
-        log.Write(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
-                              shownPath, threadError.what()));
+        log.Warn(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
+                             shownPath, threadError.what()));
       }
     }
     return;
@@ -252,8 +253,8 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
     return;
   }
   if (!fileExisted) {
-    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only",
-                          shownPath, sqlite3_errstr(code)));
+    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only", shownPath,
+                         sqlite3_errstr(code)));
     return;
   }
   // The file is there but cannot be written: full disk, read-only mount or directory, an I/O error. It is
@@ -261,15 +262,17 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   const bool readOnly = IsWriteProtected(_path);
   const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
   if (readCode != SQLITE_OK) {
-    log.Warn(fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
-                          "kept in memory only",
-                          shownPath, sqlite3_errstr(readCode)));
+    log.Warn(
+        fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
+                    "kept in memory only",
+                    shownPath, sqlite3_errstr(readCode)));
   } else if (readOnly) {
     log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
-    log.Warn(fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
-                          "values, changes are kept in memory only",
-                          shownPath, sqlite3_errstr(code)));
+    log.Warn(
+        fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
+                    "values, changes are kept in memory only",
+                    shownPath, sqlite3_errstr(code)));
   }
 }
 
@@ -443,8 +446,8 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
 void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences",
-                        keys, _path.string(), message));
+  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
+                       _path.string(), message));
 }
 
 PrefStore::OpenResult PrefStore::Open(int& code) {
@@ -523,8 +526,7 @@ int PrefStore::ReadWithoutWriting() {
   int rc = SQLITE_OK;
   for (const std::string_view parameters : {"mode=ro", "mode=ro&immutable=1"}) {
     sqlite3* reader = nullptr;
-    rc = sqlite3_open_v2(FileUri(_path, parameters).c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                         nullptr);
+    rc = sqlite3_open_v2(FileUri(_path, parameters).c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
       sqlite3_extended_result_codes(reader, 1);
       sqlite3_busy_timeout(reader, BUSY_TIMEOUT_MS);
@@ -596,8 +598,7 @@ void PrefStore::Close() {
 
 std::filesystem::path PrefStore::MoveAside() const {
   const std::string original = _path.string();
-  const std::string base =
-      fmt::format("{}.damaged-{:%Y%m%d-%H%M%S}", original, fmt::localtime(std::time(nullptr)));
+  const std::string base = fmt::format("{}.damaged-{:%Y%m%d-%H%M%S}", original, fmt::localtime(std::time(nullptr)));
   std::string target = base;
   for (int n = 1; AnyExists(target); ++n) target = fmt::format("{}-{}", base, n);
 

@@ -26,9 +26,9 @@ class Log;
 /// lookup and a write updates the map and queues the change for the store's writer thread, which commits
 /// the changes to the file in order, each synced before the next. So a write never waits for the disk, and
 /// a kill loses only what was not yet committed: the change being written and any that queued behind it in
-/// those milliseconds. Writes made inside one Batch reach the file in one commit, all or none. Each commit upserts only the rows it changes, so two copies of the game on the same
-/// file keep each other's writes of other keys. Keys are case-sensitive. An int and a float are different
-/// kinds: reading a key as the other kind gives the caller's default.
+/// those milliseconds. Writes made inside one Batch reach the file in one commit, all or none. Each commit upserts only
+/// the rows it changes, so two copies of the game on the same file keep each other's writes of other keys. Keys are
+/// case-sensitive. An int and a float are different kinds: reading a key as the other kind gives the caller's default.
 /// Only a damaged file (not an SQLite store of this version, cut short, or failing SQLite's own check) is
 /// moved aside, and the store starts from defaults. A file that cannot be written (read-only, full disk,
 /// I/O error) stays as it is: the store plays from what it could read, and keeps changes in memory only.
@@ -116,8 +116,8 @@ class PrefStore {
   std::filesystem::path MoveAside() const;
   void Store(std::string_view key, const Value& value);
   void EndBatch();
-  /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `valuesMutex` held, so the queue keeps
-  /// the order of the writes.
+  /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `valuesMutex` held,
+  /// so the queue keeps the order of the writes.
   void Queue(Changes& changes);
   void RunWriter();
   /// Commits everything queued in one transaction. Called with `lock` on the queue held; lets go of it
@@ -141,7 +141,7 @@ class PrefStore {
   std::condition_variable wakeWriter;
   std::condition_variable committed;
   std::vector<Changes> queued;  ///< each a write or a whole batch, in order
-  Changes unsaved;  ///< writes whose commit failed, for the next one; only the committing thread's
+  Changes unsaved;              ///< writes whose commit failed, for the next one; only the committing thread's
   CommitObserver observer;
   std::uint64_t nQueued = 0;     ///< changes handed to the writer so far
   std::uint64_t nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)

@@ -29,7 +29,8 @@ Runtime::Runtime(RuntimeConfig config)
       lock_(std::make_unique<DataDirLock>(dataDir_)),
       log_(std::make_unique<Log>(dataDir_)) {
   log_->SetStderrEnabled(config.logToStderr);
-  if (!lock_->reason().empty()) log_->Write("Data directory not locked against other copies of the game: " + lock_->reason());
+  if (!lock_->reason().empty())
+    log_->Warn("Data directory not locked against other copies of the game: " + lock_->reason());
   prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.sqlite", *log_);
   physics_ = std::make_unique<PhysicsScene>();
   scene_ = std::make_unique<Scene>(*this);
@@ -54,6 +55,7 @@ void Runtime::Step(float realSeconds) {
   tweener_.Tick(clock_.deltaTime());
   scene_->FlushDestroyed();
   input_.EndFrame();
+  log_->FlushIfDue();
 }
 
 void Runtime::LoadScene(const std::function<void(Scene&)>& build) {
