@@ -123,7 +123,7 @@ resumed=$(grep -o 'Resumed at [0-9.]* s' "$work/data/islestack.log" | tail -1 | 
 wide=":$((500 + RANDOM % 400))"
 Xvfb "$wide" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb-wide.log" 2>&1 &
 wide_pid=$!
-for _ in $(seq 50); do DISPLAY="$wide" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do DISPLAY="$wide" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY="$wide" "$game" --data-dir "$work/wide" --fullscreen --frames 90 --screenshot "$artifacts/fullscreen.png" \
   >"$work/wide.log" 2>&1 || true
 kill "$wide_pid" 2>/dev/null || true
