@@ -400,5 +400,31 @@ TEST_F(IntegrityTest, TheGiftPanelsButtonsWaitForThePanelToComeIn) {
   EXPECT_TRUE(collect->IsFullyShown());
 }
 
+// The back key closes the top-most thing on screen, and only that.
+TEST_F(IntegrityTest, BackFoldsInTheSettingsAndClosesThePickerThenTheShopBeforeTheMenuActs) {
+  game.RunFor(0.5f);
+  const int menus = Count("Show Menu");
+  ASSERT_TRUE(PressWhenShown("SettingsButton"));
+  ASSERT_TRUE(game.RunUntil([&] { return FindButton("SoundToggle")->IsFullyShown(); }, 1.0f));
+  game.Back();
+  game.RunFor(0.5f);
+  EXPECT_EQ(Animator("SettingsButton").currentState(), "Default") << "the fold-out went in";
+  EXPECT_FALSE(RectTransform::IsShown(Object("SettingsPanel")));
+  EXPECT_EQ(Count("Show Menu"), menus) << "the menu under it was left alone";
+
+  ASSERT_TRUE(PressWhenShown("ShopButton"));
+  ASSERT_TRUE(PressWhenShown("ColorButton"));
+  game.RunFor(0.4f);
+  game.Back();
+  game.RunFor(0.4f);
+  EXPECT_FALSE(RectTransform::IsShown(Object("ColorPicker"))) << "the picker closed first";
+  EXPECT_TRUE(RectTransform::IsShown(Object("Shop")));
+  game.Back();
+  game.Frames(2);
+  EXPECT_FALSE(RectTransform::IsShown(Object("Shop")));
+  EXPECT_TRUE(RectTransform::IsShown(Object("Menu")));
+  EXPECT_EQ(logic.state, GameLogic::MENU);
+}
+
 }  // namespace
 }  // namespace isle

@@ -189,6 +189,8 @@ TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
     const auto it = file.find(key);
     return it == file.end() ? 0 : std::get<std::int32_t>(it->second);
   };
+  // What the start-up wrote may still be on its way to the file; it is not part of what is observed.
+  game.runtime().prefs().Flush();
   game.runtime().prefs().SetCommitObserver([&](const PrefStore::Changes& committed) {
     const std::lock_guard lock(mutex);
     commits.push_back(committed);

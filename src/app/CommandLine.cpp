@@ -79,6 +79,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       line.error = "unknown option " + arg;
     }
   }
+  if (!line.error && line.monkey && !line.headless) {
+    line.error = "--monkey plays without a window; use it with --headless";
+  }
   if (!line.error && line.headless && !line.screenshot.empty()) {
     line.error = "--screenshot needs the window; it cannot be used with --headless";
   }

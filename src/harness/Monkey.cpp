@@ -404,11 +404,11 @@ void Monkey::Act() {
     game_.runtime().Shared<LocalAdProvider>().loadsSucceed = false;
     ++summary_.adFailureSwitches;
   }
-  // Wild spells and calm ones, so that the bot also gets far enough to meet area ends, gifts and prompts.
+  // Short wild spells between longer calm ones, so that the bot also gets far enough to meet area ends,
+  // gifts and prompts: any tap on the play area drops the piece on offer, and back or the coin counter
+  // leave the stage, so a stage is only ever finished in a calm spell.
   const float time = game_.runtime().clock().time();
   if (time >= spellEnds_) {
-    // Short wild spells between long calm ones: any tap on the play area drops the piece on offer, and
-    // back or the coin counter leave the stage, so a stage is only ever finished in a calm spell.
     calm_ = !calm_;
     spellEnds_ = time + (calm_ ? random_.Range(8.0f, 40.0f) : random_.Range(3.0f, 15.0f));
   }

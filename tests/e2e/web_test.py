@@ -12,6 +12,7 @@ are printed and kept in web-figures.json there.
 Exits 77 (skipped, with the reason) when the web tool chain or the browser is not installed.
 """
 
+import base64
 import functools
 import http.server
 import json
@@ -171,7 +172,13 @@ class Game:
     def wait_for(self, expression, seconds, what):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            value = self.page.evaluate(expression)
+            try:
+                value = self.page.evaluate(expression)
+            except RuntimeError as error:
+                # Asked while the page is between two documents (just after a reload): ask the next one.
+                if "navigated" not in str(error) and "context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             self.page.pump(0.25)
@@ -182,21 +189,23 @@ class Game:
         self.earlier += ["--- " + line for line in self.page.console_lines()] + ["=== next load"]
         self.page.events.clear()
         if reload:
+            # A mark on the old document, so that only the new one's first frame counts.
+            self.page.evaluate("window.isleOldDocument = true")
             self.page.send("Page.reload", ignoreCache=False)
         else:
             self.page.send("Page.navigate", url=self.url)
-        self.wait_for("typeof Module === 'object' && Module.isleFirstFrameAt !== undefined", 180,
-                      "the game did not draw its first frame")
+        self.wait_for("!window.isleOldDocument && typeof Module === 'object' && Module.isleFirstFrameAt !== undefined",
+                      180, "the game did not draw its first frame")
 
-    def shot(self, name, scale=1.0):
-        """Saves a screenshot as an artifact and returns its pixels, at `scale` of the CSS size."""
+    def shot(self, name):
+        """Saves a screenshot as an artifact and returns its pixels, at a quarter of the CSS size (enough
+        to tell screens apart, and quick to read)."""
         data = self.page.send("Page.captureScreenshot", format="png")["data"]
-        import base64
         png = base64.b64decode(data)
         with open(os.path.join(self.artifacts, name + ".png"), "wb") as f:
             f.write(png)
         small = self.page.send("Page.captureScreenshot", format="png", clip={
-            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": scale / DENSITY * 0.25})["data"]
+            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": 0.25 / DENSITY})["data"]
         return decode_png(base64.b64decode(small))
 
     def tap(self, x, y):
@@ -284,8 +293,10 @@ def run(artifacts, work):
         back = game.shot("2-back")
         if sum("Setting progress to 0 / 0" in line for line in game.console()) < 2:
             raise Failure("the browser's back gesture did not return to the menu")
-        if changed_fraction(menu, back) > 0.5:
-            log("the menu after back differs from the first one in places (its animations)")
+        like_menu, like_play = changed_fraction(menu, back), changed_fraction(play, back)
+        log(f"after back the screen differs from the menu in {like_menu:.0%}, from play in {like_play:.0%}")
+        if like_menu >= like_play:
+            raise Failure("after the back gesture the screen looks like play, not like the menu")
         # A mouse works as well as a finger: a click on PLAY starts the stage again.
         game.click(*find_play_button(back))
         game.page.pump(2.0)
@@ -313,6 +324,7 @@ def run(artifacts, work):
         game.page.pump(2.0)
         game.shot("4-stage-complete")
         figures["taps_to_complete"] = taps
+        figures["wasm_memory_bytes"] = game.page.evaluate("Module.HEAP8.length")
         log(f"the first stage was complete after {taps} taps")
         # The commit reaches the browser's storage.
         game.wait_for("Module.isleSyncedAt !== undefined", 10, "the progress was not copied to storage")
@@ -382,6 +394,9 @@ def run(artifacts, work):
 def main():
     artifacts = os.environ.get("ISLE_ARTIFACTS") or os.path.join(ROOT, "build", "web-e2e-artifacts")
     os.makedirs(artifacts, exist_ok=True)
+    for name in os.listdir(artifacts):  # only this run's pictures
+        if name.endswith(".png"):
+            os.remove(os.path.join(artifacts, name))
     missing = [tool for tool in ("emcc", "chromium") if shutil.which(tool) is None]
     if missing:
         print(f"SKIPPED: the browser test needs {' and '.join(missing)} (install them with scripts/setup-web)",

@@ -27,8 +27,10 @@ void MsaaLayer::Destroy() {
 
 bool MsaaLayer::Ensure(glm::ivec2 size, int samples, std::string& error) {
   if (!composite_) {
+    if (compositeFailed_) return false;
     // Built on first use: a quality level without multisampling never pays for it.
     composite_ = Shader::FromFiles("composite", "composite.vert.glsl", "composite.frag.glsl", "", error);
+    compositeFailed_ = !composite_;
     if (!composite_) return false;
     glGenVertexArrays(1, &emptyVertexArray_);
   }

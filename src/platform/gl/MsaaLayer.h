@@ -45,7 +45,8 @@ class MsaaLayer {
   unsigned int emptyVertexArray_ = 0;
   std::unique_ptr<Shader> composite_;
   std::unique_ptr<Shader> compositeWithDepth_;  ///< for a window that takes no depth blit from the layer
-  bool directDepth_ = true;                     ///< the window takes the layer's depth by a blit
+  bool compositeFailed_ = false;  ///< tried once; the parts are then drawn straight into the window
+  bool directDepth_ = true;       ///< the window takes the layer's depth by a blit
   glm::ivec2 size_{0};
   int samples_ = 0;
   glm::ivec2 from_{0};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,7 @@ struct SceneRenderer::Impl {
   std::unique_ptr<Shader> skyShader;
   std::unique_ptr<Shader> particleShader;
   std::string error;  ///< the first shader that failed to build while drawing
+  std::set<const std::unique_ptr<Shader>*> failed;  ///< the slots whose shader did not build
 
   std::vector<std::unique_ptr<GpuMesh>> meshes;  // by batch
   std::unique_ptr<GpuMesh> waterGrid;            // the top face of a box of water, finely divided
@@ -144,7 +146,14 @@ struct SceneRenderer::Impl {
   /// The shader in `slot`, built on first use; nullptr (and the error kept) when it does not build.
   Shader* Build(std::unique_ptr<Shader>& slot, std::string_view name, std::string_view vertexFile,
                 std::string_view fragmentFile, const std::string& defines) {
-    if (!slot && error.empty()) slot = Shader::FromFiles(name, vertexFile, fragmentFile, defines, error);
+    if (slot || failed.contains(&slot)) return slot.get();
+    std::string why;
+    slot = Shader::FromFiles(name, vertexFile, fragmentFile, defines, why);
+    if (!slot) {
+      // Tried once: its pass is left out, the others still draw.
+      failed.insert(&slot);
+      if (error.empty()) error = why;
+    }
     return slot.get();
   }
 

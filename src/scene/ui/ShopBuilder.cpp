@@ -50,11 +50,16 @@ std::function<void()> Refusal(Handle<SceneObject> control, Handle<AnimationContr
   };
 }
 
-}  // namespace
+/// The card: the upgrade count, the upgrade button with its price, and the button that opens the picker.
+struct UpgradeCard {
+  Label* nUpgradesText;
+  SceneObject* upgrade;
+  Label* costText;
+  ButtonController* upgradeController;
+  SceneObject* colorButton;
+};
 
-void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
-  SceneObject& shopPanel = ui.Full("Shop", root);
-  shopPanel.localScale = glm::vec3(0.0f);
+UpgradeCard BuildUpgradeCard(const UiKit& ui, SceneObject& shopPanel) {
   SceneObject& shopCard = ui.Node("ShopCard", shopPanel, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 520.0f});
   ui.AddImage(shopCard, "rounded", UiKit::PANEL, false);
   ui.AddLabel(ui.Node("ShopTitle", shopCard, {0.5f, 1.0f}, {0.0f, -60.0f}, {800.0f, 90.0f}), "SHOP", 70.0f,
@@ -76,7 +81,18 @@ void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   SceneObject& colorButton = ui.Node("ColorButton", shopCard, {0.5f, 0.5f}, {220.0f, -60.0f}, {300.0f, 150.0f});
   ui.AddImage(colorButton, "button", UiKit::BUTTON);
   ui.AddLabel(ui.Full("ColorLabel", colorButton), "COLOR", 48.0f, Color::White(), true);
+  return {&nUpgradesText, &upgrade, &costText, &upgradeController, &colorButton};
+}
 
+/// The colour picker: the hue slider, buy and close, opened by the panel's "ColorPickerVisible" flag.
+struct ColorPicker {
+  Slider* slider;
+  SceneObject* buy;
+  Button* buyButton;
+  SceneObject* closePicker;
+};
+
+ColorPicker BuildColorPicker(const UiKit& ui, SceneObject& shopPanel) {
   // The picker opens over the shop's card, low on the screen, so the island it colours stays in sight.
   SceneObject& picker = ui.Node("ColorPicker", shopPanel, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 520.0f});
   picker.localScale = glm::vec3(0.0f);
@@ -97,8 +113,11 @@ void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   auto& shopAnimator = ui.Animator(shopPanel, {"PickerClosed", "PickerOpen"});
   UiKit::VisibilityFlag(shopAnimator, "ColorPickerVisible", "PickerClosed", "PickerOpen");
   WidgetClips::PopInOut(shopAnimator, picker, {"PickerOpen"});
+  return {&slider, &buy, &buyButton, &closePicker};
+}
 
-  // What an unaffordable press says, above the card.
+/// What an unaffordable press says, above the card: a banner that rises and fades.
+Handle<AnimationController> BuildShortOfCoins(const UiKit& ui, SceneObject& shopPanel) {
   SceneObject& shortOfCoins = ui.Node("NotEnoughCoins", shopPanel, {0.5f, 0.0f}, {0.0f, 780.0f}, {1000.0f, 120.0f});
   shortOfCoins.localScale = glm::vec3(0.0f);
   auto [shortMain, shortShadow] = ui.TextPair("NotEnoughCoinsLabel", shortOfCoins, {0.5f, 0.5f}, {0.0f, 0.0f},
@@ -106,27 +125,37 @@ void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   auto& shortAnimator = ui.Animator(shortOfCoins, {"Idle", "Show"});
   shortAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.4f});
   WidgetClips::Banner(shortAnimator, shortOfCoins, {shortMain, shortShadow}, "Show", 1.4f, 0.0f);
-  const Handle<AnimationController> shortHandle = shortAnimator.handle<AnimationController>();
+  return shortAnimator.handle<AnimationController>();
+}
 
-  upgradeController.textRegular = costText.handle<Label>();
+}  // namespace
+
+void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
+  SceneObject& shopPanel = ui.Full("Shop", root);
+  shopPanel.localScale = glm::vec3(0.0f);
+  const UpgradeCard card = BuildUpgradeCard(ui, shopPanel);
+  const ColorPicker picker = BuildColorPicker(ui, shopPanel);
+  const Handle<AnimationController> shortOfCoins = BuildShortOfCoins(ui, shopPanel);
+
+  card.upgradeController->textRegular = card.costText->handle<Label>();
   auto& shop = shopPanel.AddComponent<Shop>();
   shop.baseController = game.base;
-  shop.buyColorButton = buyButton.handle<Button>();
+  shop.buyColorButton = picker.buyButton->handle<Button>();
   shop.onUpgradeBought = Bind(game.gameRenderer, &GameRenderer::UpdateUpgradesVisbility);
-  shop.upgradeButton = upgradeController.handle<ButtonController>();
-  shop.nUpgradesText = nUpgradesText.handle<Label>();
-  shop.upgradeCostText = costText.handle<Label>();
+  shop.upgradeButton = card.upgradeController->handle<ButtonController>();
+  shop.nUpgradesText = card.nUpgradesText->handle<Label>();
+  shop.upgradeCostText = card.costText->handle<Label>();
   Handle<Shop> shopHandle = shop.handle<Shop>();
   // The button's own press look first, then the purchase.
-  ui.AddButton(upgrade, Bind(upgradeController.handle<ButtonController>(), &ButtonController::OnClick))
+  ui.AddButton(*card.upgrade, Bind(card.upgradeController->handle<ButtonController>(), &ButtonController::OnClick))
       .onClick.AddListener(Bind(shopHandle, &Shop::OnUpgradeButtonClick));
-  ui.AddButton(colorButton, Bind(shopHandle, &Shop::ShowColorPicker));
+  ui.AddButton(*card.colorButton, Bind(shopHandle, &Shop::ShowColorPicker));
   const Handle<GameUI> screens = game.gameUI->handle<GameUI>();
-  upgrade.GetComponent<Button>()->onRefused.AddListener(Refusal(upgrade.handle(), shortHandle, screens));
-  buyButton.onRefused.AddListener(Refusal(buy.handle(), shortHandle, screens));
-  buyButton.onClick.AddListener(Bind(shopHandle, &Shop::OnBuyColorButtonClicked));
-  ui.AddButton(closePicker, Bind(shopHandle, &Shop::HideColorPicker));
-  slider.onValueChanged.AddListener(Bind(shopHandle, &Shop::OnColorSliderValueChanged));
+  card.upgrade->GetComponent<Button>()->onRefused.AddListener(Refusal(card.upgrade->handle(), shortOfCoins, screens));
+  picker.buyButton->onRefused.AddListener(Refusal(picker.buy->handle(), shortOfCoins, screens));
+  picker.buyButton->onClick.AddListener(Bind(shopHandle, &Shop::OnBuyColorButtonClicked));
+  ui.AddButton(*picker.closePicker, Bind(shopHandle, &Shop::HideColorPicker));
+  picker.slider->onValueChanged.AddListener(Bind(shopHandle, &Shop::OnColorSliderValueChanged));
   game.gameUI->shop = shopHandle;
 }
 
