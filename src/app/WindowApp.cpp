@@ -154,8 +154,8 @@ class WindowLoop {
 #ifndef __EMSCRIPTEN__
       // (The browser stops calling a page nobody sees on its own.)
       if (running) window_->WaitForEvents(100);
-#endif
-      // Still on screen behind another window: the still picture is kept drawn, a few times a second.
+      // Still on screen behind another window: the still picture is kept drawn, a few times a second (a
+      // page's canvas keeps its last picture by itself).
       if (window_->visible()) {
         const glm::ivec2 size = window_->drawableSize();
         if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
@@ -165,6 +165,7 @@ class WindowLoop {
         uiRenderer_->Render(runtime.scene(), size);
         window_->Present();
       }
+#endif
       last_ = std::chrono::steady_clock::now();
       return running;
     }

@@ -27,14 +27,15 @@ display=":$((90 + RANDOM % 400))"
 Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A busy machine (a CI runner building beside us) can take many seconds to start a display and a window.
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
 
 # 1. The menu shows: the window is there and its pixels are the game's, not a blank window.
 "$game" --data-dir "$work/data" >"$work/game.log" 2>&1 &
 game_pid=$!
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   window=$(xdotool search --name '^Islestack$' 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   sleep 0.1
@@ -122,7 +123,7 @@ resumed=$(grep -o 'Resumed at [0-9.]* s' "$work/data/islestack.log" | tail -1 | 
 wide=":$((500 + RANDOM % 400))"
 Xvfb "$wide" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb-wide.log" 2>&1 &
 wide_pid=$!
-for _ in $(seq 50); do DISPLAY="$wide" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do DISPLAY="$wide" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY="$wide" "$game" --data-dir "$work/wide" --fullscreen --frames 90 --screenshot "$artifacts/fullscreen.png" \
   >"$work/wide.log" 2>&1 || true
 kill "$wide_pid" 2>/dev/null || true
