@@ -127,9 +127,9 @@ constexpr const char* ENVIRONMENTS[] = {"random", "day", "night", "toxic", "rand
 Area Levels::GenerateArea(Random& random, std::int32_t areaIndex) {
   random.Seed(areaIndex);
   Area area;
-  constexpr std::int32_t first = 25;  // the first area without a file
+  constexpr std::int32_t FIRST_GENERATED = 25;  // the first area without a file
   const std::int32_t n = static_cast<std::int32_t>(std::size(ENVIRONMENTS));
-  const std::int32_t step = ((areaIndex - first) % n + n) % n;
+  const std::int32_t step = ((areaIndex - FIRST_GENERATED) % n + n) % n;
   const std::string environment = ENVIRONMENTS[step];
   area.environmentColor = environment;
   // Rain mostly at night, now and then by day, never in a random area: its theme clears it.
