@@ -139,7 +139,8 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
     options.env = {{"ISLE_ASSETS", ""}};
     test::ChildProcess game(options);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-    ASSERT_TRUE(game.Running()) << "the game ended before it was killed: " << game.Stderr();
+    ASSERT_TRUE(game.Running()) << "the game ended before it was killed; its output:\n"
+                                << game.Stdout() << "\nits errors:\n" << game.Stderr();
     const int status = game.Kill(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << game.Stderr();
     if (!fs::exists(data / "prefs.sqlite")) continue;  // killed before the store was made
