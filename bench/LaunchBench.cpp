@@ -211,8 +211,8 @@ void Memory(const fs::path& binary, const fs::path& work, double seconds) {
     const std::string name = "quality " + std::to_string(quality);
     const double growth = anonAtHalf >= 0 ? static_cast<double>(anonAtEnd - anonAtHalf) / 1024.0 : 0.0;
     const std::string label = name + ", " + std::to_string(static_cast<int>(seconds)) + " s";
-    std::printf("%-40s %10.1f %14.1f %14.1f\n", label.c_str(),
-                static_cast<double>(peakRss) / 1024.0, static_cast<double>(peakAnon) / 1024.0, growth);
+    std::printf("%-40s %10.1f %14.1f %14.1f\n", label.c_str(), static_cast<double>(peakRss) / 1024.0,
+                static_cast<double>(peakAnon) / 1024.0, growth);
     Figure("memory, " + name + ", peak RSS", static_cast<double>(peakRss) / 1024.0, "MB");
     Figure("memory, " + name + ", peak anonymous", static_cast<double>(peakAnon) / 1024.0, "MB");
   }

@@ -40,39 +40,36 @@ constexpr int MAX_FRAMES_PER_DROP = 600;  // the game moves on after 10 s whatev
 constexpr int APPEAR_FRAMES = 20;         // the offered crate grows in for 0.32 s before it can be dropped
 constexpr int REST_FRAMES = 10;           // at rest for more than 0.15 s
 constexpr int SETTLED_FRAMES = 120;
-constexpr BodyConstraints DROP_PLANE = BodyConstraints::FREEZE_POSITION_Z |
-                                       BodyConstraints::FREEZE_ROTATION_X |
-                                       BodyConstraints::FREEZE_ROTATION_Y;
+constexpr BodyConstraints DROP_PLANE =
+    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 
 class Samples {
  public:
-  void Add(double micros) { values_.push_back(micros); }
-  bool Empty() const { return values_.empty(); }
+  void Add(double micros) { _values.push_back(micros); }
+  bool Empty() const { return _values.empty(); }
   /// p in [0, 1], nearest rank.
   double Percentile(double p) const {
-    if (values_.empty()) return 0.0;
-    std::vector<double> sorted = values_;
+    if (_values.empty()) return 0.0;
+    std::vector<double> sorted = _values;
     std::sort(sorted.begin(), sorted.end());
     const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
   }
 
  private:
-  std::vector<double> values_;
+  std::vector<double> _values;
 };
 
 struct Variant {
   const char* name;
   PhysicsWorld::Settings settings;
-  bool keepVelocityOnMassChange =
-      false;  // what a mass setter that keeps velocity would do at the first touch
+  bool keepVelocityOnMassChange = false;  // what a mass setter that keeps velocity would do at the first touch
 };
 
 /// One seeded tower on the island base.
 class Tower {
  public:
-  Tower(const Variant& variant, std::int32_t seed)
-      : world_(variant.settings), random_(seed), variant_(variant) {
+  Tower(const Variant& variant, std::int32_t seed) : _world(variant.settings), _random(seed), _variant(variant) {
     BodyDef base;
     base.parts.resize(1);
     base.parts[0].shape = ColliderShape::CYLINDER;
@@ -80,30 +77,30 @@ class Tower {
     base.parts[0].height = 1.0f;
     base.mass = 0.0f;
     base.position = {0.0f, -0.5f, 0.0f};
-    world_.CreateBody(base);
+    _world.CreateBody(base);
   }
 
   /// Offers, drops and waits for the next crate. Returns the frames from the drop until the stack rested, or
   /// -1 if it had not after 10 s. Each of those frames' physics time goes to `settling` when given.
   int Drop(Samples* settling) {
-    const float axis = crates_.empty() ? 0.0f : world_.GetPosition(crates_.front()).x;
+    const float axis = _crates.empty() ? 0.0f : _world.GetPosition(_crates.front()).x;
     BodyDef def;
     def.parts.resize(1);
     def.kinematic = true;
-    def.position = {axis + random_.Range(-0.1f, 0.1f), std::max(7.0f, Top() + 1.6f), 0.0f};
-    def.rotation = glm::angleAxis(random_.Range(-0.05f, 0.05f), glm::vec3(0.0f, 0.0f, 1.0f));
-    const BodyId crate = world_.CreateBody(def);
-    crates_.push_back(crate);
-    touched_.push_back(false);
+    def.position = {axis + _random.Range(-0.1f, 0.1f), std::max(7.0f, Top() + 1.6f), 0.0f};
+    def.rotation = glm::angleAxis(_random.Range(-0.05f, 0.05f), glm::vec3(0.0f, 0.0f, 1.0f));
+    const BodyId crate = _world.CreateBody(def);
+    _crates.push_back(crate);
+    _touched.push_back(false);
     for (int i = 0; i < APPEAR_FRAMES; ++i) Frame();
-    world_.SetConstraints(crate, DROP_PLANE);
-    world_.SetKinematic(crate, false);
+    _world.SetConstraints(crate, DROP_PLANE);
+    _world.SetKinematic(crate, false);
 
     int nRest = 0;
     for (int frame = 1; frame <= MAX_FRAMES_PER_DROP; ++frame) {
       const double micros = Frame();
       if (settling != nullptr) settling->Add(micros);
-      nRest = touched_.back() && AtRest() ? nRest + 1 : 0;
+      nRest = _touched.back() && AtRest() ? nRest + 1 : 0;
       if (nRest >= REST_FRAMES) return frame;
     }
     return -1;
@@ -115,40 +112,39 @@ class Tower {
     for (int i = 0; i < SETTLED_FRAMES; ++i) Frame();  // long enough to fall asleep
     for (int i = 0; i < SETTLED_FRAMES; ++i) asleep.Add(Frame());
     for (int i = 0; i < SETTLED_FRAMES; ++i) {
-      world_.WakeUp(crates_.back());  // wakes the whole stack through its contacts
+      _world.WakeUp(_crates.back());  // wakes the whole stack through its contacts
       awake.Add(Frame());
     }
   }
 
   /// Every crate sits on the one below it, in drop order.
   bool Stands() const {
-    const float axis = world_.GetPosition(crates_.front()).x;
-    for (std::size_t i = 0; i < crates_.size(); ++i) {
-      const glm::vec3 p = world_.GetPosition(crates_[i]);
-      if (std::fabs(p.y - (0.5f + static_cast<float>(i))) > 0.3f || std::fabs(p.x - axis) > 0.5f)
-        return false;
+    const float axis = _world.GetPosition(_crates.front()).x;
+    for (std::size_t i = 0; i < _crates.size(); ++i) {
+      const glm::vec3 p = _world.GetPosition(_crates[i]);
+      if (std::fabs(p.y - (0.5f + static_cast<float>(i))) > 0.3f || std::fabs(p.x - axis) > 0.5f) return false;
     }
     return true;
   }
 
-  std::size_t Size() const { return crates_.size(); }
+  std::size_t Size() const { return _crates.size(); }
 
  private:
   double Frame() {
     const auto start = std::chrono::steady_clock::now();
-    world_.Step(FRAME);
+    _world.Step(FRAME);
     const auto end = std::chrono::steady_clock::now();
-    for (const PhysicsEvent& event : world_.TakeEvents()) {
+    for (const PhysicsEvent& event : _world.TakeEvents()) {
       if (event.type != PhysicsEventType::COLLISION_BEGIN) continue;
-      for (std::size_t i = 0; i < crates_.size(); ++i) {
-        if (touched_[i] || (event.body != crates_[i] && event.other != crates_[i])) continue;
-        touched_[i] = true;
-        const glm::vec3 velocity = world_.GetVelocity(crates_[i]);
-        const glm::vec3 spin = world_.GetAngularVelocity(crates_[i]);
-        world_.SetMass(crates_[i], 2.0f * world_.GetMass(crates_[i]));
-        if (variant_.keepVelocityOnMassChange) {
-          world_.SetVelocity(crates_[i], velocity);
-          world_.SetAngularVelocity(crates_[i], spin);
+      for (std::size_t i = 0; i < _crates.size(); ++i) {
+        if (_touched[i] || (event.body != _crates[i] && event.other != _crates[i])) continue;
+        _touched[i] = true;
+        const glm::vec3 velocity = _world.GetVelocity(_crates[i]);
+        const glm::vec3 spin = _world.GetAngularVelocity(_crates[i]);
+        _world.SetMass(_crates[i], 2.0f * _world.GetMass(_crates[i]));
+        if (_variant.keepVelocityOnMassChange) {
+          _world.SetVelocity(_crates[i], velocity);
+          _world.SetAngularVelocity(_crates[i], spin);
         }
       }
     }
@@ -156,8 +152,8 @@ class Tower {
   }
 
   bool AtRest() const {
-    for (BodyId id : crates_) {
-      if (glm::length(world_.GetVelocity(id)) > 0.2f || glm::length(world_.GetAngularVelocity(id)) > 0.15f) {
+    for (BodyId id : _crates) {
+      if (glm::length(_world.GetVelocity(id)) > 0.2f || glm::length(_world.GetAngularVelocity(id)) > 0.15f) {
         return false;
       }
     }
@@ -166,17 +162,17 @@ class Tower {
 
   float Top() const {
     float top = 0.0f;
-    for (std::size_t i = 0; i < crates_.size(); ++i) {
-      if (touched_[i]) top = std::max(top, world_.GetBounds(crates_[i]).max.y);
+    for (std::size_t i = 0; i < _crates.size(); ++i) {
+      if (_touched[i]) top = std::max(top, _world.GetBounds(_crates[i]).max.y);
     }
     return top;
   }
 
-  PhysicsWorld world_;
-  Random random_;
-  const Variant& variant_;
-  std::vector<BodyId> crates_;
-  std::vector<bool> touched_;
+  PhysicsWorld _world;
+  Random _random;
+  const Variant& _variant;
+  std::vector<BodyId> _crates;
+  std::vector<bool> _touched;
 };
 
 struct TowerRate {
@@ -198,8 +194,7 @@ TowerRate RateTowers(const Variant& variant, int nSeeds) {
       }
       if (!tower.Stands()) break;
     }
-    if (settledEveryTime && tower.Size() == static_cast<std::size_t>(TALLEST) && tower.Stands())
-      ++rate.nStanding;
+    if (settledEveryTime && tower.Size() == static_cast<std::size_t>(TALLEST) && tower.Stands()) ++rate.nStanding;
   }
   return rate;
 }
@@ -221,8 +216,7 @@ void PrintFigures(int nSeeds) {
     bool standing = true;
     bool settledEveryTime = true;
     while (tower.Size() < static_cast<std::size_t>(TALLEST) && standing) {
-      const bool measured =
-          next < std::size(STACK_SIZES) && static_cast<int>(tower.Size()) + 1 == STACK_SIZES[next];
+      const bool measured = next < std::size(STACK_SIZES) && static_cast<int>(tower.Size()) + 1 == STACK_SIZES[next];
       Row* row = measured ? &rows[next] : nullptr;
       const int frames = tower.Drop(row != nullptr ? &row->settling : nullptr);
       settledEveryTime = settledEveryTime && frames > 0;
@@ -247,17 +241,15 @@ void PrintFigures(int nSeeds) {
 #else
   const char* buildNote = " -- DEBUG BUILD, times are not representative";
 #endif
-  std::printf(
-      "One 60 Hz frame of physics (fixed step 1/%.0f s, %d solver iterations), %d seeded towers%s\n\n",
-      1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds, buildNote);
+  std::printf("One 60 Hz frame of physics (fixed step 1/%.0f s, %d solver iterations), %d seeded towers%s\n\n",
+              1.0 / static_cast<double>(s.fixedStep), s.nSolverIterations, nSeeds, buildNote);
   std::printf("crates | settled, asleep   | settled, awake    | while a drop settles | frames to settle\n");
-  std::printf(
-      "       | median    p99 us  | median    p99 us  | median    p99 us     | mean   max  timeouts\n");
+  std::printf("       | median    p99 us  | median    p99 us  | median    p99 us     | mean   max  timeouts\n");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     std::printf("%6d | %6.0f %8.0f   | %6.0f %8.0f   | %6.0f %8.0f      | %5.1f %5d %5d\n", STACK_SIZES[i],
-                r.asleep.Percentile(0.5), r.asleep.Percentile(0.99), r.awake.Percentile(0.5),
-                r.awake.Percentile(0.99), r.settling.Percentile(0.5), r.settling.Percentile(0.99),
+                r.asleep.Percentile(0.5), r.asleep.Percentile(0.99), r.awake.Percentile(0.5), r.awake.Percentile(0.99),
+                r.settling.Percentile(0.5), r.settling.Percentile(0.99),
                 r.nDrops > 0 ? r.framesToSettle / r.nDrops : 0.0, r.worstFrames, r.nTimeouts);
   }
   std::printf("\n40-crate tower stands in %d of %d seeded runs\n", nStanding, nSeeds);
@@ -287,8 +279,7 @@ void PrintVariants(int nSeeds) {
   std::printf("\n40-crate towers standing, by setting (%d seeded runs each)\n", nSeeds);
   for (const Variant& v : variants) {
     const TowerRate rate = RateTowers(v, nSeeds);
-    std::printf("  %-28s %2d of %d   drops that never settled: %d\n", v.name, rate.nStanding, nSeeds,
-                rate.nTimeouts);
+    std::printf("  %-28s %2d of %d   drops that never settled: %d\n", v.name, rate.nStanding, nSeeds, rate.nTimeouts);
   }
 }
 

@@ -38,22 +38,22 @@ struct ScratchDir {
 // The store's file lives on the temp directory's disk, so the write figure is that disk's sync time.
 class ScratchStore {
  public:
-  ScratchStore() : store(dir.path / "prefs.sqlite", log) {
-    log.SetStderrEnabled(false);
+  ScratchStore() : _store(_dir.path / "prefs.sqlite", _log) {
+    _log.SetStderrEnabled(false);
     // The keys a real install holds, so the lookup runs on a map of the real size.
     for (const char* key : {"currentArea", "currentStage", "coins", "nIslandUpgrades", "soundEnabled",
                             "vibrationEnabled", "highQuality", "gameRated"}) {
-      store.SetInt(key, 1);
+      _store.SetInt(key, 1);
     }
-    for (const char* key : {"baseColor_r", "baseColor_g", "baseColor_b"}) store.SetFloat(key, 1.0f);
+    for (const char* key : {"baseColor_r", "baseColor_g", "baseColor_b"}) _store.SetFloat(key, 1.0f);
   }
 
-  isle::PrefStore& prefs() { return store; }
+  isle::PrefStore& prefs() { return _store; }
 
  private:
-  ScratchDir dir;
-  isle::Log log;
-  isle::PrefStore store;
+  ScratchDir _dir;
+  isle::Log _log;
+  isle::PrefStore _store;
 };
 
 void BM_PrefRead(benchmark::State& state) {

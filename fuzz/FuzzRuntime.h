@@ -18,8 +18,9 @@ namespace isle::fuzz {
 inline const std::filesystem::path& ScratchDir() {
   static const std::filesystem::path dir = [] {
     std::error_code error;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
-                                                                                 : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
     auto path = base / ("islestack-fuzz-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path, error);
     std::filesystem::create_directories(path);
@@ -38,8 +39,8 @@ inline void WriteInput(const std::filesystem::path& path, const std::uint8_t* da
 /// One runtime for the whole fuzzing process, reading its assets from a root of its own that each input
 /// overwrites. Silent: the fuzzer's output is its own.
 inline Runtime& SharedRuntime() {
-  static std::unique_ptr<Runtime> runtime = std::make_unique<Runtime>(
-      RuntimeConfig{ScratchDir() / "data", {ScratchDir() / "assets"}, false});
+  static std::unique_ptr<Runtime> runtime =
+      std::make_unique<Runtime>(RuntimeConfig{ScratchDir() / "data", {ScratchDir() / "assets"}, false});
   return *runtime;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/PrefStore.h"
 
 namespace {
-constexpr const char* kIntKeys[] = {"currentArea", "currentStage", "coins", "nIslandUpgrades",
+constexpr const char* kIntKeys[] = {"currentArea",  "currentStage",     "coins",       "nIslandUpgrades",
                                     "soundEnabled", "vibrationEnabled", "highQuality", "gameRated"};
 constexpr const char* kFloatKeys[] = {"baseColor_r", "baseColor_g", "baseColor_b"};
 }  // namespace

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     if (SceneObject* o = target.Get()) o->localPosition.y = y;
   };
   bool risen = false;
-  runtime.tweener().Animate(crate, 0.0f, 3.0f, 1.0f, Ease::SINE_IN_OUT, rise, [&risen] { risen = true; }, "lift");
+  runtime.tweener().Animate(
+      crate, 0.0f, 3.0f, 1.0f, Ease::SINE_IN_OUT, rise, [&risen] { risen = true; }, "lift");
 
   bool dropped = false;
   for (int frame = 1; frame <= maxFrames && !dropped; ++frame) {
@@ -39,16 +40,15 @@ int main(int argc, char** argv) {
     if (frame == 90) {
       std::printf("-- a new animation with the key \"lift\": the rise stops at %.2f\n",
                   static_cast<double>(crate.localPosition.y));
-      runtime.tweener().Animate(crate, crate.localPosition.y, 0.0f, 0.5f, Ease::QUAD_IN_OUT, rise,
-                                [&dropped] { dropped = true; }, "lift");
+      runtime.tweener().Animate(
+          crate, crate.localPosition.y, 0.0f, 0.5f, Ease::QUAD_IN_OUT, rise, [&dropped] { dropped = true; }, "lift");
     }
 
     // Draw: a bar as tall as the crate stands, every sixth frame.
     if (frame % 6 == 0 || risen) {
       const float y = crate.localPosition.y;
       std::printf("t=%.2f s  y=%5.2f  %s\n", static_cast<double>(static_cast<float>(frame) * FRAME_SECONDS),
-                  static_cast<double>(y),
-                  std::string(static_cast<std::size_t>(y * 8.0f + 0.5f), '#').c_str());
+                  static_cast<double>(y), std::string(static_cast<std::size_t>(y * 8.0f + 0.5f), '#').c_str());
       if (risen) {
         std::printf("-- the rise completed at exactly %.2f\n", static_cast<double>(y));
         risen = false;

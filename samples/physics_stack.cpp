@@ -22,7 +22,7 @@ using namespace isle;
 namespace {
 
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
-constexpr float REST_SPEED = 0.05f;   ///< units/s: below this every crate counts as at rest
+constexpr float REST_SPEED = 0.05f;     ///< units/s: below this every crate counts as at rest
 constexpr int MAX_SETTLE_FRAMES = 600;  ///< ten seconds of game time per drop at most
 
 /// A box-shaped body of `size` at `position`; mass 0 makes it static.

@@ -50,14 +50,21 @@ int main() {
     std::printf("  after %d frames: state \"%s\", scale %.2f\n", nFrames, animator.currentState().c_str(),
                 static_cast<double>(goal.localScale.x));
   };
-  step("start", [] {}, 2);
-  step("flag Visible = true", [&] { animator.SetBool("Visible", true); }, 2);
-  step("trigger Increase", [&] { animator.SetTrigger("Increase"); }, 15);
-  step("nothing: the bump ends by itself after 0.5 s", [] {}, 30);
-  step("trigger Increase, then flag Visible = false mid-bump", [&] {
-    animator.SetTrigger("Increase");
-    animator.SetBool("Visible", false);
-  }, 2);
+  step(
+      "start", [] {}, 2);
+  step(
+      "flag Visible = true", [&] { animator.SetBool("Visible", true); }, 2);
+  step(
+      "trigger Increase", [&] { animator.SetTrigger("Increase"); }, 15);
+  step(
+      "nothing: the bump ends by itself after 0.5 s", [] {}, 30);
+  step(
+      "trigger Increase, then flag Visible = false mid-bump",
+      [&] {
+        animator.SetTrigger("Increase");
+        animator.SetBool("Visible", false);
+      },
+      2);
 
   // Release: the runtime ends the scene and the controller with it.
   return animator.currentState() == "Hidden" ? 0 : 1;

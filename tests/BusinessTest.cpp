@@ -34,10 +34,14 @@ std::string Describe(const std::string& name, const AnalyticsParameters& params)
     std::visit(
         [&out](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::int32_t>) out << "int:" << v;
-          else if constexpr (std::is_same_v<T, bool>) out << "bool:" << (v ? "true" : "false");
-          else if constexpr (std::is_same_v<T, float>) out << "float:" << v;
-          else out << "string:" << v;
+          if constexpr (std::is_same_v<T, std::int32_t>)
+            out << "int:" << v;
+          else if constexpr (std::is_same_v<T, bool>)
+            out << "bool:" << (v ? "true" : "false");
+          else if constexpr (std::is_same_v<T, float>)
+            out << "float:" << v;
+          else
+            out << "string:" << v;
         },
         p.value);
   }
@@ -275,8 +279,8 @@ TEST_F(BusinessTest, ACompletedStageReseedsTheSharedGenerator) {
     const std::int64_t frame = t.runtime.clock().frameCount();
     business->OnLevelComplete(0, stage, false, 0, 0, 60.0f);
     Random expected(static_cast<std::int32_t>(frame));
-    expected.Value();                   // discarded by the reseed
-    if (stage == 2) expected.Value();   // the rating decision's draw
+    expected.Value();                  // discarded by the reseed
+    if (stage == 2) expected.Value();  // the rating decision's draw
     EXPECT_EQ(t.runtime.random().Value(), expected.Value()) << "stage " << stage;
   }
 }

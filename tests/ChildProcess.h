@@ -25,29 +25,29 @@ namespace isle::test {
 class ChildProcess {
  public:
   struct Options {
-    std::vector<std::string> args;                            ///< after the program name
-    std::filesystem::path program = ISLE_GAME_BINARY;         ///< the game of this build, or a copy
-    std::vector<std::pair<std::string, std::string>> env;     ///< set (or, with an empty value, unset)
-    std::filesystem::path outputDir;                          ///< where stdout.txt and stderr.txt go
-    std::optional<uid_t> uid;                                 ///< run as this user (root only)
+    std::vector<std::string> args;                         ///< after the program name
+    std::filesystem::path program = ISLE_GAME_BINARY;      ///< the game of this build, or a copy
+    std::vector<std::pair<std::string, std::string>> env;  ///< set (or, with an empty value, unset)
+    std::filesystem::path outputDir;                       ///< where stdout.txt and stderr.txt go
+    std::optional<uid_t> uid;                              ///< run as this user (root only)
   };
 
   /// Starts the game binary with `options`; the child's stdin is /dev/null.
-  explicit ChildProcess(Options options) : options_(std::move(options)) {
-    std::filesystem::create_directories(options_.outputDir);
-    const std::string out = (options_.outputDir / "stdout.txt").string();
-    const std::string err = (options_.outputDir / "stderr.txt").string();
-    std::vector<std::string> argv{options_.program.string()};
-    argv.insert(argv.end(), options_.args.begin(), options_.args.end());
+  explicit ChildProcess(Options options) : _options(std::move(options)) {
+    std::filesystem::create_directories(_options.outputDir);
+    const std::string out = (_options.outputDir / "stdout.txt").string();
+    const std::string err = (_options.outputDir / "stderr.txt").string();
+    std::vector<std::string> argv{_options.program.string()};
+    argv.insert(argv.end(), _options.args.begin(), _options.args.end());
     // Everything the child needs is made before the fork: between fork and exec only system calls run.
     std::vector<std::string> envp;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text(*entry);
       bool replaced = false;
-      for (const auto& change : options_.env) replaced = replaced || text.rfind(change.first + "=", 0) == 0;
+      for (const auto& change : _options.env) replaced = replaced || text.rfind(change.first + "=", 0) == 0;
       if (!replaced) envp.push_back(text);
     }
-    for (const auto& [name, value] : options_.env) {
+    for (const auto& [name, value] : _options.env) {
       if (!value.empty()) envp.push_back(name + "=" + value);
     }
     std::vector<char*> rawArgs, rawEnv;
@@ -55,10 +55,10 @@ class ChildProcess {
     rawArgs.push_back(nullptr);
     for (auto& entry : envp) rawEnv.push_back(entry.data());
     rawEnv.push_back(nullptr);
-    const bool changeUser = options_.uid.has_value();
-    const uid_t uid = options_.uid.value_or(0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    const bool changeUser = _options.uid.has_value();
+    const uid_t uid = _options.uid.value_or(0);
+    _pid = ::fork();
+    if (_pid == 0) {
       const int in = ::open("/dev/null", O_RDONLY);
       const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -74,31 +74,31 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    if (_pid > 0 && !_status) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
     }
   }
 
   /// Waits up to `timeout` for the child to end; its wait status, or nothing when it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!status_) {
+    while (!_status) {
       int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        status_ = status;
+      const pid_t done = ::waitpid(_pid, &status, WNOHANG);
+      if (done == _pid) {
+        _status = status;
       } else if (std::chrono::steady_clock::now() >= until) {
         return std::nullopt;
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     }
-    return status_;
+    return _status;
   }
   /// Sends `signal` and waits for the end.
   int Kill(int signal = SIGKILL) {
-    if (!status_) ::kill(pid_, signal);
+    if (!_status) ::kill(_pid, signal);
     return Wait(std::chrono::seconds(60)).value_or(-1);
   }
   /// The exit code, or -1 when the child did not exit normally (a signal, still running).
@@ -108,8 +108,8 @@ class ChildProcess {
   }
   bool Running() { return !Wait(std::chrono::milliseconds(0)); }
 
-  std::string Stdout() const { return Read(options_.outputDir / "stdout.txt"); }
-  std::string Stderr() const { return Read(options_.outputDir / "stderr.txt"); }
+  std::string Stdout() const { return Read(_options.outputDir / "stdout.txt"); }
+  std::string Stderr() const { return Read(_options.outputDir / "stderr.txt"); }
 
   static std::string Read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,9 +119,9 @@ class ChildProcess {
   }
 
  private:
-  Options options_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  Options _options;
+  pid_t _pid = -1;
+  std::optional<int> _status;
 };
 
 }  // namespace isle::test

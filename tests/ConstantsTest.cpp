@@ -47,13 +47,13 @@ constexpr Member MEMBERS[] = {
 };
 
 TEST(ConstantsTest, ObjectTypeMembersHaveTheirValuesAndNamesInOrder) {
-  constexpr auto all = Constants::AllObjectTypes();
-  ASSERT_EQ(std::size(MEMBERS), all.size());
-  ASSERT_EQ(Constants::N_OBJECT_TYPES, static_cast<std::int32_t>(all.size()));
-  for (std::size_t i = 0; i < all.size(); ++i) {
+  constexpr auto ALL = Constants::AllObjectTypes();
+  ASSERT_EQ(std::size(MEMBERS), ALL.size());
+  ASSERT_EQ(Constants::N_OBJECT_TYPES, static_cast<std::int32_t>(ALL.size()));
+  for (std::size_t i = 0; i < ALL.size(); ++i) {
     SCOPED_TRACE(MEMBERS[i].name);
     EXPECT_EQ(static_cast<std::int32_t>(MEMBERS[i].type), MEMBERS[i].value);
-    EXPECT_EQ(all[i], MEMBERS[i].type);
+    EXPECT_EQ(ALL[i], MEMBERS[i].type);
     EXPECT_EQ(Constants::ObjectTypeName(MEMBERS[i].type), MEMBERS[i].name);
   }
 }
@@ -76,10 +76,10 @@ TEST(ConstantsTest, EveryKindHasATemplateButTheThreeNoStageHolds) {
 }
 
 TEST(ConstantsTest, TuningValues) {
-  constexpr std::string_view congrats[] = {"GOOD JOB!", "AWESOME!", "GREAT!", "GOOD!",
+  constexpr std::string_view CONGRATS[] = {"GOOD JOB!",   "AWESOME!", "GREAT!", "GOOD!",
                                            "IMPRESSIVE!", "AMAZING!", "SUPER!", "COOL!"};
-  ASSERT_EQ(Constants::CongratsTexts.size(), std::size(congrats));
-  for (std::size_t i = 0; i < std::size(congrats); ++i) EXPECT_EQ(Constants::CongratsTexts[i], congrats[i]);
+  ASSERT_EQ(Constants::CongratsTexts.size(), std::size(CONGRATS));
+  for (std::size_t i = 0; i < std::size(CONGRATS); ++i) EXPECT_EQ(Constants::CongratsTexts[i], CONGRATS[i]);
 
   EXPECT_EQ(Constants::CHANGE_COLOR_COST, 1200);
   EXPECT_FLOAT_EQ(Constants::SHOW_RATE_US_DIALOG_PROBABILITY, 0.12f);
@@ -95,10 +95,10 @@ TEST(ConstantsTest, TuningValues) {
 
 TEST(ConstantsTest, UpgradePricesForEachNumberOwned) {
   // Entry n is the price with n upgrades owned; the length is how many upgrades exist.
-  constexpr std::int32_t prices[] = {100, 100, 200, 300, 500, 700, 1000, 1400, 1900, 2500, 3200, 3900, 4800, 6000};
+  constexpr std::int32_t PRICES[] = {100, 100, 200, 300, 500, 700, 1000, 1400, 1900, 2500, 3200, 3900, 4800, 6000};
   ASSERT_EQ(Constants::COST_PER_UPGRADE.size(), 14u);
-  for (std::size_t i = 0; i < std::size(prices); ++i) {
-    EXPECT_EQ(Constants::COST_PER_UPGRADE[i], prices[i]) << "with " << i << " upgrades owned";
+  for (std::size_t i = 0; i < std::size(PRICES); ++i) {
+    EXPECT_EQ(Constants::COST_PER_UPGRADE[i], PRICES[i]) << "with " << i << " upgrades owned";
   }
 }
 

@@ -73,9 +73,8 @@ TEST(ContentFaultTest, AKindWithoutATemplateIsLoggedAndTheStageStaysPlayable) {
   GameSession game(GameSession::Options::In(data.path()));
   game.Frames(2);
   auto& templates = game.logic().objectTemplates;
-  std::erase_if(templates, [](const Handle<ObjectController>& t) {
-    return t->objectType == Constants::ObjectType::CRATE;
-  });
+  std::erase_if(templates,
+                [](const Handle<ObjectController>& t) { return t->objectType == Constants::ObjectType::CRATE; });
   ASSERT_TRUE(game.Press("PlayButton"));  // area 0 starts with a crate
   game.Step();
   EXPECT_TRUE(Logged(game, "No template for object type CRATE; offering the first template instead"));

@@ -103,9 +103,16 @@ TEST_F(CoinsTest, QuickChangesEachAnimateAndTheLabelEndsOnTheLatest) {
 
 TEST(CoinsFormatTest, GroupsThousands) {
   const std::vector<std::pair<std::int32_t, std::string>> cases = {
-      {0, "0"},           {999, "999"},           {1000, "1,000"},        {1500, "1,500"},
-      {999999, "999,999"}, {1234567, "1,234,567"}, {-2000, "-2,000"},       {-999, "-999"},
-      {INT32_MAX, "2,147,483,647"}, {INT32_MIN, "-2,147,483,648"},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1500, "1,500"},
+      {999999, "999,999"},
+      {1234567, "1,234,567"},
+      {-2000, "-2,000"},
+      {-999, "-999"},
+      {INT32_MAX, "2,147,483,647"},
+      {INT32_MIN, "-2,147,483,648"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(CoinsIndicator::FormatCoins(value), text) << value;
 }

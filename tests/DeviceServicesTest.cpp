@@ -156,7 +156,7 @@ TEST_F(QualityTest, TogglingLeavesTheLastValue) {
     EXPECT_EQ(render.qualityLevel(), c.second ? 1 : 0) << c.first << "," << c.second;
     EXPECT_EQ(gs.highQuality(), c.second);
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{c.first ? "TIME FOR HQ? True" : "TIME FOR HQ? False",
-                                                          c.second ? "TIME FOR HQ? True" : "TIME FOR HQ? False"}));
+                                                         c.second ? "TIME FOR HQ? True" : "TIME FOR HQ? False"}));
   }
 }
 

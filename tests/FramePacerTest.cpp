@@ -18,17 +18,17 @@ class FramePacerTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    context_ = GlContext::CreateHidden({64, 64}, error);
-    ASSERT_NE(context_, nullptr) << error;
+    _context = GlContext::CreateHidden({64, 64}, error);
+    ASSERT_NE(_context, nullptr) << error;
   }
   /// A frame with a little GL work in it, presented.
   void Frame(FramePacer& pacer) {
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    context_->Present();
+    _context->Present();
     pacer.FramePresented();
   }
-  std::unique_ptr<GlContext> context_;
+  std::unique_ptr<GlContext> _context;
 };
 
 TEST_F(FramePacerTest, WithoutVsyncTheLoopKeepsToTheRate) {

@@ -67,7 +67,10 @@ struct GameFixture : ::testing::Test {
     if (!game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 15.0f))
       return false;
     const bool over = game.RunUntil(
-        [&] { return renderer.currentObject && std::abs(renderer.currentObject->sceneObject().position().x - x) <= tolerance; },
+        [&] {
+          return renderer.currentObject &&
+                 std::abs(renderer.currentObject->sceneObject().position().x - x) <= tolerance;
+        },
         6.0f);
     if (!over) return false;
     game.Tap();

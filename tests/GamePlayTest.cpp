@@ -6,10 +6,10 @@
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/RigidBody.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/render/Material.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "presentation/BaseController.h"
@@ -65,7 +65,7 @@ TEST_F(GamePlayTest, ALandingPlaysTheHitOnceDoublesTheMassAndCountsForTheHeight)
   EXPECT_EQ(Plays(game, "hit"), 1);
   EXPECT_EQ(game.pulses().back(), 50);
   ASSERT_TRUE(game.RunUntil([&] { return logic.nObjects == 1; }, 5.0f));
-  EXPECT_EQ(crate->rb->mass(), 2.0f * mass);  // later touches change nothing
+  EXPECT_EQ(crate->rb->mass(), 2.0f * mass);            // later touches change nothing
   EXPECT_NEAR(renderer.GetHighestPoint(), 2.0f, 0.1f);  // the island's top at 1 and a unit crate
   // The next object appears at the larger of 7 and 0.6 × its height + the top + 1.
   ASSERT_TRUE(renderer.currentObject);
@@ -149,13 +149,22 @@ TEST_F(GamePlayTest, TheBackKeyReturnsToTheMenuFromEveryState) {
   const Case cases[] = {
       {"menu", [](GamePlayTest&) {}},
       {"offered", [](GamePlayTest& t) { t.Play(); }},
-      {"falling", [](GamePlayTest& t) { t.Play(); ASSERT_TRUE(t.DropCentred()); }},
-      {"waiting for rest", [](GamePlayTest& t) {
+      {"falling",
+       [](GamePlayTest& t) {
+         t.Play();
+         ASSERT_TRUE(t.DropCentred());
+       }},
+      {"waiting for rest",
+       [](GamePlayTest& t) {
          t.Play();
          ASSERT_TRUE(t.DropCentred());
          t.game.RunUntil([&] { return t.logic.state == GameLogic::WAITING_FOR_STABILITY; }, 3.0f);
        }},
-      {"completed", [](GamePlayTest& t) { t.Play(); ASSERT_TRUE(t.CompleteStage()); }},
+      {"completed",
+       [](GamePlayTest& t) {
+         t.Play();
+         ASSERT_TRUE(t.CompleteStage());
+       }},
   };
   for (const Case& c : cases) {
     c.reach(*this);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,39 +29,37 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-constexpr uid_t kNobody = 65534;
-constexpr std::int32_t kArea = 2, kStage = 1, kCoins = 500;
+constexpr uid_t NOBODY = 65534;
+constexpr std::int32_t AREA = 2, STAGE = 1, COINS = 500;
 
 bool IsRoot() { return ::geteuid() == 0; }
 
 /// A tmpfs of `kilobytes` mounted at `dir` for the test's lifetime (root only).
 class SmallDisk {
  public:
-  SmallDisk(const fs::path& dir, int kilobytes) : dir_(dir) {
+  SmallDisk(const fs::path& dir, int kilobytes) : _dir(dir) {
     fs::create_directories(dir);
     const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
+      _mounted = true;
     } else {
-      error_ = std::strerror(errno);
+      _error = std::strerror(errno);
     }
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
   ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    if (_mounted) ::umount2(_dir.c_str(), MNT_DETACH);
   }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
+  bool mounted() const { return _mounted; }
+  const std::string& error() const { return _error; }
   /// Makes the mount read-only in place.
-  bool RemountReadOnly() const {
-    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
+  bool RemountReadOnly() const { return ::mount("tmpfs", _dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
-  fs::path dir_;
-  bool mounted_ = false;
-  std::string error_;
+  fs::path _dir;
+  bool _mounted = false;
+  std::string _error;
 };
 
 // The three  cases fail with the store as it stands (it moves an unwritable save aside and plays
@@ -75,9 +73,9 @@ class HostileEnvironmentTest : public testing::Test {
     log.SetStderrEnabled(false);
     PrefStore store(dataDir / "prefs.sqlite", log);
     ASSERT_TRUE(store.IsPersistent());
-    store.SetInt("currentArea", kArea);
-    store.SetInt("currentStage", kStage);
-    store.SetInt("coins", kCoins);
+    store.SetInt("currentArea", AREA);
+    store.SetInt("currentStage", STAGE);
+    store.SetInt("coins", COINS);
   }
   /// The bot plays one stage on `dataDir`.
   std::unique_ptr<test::ChildProcess> Play(const fs::path& dataDir, std::optional<uid_t> uid = std::nullopt) {
@@ -94,7 +92,7 @@ class HostileEnvironmentTest : public testing::Test {
   /// The game played, and from the stored position: the save was read.
   static void ExpectPlayedFromTheSave(test::ChildProcess& game) {
     EXPECT_EQ(game.ExitCode(), 0) << game.Stdout() << game.Stderr();
-    EXPECT_THAT(game.Stdout(), HasSubstr("area " + std::to_string(kArea) + " stage " + std::to_string(kStage) + ":"))
+    EXPECT_THAT(game.Stdout(), HasSubstr("area " + std::to_string(AREA) + " stage " + std::to_string(STAGE) + ":"))
         << game.Stdout();
   }
   static std::vector<std::string> Names(const fs::path& dir) {
@@ -120,10 +118,10 @@ class HostileEnvironmentTest : public testing::Test {
   std::optional<uid_t> Player(const fs::path& path) const {
     if (!IsRoot()) return std::nullopt;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-      (void)::chown(entry.path().c_str(), kNobody, kNobody);
+      (void)::chown(entry.path().c_str(), NOBODY, NOBODY);
     }
-    (void)::chown(path.c_str(), kNobody, kNobody);
-    return kNobody;
+    (void)::chown(path.c_str(), NOBODY, NOBODY);
+    return NOBODY;
   }
 
   test::TempDir dir;
@@ -146,7 +144,8 @@ TEST_F(HostileEnvironmentTest, AFullDiskStillReadsTheSaveAndPlays) {
   }
   auto game = Play(data);
   ExpectPlayedFromTheSave(*game);
-  EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite")) << "the save was moved aside: " << testing::PrintToString(Names(data));
+  EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"))
+      << "the save was moved aside: " << testing::PrintToString(Names(data));
   for (const auto& name : Names(data)) EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
 }
 
@@ -171,8 +170,8 @@ TEST_F(HostileEnvironmentTest, AReadOnlyDirectoryIsReadAndLeftUnchanged) {
   const auto player = Player(data);
   const auto before = Names(data);
   const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
-  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   auto game = Play(data, player);
   fs::permissions(data, fs::perms::owner_all);
   ExpectPlayedFromTheSave(*game);
@@ -190,7 +189,8 @@ TEST_F(HostileEnvironmentTest, AReadOnlyStoreFileIsReadAndLeftUnchanged) {
   ExpectPlayedFromTheSave(*game);
   EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
   for (const auto& name : Names(data)) EXPECT_EQ(name.find(".damaged"), std::string::npos) << name;
-  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"), HasSubstr("is read-only; changes are kept in memory only"));
+  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"),
+              HasSubstr("is read-only; changes are kept in memory only"));
 }
 
 TEST_F(HostileEnvironmentTest, ADirectoryWhereTheStoreFileBelongsIsLeftAloneAndTheGamePlays) {
@@ -201,7 +201,8 @@ TEST_F(HostileEnvironmentTest, ADirectoryWhereTheStoreFileBelongsIsLeftAloneAndT
   EXPECT_EQ(game->ExitCode(), 0) << game->Stderr();
   EXPECT_THAT(game->Stdout(), HasSubstr("area 0 stage 0:"));
   EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite" / "keep.txt"), "mine");
-  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"), HasSubstr("is not a file; keeping preferences in memory only"));
+  EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"),
+              HasSubstr("is not a file; keeping preferences in memory only"));
 }
 
 }  // namespace

@@ -5,18 +5,18 @@
 #include <fstream>
 
 #include "content/Constants.h"
+#include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/Device.h"
 #include "platform/LocalAnalyticsSink.h"
-#include "outside/Advertising.h"
 #include "platform/render/Light.h"
-#include "presentation/Environment.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Presence.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/GiftContent.h"
+#include "presentation/Environment.h"
 #include "services/Singleton.h"
+#include "ui/GiftContent.h"
 #include "ui/RateUsDialog.h"
 #include "ui/Shop.h"
 
@@ -28,7 +28,8 @@ using test::GameFixture;
 struct IntegrityTest : GameFixture {
   int Count(const std::string& event) {
     const auto& events = game.analytics().events();
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == event; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == event; }));
   }
   Button* FindButton(const char* name) { return game.runtime().Shared<UiSystem>().FindButton(name); }
   /// Plays from the menu through stage `stage` of area 0 and waits for "NEXT" (or the prompt) to settle.
@@ -122,7 +123,9 @@ TEST_F(IntegrityTest, LeavingForTheMenuWhileThePromptIsOpenDismissesItWithoutMov
 
 struct AdIntegrityTest : IntegrityTest {
   Advertising& ads() { return *Singleton::Get<Advertising>(); }
-  void WaitForAd() { ASSERT_TRUE(game.RunUntil([&] { return ads().IsRewardedAdAvailable(); }, 5.0f)); }
+  void WaitForAd() {
+    ASSERT_TRUE(game.RunUntil([&] { return ads().IsRewardedAdAvailable(); }, 5.0f));
+  }
   /// Starts at stored stage `stage` of area 0.
   void PlayStage(int stage) {
     gs.SetCurrentStageIndex(stage);
@@ -370,7 +373,6 @@ TEST_F(IntegrityTest, TheColourIsBoughtOnlyWithTheCoinsForItAndChargedOncePerPur
   }
 }
 
-
 // Found by the monkey: a bonus text earned just before the back key floated over the menu for seconds.
 TEST_F(IntegrityTest, NoCelebrationOfTheStageJustLeftStaysOverTheMenu) {
   Play();
@@ -382,7 +384,6 @@ TEST_F(IntegrityTest, NoCelebrationOfTheStageJustLeftStaysOverTheMenu) {
   EXPECT_FALSE(RectTransform::IsShown(Object("CongratsText")));
   for (SceneObject* text : Object("BonusTexts").children()) EXPECT_FALSE(RectTransform::IsShown(*text));
 }
-
 
 TEST_F(IntegrityTest, TheGiftPanelsButtonsWaitForThePanelToComeIn) {
   gs.SetCurrentStageIndex(2);

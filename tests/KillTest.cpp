@@ -119,8 +119,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> ReportedStages(const std::str
 
 TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   const int nKills = EnvInt("ISLE_KILLS", 50);
-  const auto seed = static_cast<std::uint32_t>(
-      EnvInt("ISLE_KILL_SEED", static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff)));
+  const auto seed = static_cast<std::uint32_t>(EnvInt(
+      "ISLE_KILL_SEED", static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff)));
   std::printf("kill test: %d kills, ISLE_KILL_SEED=%u\n", nKills, seed);
   std::mt19937 random(seed);
   // From inside the store's opening to well into play (a stage takes about 0.1 s in a debug build).
@@ -133,14 +133,15 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   for (int kill = 0; kill < nKills && !HasFailure(); ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill) + " of seed " + std::to_string(seed));
     test::ChildProcess::Options options;
-    options.args = {"--headless", "--autoplay", "--stages", "100000", "--seed", std::to_string(kill), "--data-dir",
-                    data.string()};
+    options.args = {"--headless", "--autoplay",         "--stages",   "100000",
+                    "--seed",     std::to_string(kill), "--data-dir", data.string()};
     options.outputDir = dir.path() / "out";
     options.env = {{"ISLE_ASSETS", ""}};
     test::ChildProcess game(options);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     ASSERT_TRUE(game.Running()) << "the game ended before it was killed; its output:\n"
-                                << game.Stdout() << "\nits errors:\n" << game.Stderr();
+                                << game.Stdout() << "\nits errors:\n"
+                                << game.Stderr();
     const int status = game.Kill(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << game.Stderr();
     if (!fs::exists(data / "prefs.sqlite")) continue;  // killed before the store was made
@@ -155,7 +156,8 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
     nStagesReported += static_cast<int>(stages.size());
     if (stages.size() >= 2) {
       const auto& [area, stage] = stages[stages.size() - 2];
-      EXPECT_GE(now.position(), Position(area, stage + 1)) << "area " << area << " stage " << stage << " was reported done";
+      EXPECT_GE(now.position(), Position(area, stage + 1))
+          << "area " << area << " stage " << stage << " was reported done";
     }
     last = now;
     ++nSurvived;

@@ -65,15 +65,14 @@ TEST_F(LevelLoaderTest, LoadsEveryNameAndTheEnvironmentAndIgnoresOtherKeys) {
     "environment": "toxic",
     "version": 2
   })");
-  const Area expected{
-      {{ObjectType::CAR, ObjectType::WOOD, ObjectType::GREEK_ROOF, ObjectType::GREEK_COLUMN, ObjectType::CRATE,
-        ObjectType::BENCH, ObjectType::ROCK},
-       {ObjectType::CHESS_PIECE_WHITE, ObjectType::CHESS_PIECE_BLACK, ObjectType::CAR_BLACK, ObjectType::BARREL,
-        ObjectType::STATUE_APHRODITE, ObjectType::ICE_CREAM},
-       {ObjectType::HAMBURGER, ObjectType::LAMPPOST, ObjectType::GREEK_ROOF_SUPPORT, ObjectType::COW,
-        ObjectType::MEDIEVAL_BRIDGE, ObjectType::GIFT}},
-      true,
-      "toxic"};
+  const Area expected{{{ObjectType::CAR, ObjectType::WOOD, ObjectType::GREEK_ROOF, ObjectType::GREEK_COLUMN,
+                        ObjectType::CRATE, ObjectType::BENCH, ObjectType::ROCK},
+                       {ObjectType::CHESS_PIECE_WHITE, ObjectType::CHESS_PIECE_BLACK, ObjectType::CAR_BLACK,
+                        ObjectType::BARREL, ObjectType::STATUE_APHRODITE, ObjectType::ICE_CREAM},
+                       {ObjectType::HAMBURGER, ObjectType::LAMPPOST, ObjectType::GREEK_ROOF_SUPPORT, ObjectType::COW,
+                        ObjectType::MEDIEVAL_BRIDGE, ObjectType::GIFT}},
+                      true,
+                      "toxic"};
   EXPECT_EQ(loader.LoadAreaFromJSON("Areas/Full"), expected);
 }
 
@@ -252,7 +251,9 @@ TEST_F(LevelLoaderTest, HostileJsonIsAContentErrorWithItsPosition) {
   const Case cases[] = {
       {R"({"stages": [["car"], ["wood"], ["crate", 1e400]]})",
        "Areas/Hostile is not valid JSON at line 1, column 46: number overflow parsing '1e400'"},
-      {R"({"stages": [["car"], ["wood"], ["gift"]],)" "\n" R"( "rain": -1e999})",
+      {R"({"stages": [["car"], ["wood"], ["gift"]],)"
+       "\n"
+       R"( "rain": -1e999})",
        "Areas/Hostile is not valid JSON at line 2, column 15: number overflow parsing '-1e999'"},
       {R"({"ignored": 1e400, "stages": [["car"], ["wood"], ["gift"]]})",
        "Areas/Hostile is not valid JSON at line 1, column 17: number overflow parsing '1e400'"},
@@ -260,7 +261,9 @@ TEST_F(LevelLoaderTest, HostileJsonIsAContentErrorWithItsPosition) {
        "Areas/Hostile is not valid JSON at line 1, column 94: arrays and objects nested deeper than 64 levels"},
       {R"({"stages": [["car"], ["wood"], ["gift"]], "environment": )" + deepObjects + "}",
        "Areas/Hostile is not valid JSON at line 1, column 373: arrays and objects nested deeper than 64 levels"},
-      {R"({"stages": [["car"],)" "\n" R"(  ["wood" "crate"], ["gift"]]})",
+      {R"({"stages": [["car"],)"
+       "\n"
+       R"(  ["wood" "crate"], ["gift"]]})",
        "Areas/Hostile is not valid JSON at line 2, column 17: syntax error while parsing array - unexpected "
        "string literal; expected ']'"},
   };
@@ -376,7 +379,8 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
         EXPECT_EQ(stage[i] == T::GIFT, s == 2 && last) << "stage " << s << " position " << i;
         if (last) continue;
         EXPECT_FALSE(noUsableTop(stage[i])) << "stage " << s << ": something dropped on " << stage[i];
-        EXPECT_FALSE(narrowTop(stage[i]) && tall(stage[i + 1])) << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
+        EXPECT_FALSE(narrowTop(stage[i]) && tall(stage[i + 1]))
+            << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
       }
     }
     // The designed areas' environment rules: neighbours differ, rain never with a random theme.

@@ -49,8 +49,12 @@ TEST(LevelsTest, SharedGeneratorStaysInItsRanges) {
 // object that the gift replaces.
 TEST(LevelsTest, StageForSeed42IsPinned) {
   Random random(0);
-  const Stage expected = {ObjectType::BENCH,             ObjectType::GREEK_COLUMN,      ObjectType::BENCH,
-                          ObjectType::CHESS_PIECE_WHITE, ObjectType::CHESS_PIECE_WHITE, ObjectType::GIFT};
+  const Stage expected = {ObjectType::BENCH,
+                          ObjectType::GREEK_COLUMN,
+                          ObjectType::BENCH,
+                          ObjectType::CHESS_PIECE_WHITE,
+                          ObjectType::CHESS_PIECE_WHITE,
+                          ObjectType::GIFT};
   EXPECT_EQ(Levels::GenerateRandomLevel(random, 42, 4, 10, true), expected);
 }
 

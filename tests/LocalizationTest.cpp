@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TestRuntime.h"
-#include "platform/ui/Label.h"
 #include "platform/Log.h"
+#include "platform/ui/Label.h"
 #include "services/I18n.h"
 #include "services/LabelTranslator.h"
 
@@ -64,8 +64,7 @@ TEST_F(LocalizationTest, AMissingOrBrokenTableKeepsSourceTextsAndSaysWhy) {
   test::TestRuntime t(assets.path());
   EXPECT_EQ(I18n::Instance(t.runtime).Translate("PLAY"), "PLAY");
   const auto lines = t.runtime.log().lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Locales/en-US has a value that is not a text for the key PLAY"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Locales/en-US has a value that is not a text for the key PLAY"),
             lines.end());
   std::filesystem::remove(assets.path() / "Locales" / "en-US.json");
   test::TestRuntime missing(assets.path());

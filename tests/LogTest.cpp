@@ -23,8 +23,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Texts that a prefix, a trim or a format string would change.
-const std::vector<std::string> EXACT_LINES = {
-    "Current progress: 0.5", "", "  two leading spaces and a trailing one ", "100% {} %s \\n", "Näïve ünïcode ✓"};
+const std::vector<std::string> EXACT_LINES = {"Current progress: 0.5", "", "  two leading spaces and a trailing one ",
+                                              "100% {} %s \\n", "Näïve ünïcode ✓"};
 
 TEST(LogTest, LinesReachEveryOutputUnchanged) {
   test::TempDir dir;

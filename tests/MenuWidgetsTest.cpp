@@ -8,9 +8,9 @@
 #include "GameServices.h"
 #include "TestRuntime.h"
 #include "platform/AudioSource.h"
-#include "platform/PrefStore.h"
 #include "platform/Device.h"
 #include "platform/LogCapture.h"
+#include "platform/PrefStore.h"
 #include "platform/RecordingVibrator.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/AnimationController.h"
@@ -127,10 +127,18 @@ TEST_F(MenuTest, TheShopMarkerLightsWhenAnUpgradeOrTheColourIsAffordable) {
     bool lit;
   };
   const std::vector<Case> cases = {
-      {100, 0, true},   {99, 0, false},   {100, 1, true},  {199, 2, false}, {200, 2, true},
-      {1199, 13, false}, {1200, 13, true}, {6000, 13, true},
+      {100, 0, true},
+      {99, 0, false},
+      {100, 1, true},
+      {199, 2, false},
+      {200, 2, true},
+      {1199, 13, false},
+      {1200, 13, true},
+      {6000, 13, true},
       // Every upgrade bought: nothing left on that side, the colour still counts from exactly its price.
-      {1199, 14, false}, {1200, 14, true}, {0, 14, false},
+      {1199, 14, false},
+      {1200, 14, true},
+      {0, 14, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.coins << " coins, " << c.upgrades << " upgrades");
@@ -299,8 +307,8 @@ TEST_F(ButtonControllerTest, CaptionAndVisibilityTriggers) {
   animator.ClearHistory();
   controller.SetVisible(true);
   controller.SetVisible(false);
-  EXPECT_EQ(animator.history(), (std::vector<AnimationController::Verb>{{"trigger", "Show", {}},
-                                                                        {"trigger", "Hide", {}}}));
+  EXPECT_EQ(animator.history(),
+            (std::vector<AnimationController::Verb>{{"trigger", "Show", {}}, {"trigger", "Hide", {}}}));
 }
 
 }  // namespace

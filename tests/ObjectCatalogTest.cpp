@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
-#include <gtest/gtest.h>
 
 #include "content/Constants.h"
 #include "scene/IslandDef.h"
@@ -20,7 +20,6 @@ namespace {
 using Type = Constants::ObjectType;
 
 constexpr float EPS = 1e-4f;
-
 
 /// Body and lid together: what the player sees and what the measurements of the stack see.
 std::vector<PartDef> AllParts(const ObjectDef& def) {
@@ -123,7 +122,9 @@ TEST(ObjectCatalogTest, EveryColliderPartHasAShapeThePhysicsCanBuild) {
       if (!part.collider) continue;
       switch (part.primitive) {
         case Primitive::TORUS:
-        case Primitive::WEDGE: ADD_FAILURE() << where << " collides but has no collider shape"; break;
+        case Primitive::WEDGE:
+          ADD_FAILURE() << where << " collides but has no collider shape";
+          break;
         case Primitive::SPHERE:
           EXPECT_FLOAT_EQ(part.size.x, part.size.y) << where;
           EXPECT_FLOAT_EQ(part.size.x, part.size.z) << where;
@@ -132,9 +133,12 @@ TEST(ObjectCatalogTest, EveryColliderPartHasAShapeThePhysicsCanBuild) {
           EXPECT_GE(part.size.y, part.size.x) << where;
           [[fallthrough]];
         case Primitive::CYLINDER:
-        case Primitive::CONE: EXPECT_FLOAT_EQ(part.size.x, part.size.z) << where; break;
+        case Primitive::CONE:
+          EXPECT_FLOAT_EQ(part.size.x, part.size.z) << where;
+          break;
         case Primitive::BOX:
-        case Primitive::ROUNDED_BOX: break;
+        case Primitive::ROUNDED_BOX:
+          break;
       }
     }
   }
@@ -152,9 +156,15 @@ TEST(ObjectCatalogTest, EachShapeIsCentredOnItsOrigin) {
 // An object rests on its colliders: if they stopped short of the drawn bottom it would sink into what it
 // lands on, and a flat top that the colliders miss lets the next object sink into it.
 TEST(ObjectCatalogTest, CollidersReachTheDrawnBottomAndTheFlatTops) {
-  const std::set<Type> flatTops = {Type::CAR,       Type::WOOD,   Type::CRATE,
-                                   Type::BENCH,     Type::BARREL, Type::GREEK_COLUMN,
-                                   Type::HAMBURGER, Type::GREEK_ROOF_SUPPORT, Type::MEDIEVAL_BRIDGE};
+  const std::set<Type> flatTops = {Type::CAR,
+                                   Type::WOOD,
+                                   Type::CRATE,
+                                   Type::BENCH,
+                                   Type::BARREL,
+                                   Type::GREEK_COLUMN,
+                                   Type::HAMBURGER,
+                                   Type::GREEK_ROOF_SUPPORT,
+                                   Type::MEDIEVAL_BRIDGE};
   for (const ObjectDef& def : ObjectCatalog::All()) {
     const Bounds drawn = BoundsOf(AllParts(def));
     const Bounds touching = BoundsOf(Colliders(def));
@@ -270,8 +280,8 @@ Footprint FootprintOf(const DecorationDef& decoration, const Bounds& local) {
   const glm::mat4 place = Placement(decoration);
   const glm::vec3 c = local.center();
   const glm::vec3 h = local.size() * 0.5f;
-  return {Ground(place, c.x, c.z, 1.0f), {Ground(place, 1.0f, 0.0f, 0.0f), Ground(place, 0.0f, 1.0f, 0.0f)},
-          {h.x, h.z}};
+  return {
+      Ground(place, c.x, c.z, 1.0f), {Ground(place, 1.0f, 0.0f, 0.0f), Ground(place, 0.0f, 1.0f, 0.0f)}, {h.x, h.z}};
 }
 
 /// Separating axes: two rectangles are apart when some edge direction of either separates them.
@@ -339,8 +349,8 @@ TEST(IslandDefTest, BaseIsAboutEightWideWithItsTopOneAboveTheWater) {
 TEST(IslandDefTest, FourteenDecorationsInBuyingOrder) {
   const std::vector<DecorationDef>& decorations = IslandDef::Get().decorations;
   ASSERT_EQ(decorations.size(), Constants::COST_PER_UPGRADE.size());
-  const std::vector<std::string> order = {"Bush", "Flowers", "Rock", "Palm",  "Bench",      "Lamp",      "Fence",
-                                          "Hut",  "Flag",    "Dock", "Boat",  "Lighthouse", "TreeHouse", "Fountain"};
+  const std::vector<std::string> order = {"Bush", "Flowers", "Rock", "Palm", "Bench",      "Lamp",      "Fence",
+                                          "Hut",  "Flag",    "Dock", "Boat", "Lighthouse", "TreeHouse", "Fountain"};
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(decorations[i].name, order[i]) << i;
   // Small to large: the last few each outweigh the first few.
   const auto volume = [](const DecorationDef& d) {

@@ -18,9 +18,8 @@ namespace {
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr float REST_SPEED = 0.2f;  // the game's rest thresholds
 constexpr float REST_SPIN = 0.15f;
-constexpr BodyConstraints DROP_PLANE = BodyConstraints::FREEZE_POSITION_Z |
-                                       BodyConstraints::FREEZE_ROTATION_X |
-                                       BodyConstraints::FREEZE_ROTATION_Y;
+constexpr BodyConstraints DROP_PLANE =
+    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 constexpr std::uint64_t BASE_USER = 100;
 
 BodyDef Crate(glm::vec3 position, std::uint64_t user = 1) {
@@ -63,8 +62,7 @@ struct PhysicsWorldTest : ::testing::Test {
   }
 
   bool AtRest(BodyId id) const {
-    return glm::length(world.GetVelocity(id)) <= REST_SPEED &&
-           glm::length(world.GetAngularVelocity(id)) <= REST_SPIN;
+    return glm::length(world.GetVelocity(id)) <= REST_SPEED && glm::length(world.GetAngularVelocity(id)) <= REST_SPIN;
   }
 
   PhysicsWorld world;
@@ -425,23 +423,22 @@ const glm::quat QUARTER_TURN_Z = glm::angleAxis(1.5707963f, glm::vec3(0.0f, 0.0f
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RestTest,
-    ::testing::Values(
-        RestCase{"UprightCylinder", {Part(ColliderShape::CYLINDER, {}, 0.4f, 1.0f, {})}, 1.5f},
-        RestCase{"Cone", {Part(ColliderShape::CONE, {}, 0.5f, 1.0f, {})}, 1.5f},
-        // A plank turned on its end by its part rotation stands 1.6 tall.
-        RestCase{
-            "PlankOnEnd", {Part(ColliderShape::BOX, {0.8f, 0.1f, 0.3f}, 0, 0, {}, QUARTER_TURN_Z)}, 1.8f},
-        // A stool: a seat on two legs, with its origin at the seat, far from its centre of mass.
-        RestCase{"Stool",
-                 {Part(ColliderShape::BOX, {0.5f, 0.05f, 0.3f}, 0, 0, {0.0f, 0.0f, 0.0f}),
-                  Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {-0.4f, -0.35f, 0.0f}),
-                  Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {0.4f, -0.35f, 0.0f})},
-                 1.65f},
-        // A mushroom: a cone cap on a stalk, resting on the stalk.
-        RestCase{"Mushroom",
-                 {Part(ColliderShape::CYLINDER, {}, 0.15f, 0.6f, {0.0f, 0.3f, 0.0f}),
-                  Part(ColliderShape::CONE, {}, 0.45f, 0.4f, {0.0f, 0.8f, 0.0f})},
-                 1.0f}),
+    ::testing::Values(RestCase{"UprightCylinder", {Part(ColliderShape::CYLINDER, {}, 0.4f, 1.0f, {})}, 1.5f},
+                      RestCase{"Cone", {Part(ColliderShape::CONE, {}, 0.5f, 1.0f, {})}, 1.5f},
+                      // A plank turned on its end by its part rotation stands 1.6 tall.
+                      RestCase{
+                          "PlankOnEnd", {Part(ColliderShape::BOX, {0.8f, 0.1f, 0.3f}, 0, 0, {}, QUARTER_TURN_Z)}, 1.8f},
+                      // A stool: a seat on two legs, with its origin at the seat, far from its centre of mass.
+                      RestCase{"Stool",
+                               {Part(ColliderShape::BOX, {0.5f, 0.05f, 0.3f}, 0, 0, {0.0f, 0.0f, 0.0f}),
+                                Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {-0.4f, -0.35f, 0.0f}),
+                                Part(ColliderShape::BOX, {0.05f, 0.3f, 0.3f}, 0, 0, {0.4f, -0.35f, 0.0f})},
+                               1.65f},
+                      // A mushroom: a cone cap on a stalk, resting on the stalk.
+                      RestCase{"Mushroom",
+                               {Part(ColliderShape::CYLINDER, {}, 0.15f, 0.6f, {0.0f, 0.3f, 0.0f}),
+                                Part(ColliderShape::CONE, {}, 0.45f, 0.4f, {0.0f, 0.8f, 0.0f})},
+                               1.0f}),
     [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.name); });
 
 // --- handles and bad input ---------------------------------------------------------------------------
@@ -519,8 +516,7 @@ TEST_F(PhysicsWorldTest, ACentredTowerOfTenCratesStandsAndSettles) {
     for (; frame < 600 && nRestFrames < 10; ++frame) {  // at rest for more than 0.15 s, within 10 s
       world.Step(FRAME);
       for (const PhysicsEvent& e : world.TakeEvents()) {
-        if (!touched && e.type == PhysicsEventType::COLLISION_BEGIN &&
-            (e.body == crate || e.other == crate)) {
+        if (!touched && e.type == PhysicsEventType::COLLISION_BEGIN && (e.body == crate || e.other == crate)) {
           touched = true;
           world.SetMass(crate, 2.0f * world.GetMass(crate));
         }

@@ -1,10 +1,10 @@
 #include "GameFixture.h"
 
 #include "core/DropGuide.h"
-#include "platform/Utilities.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/RigidBody.h"
+#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -45,7 +45,7 @@ TEST_F(PlayFeedbackTest, ALandingPuffsDustUnderTheObjectAndTicksWhenItCounts) {
   EXPECT_TRUE(dust().isPlaying());
   const glm::vec3 puff = dust().sceneObject().position();
   EXPECT_NEAR(puff.x, crate->sceneObject().position().x, 1e-3f);
-  EXPECT_NEAR(puff.y, 1.0f, 0.15f);  // the island's top, where the crate's underside touched
+  EXPECT_NEAR(puff.y, 1.0f, 0.15f);     // the island's top, where the crate's underside touched
   EXPECT_EQ(game.pulses().back(), 50);  // the hit
   ASSERT_TRUE(game.RunUntil([&] { return logic.nObjects == 1; }, 5.0f));
   EXPECT_EQ(game.pulses().back(), 5);  // the tick: it counts
@@ -63,7 +63,7 @@ TEST_F(PlayFeedbackTest, AMissSaysMissAndShakesTheViewButNotTheCamera) {
   EXPECT_LE(glm::length(camera().viewOffset), 0.12f * 1.2f);
   game.RunFor(0.5f);
   EXPECT_EQ(camera().viewOffset, glm::vec3(0.0f));  // the shake died out and left nothing behind
-  EXPECT_EQ(Plays("fail"), 0);  // a miss is forgiven: no failure sound
+  EXPECT_EQ(Plays("fail"), 0);                      // a miss is forgiven: no failure sound
   game.RunFor(1.5f);
   EXPECT_EQ(Animator("MissText").currentState(), "Idle");
   EXPECT_EQ(Object("MissText").localScale, glm::vec3(0.0f));
@@ -98,7 +98,8 @@ TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
   SceneObject& line = Object("DropGuideLine");
   Play();
   EXPECT_EQ(line.localScale, glm::vec3(0.0f));  // growing in: nothing to guide yet
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  ASSERT_TRUE(
+      game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
   // Over the middle of the bare island: its top. Far out over the water: the water, a miss.
   ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x) < 0.1f; }, 6.0f));
   EXPECT_NEAR(guide.FindLanding().height, 1.0f, 1e-3f);
@@ -112,16 +113,20 @@ TEST_F(PlayFeedbackTest, TheDropGuideReachesDownToWhatTheObjectWouldLandOn) {
 
   // With a crate placed in the middle, the guide over it stops on the crate's top.
   ASSERT_TRUE(Place());
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  ASSERT_TRUE(
+      game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
   const float crateX = renderer.spawnedObjects.front()->sceneObject().position().x;
-  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - crateX) < 0.1f; }, 6.0f));
+  ASSERT_TRUE(game.RunUntil(
+      [&] { return std::abs(renderer.currentObject->sceneObject().position().x - crateX) < 0.1f; }, 6.0f));
   EXPECT_NEAR(guide.FindLanding().height, 2.0f, 0.1f);
   EXPECT_TRUE(guide.FindLanding().onStack);
   // Off to one side but still over the crate's edge: the line comes down on the crate, not beside it.
   float crateRight = crateX;
-  Utilities::ForEachActiveMeshPart(renderer.spawnedObjects.front()->sceneObject(),
-                                   [&](MeshRenderer& mesh) { crateRight = std::max(crateRight, mesh.WorldBounds().max.x); });
-  ASSERT_TRUE(game.RunUntil([&] { return std::abs(renderer.currentObject->sceneObject().position().x - (crateRight + 0.3f)) < 0.1f; }, 6.0f));
+  Utilities::ForEachActiveMeshPart(renderer.spawnedObjects.front()->sceneObject(), [&](MeshRenderer& mesh) {
+    crateRight = std::max(crateRight, mesh.WorldBounds().max.x);
+  });
+  ASSERT_TRUE(game.RunUntil(
+      [&] { return std::abs(renderer.currentObject->sceneObject().position().x - (crateRight + 0.3f)) < 0.1f; }, 6.0f));
   const DropGuide::Landing edge = guide.FindLanding();
   EXPECT_NEAR(edge.height, 2.0f, 0.1f);
   EXPECT_LE(edge.x, crateRight + 0.01f);
@@ -142,7 +147,7 @@ TEST_F(PlayFeedbackTest, TheShopSaysWhyAPressOnWhatCannotBeHadDoesNothing) {
   EXPECT_EQ(Animator("NotEnoughCoins").currentState(), "Show");
   EXPECT_EQ(Text("NotEnoughCoinsLabel"), "NOT ENOUGH COINS");
   EXPECT_EQ(Animator("CoinCounter").currentState(), "Increase");  // the counter shows what is short
-  EXPECT_NE(Object("UpgradeButton").localPosition.x, 0.0f);      // the button shakes its head
+  EXPECT_NE(Object("UpgradeButton").localPosition.x, 0.0f);       // the button shakes its head
   EXPECT_EQ(gs.coins(), 50);
   EXPECT_EQ(gs.nIslandUpgrades(), 1);
   game.RunFor(0.5f);
@@ -178,7 +183,7 @@ TEST_F(PlayFeedbackTest, TheOpenedGiftSparklesAndItsCoinsFlyIntoTheCounterAsThey
   };
   EXPECT_EQ(flying(), 0);
   game.RunFor(0.5f);
-  EXPECT_GT(flying(), 0);      // the first flock is on its way
+  EXPECT_GT(flying(), 0);         // the first flock is on its way
   EXPECT_EQ(gs.coins(), before);  // and lands with the first payment, not before
   game.RunFor(0.7f);
   EXPECT_EQ(flying(), 0);
@@ -190,7 +195,8 @@ TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {
   game.Frames(2);
   EXPECT_EQ(logic.state, GameLogic::MENU);
   Play();
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
+  ASSERT_TRUE(
+      game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 5.0f));
   game.runtime().input().PressSubmit();
   game.Step();
   EXPECT_EQ(logic.state, GameLogic::OBJECT_FALLING);

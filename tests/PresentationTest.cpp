@@ -93,8 +93,8 @@ TEST_F(BaseTest, FlashColours) {
     Color flash;
   };
   const Color gold{1.0f, 0.8222373f, 0.2117647f, 1.0f};
-  for (const Case& c : {Case{Color::White(), gold}, Case{{1, 0, 0, 1}, {0, 1, 1, 1}},
-                        Case{{1, 1, 0.2f, 1}, gold}, Case{Color::FromHsv(0.7f, 0.5f, 0.8f), Color::FromHsv(0.2f, 0.5f, 0.8f)}}) {
+  for (const Case& c : {Case{Color::White(), gold}, Case{{1, 0, 0, 1}, {0, 1, 1, 1}}, Case{{1, 1, 0.2f, 1}, gold},
+                        Case{Color::FromHsv(0.7f, 0.5f, 0.8f), Color::FromHsv(0.2f, 0.5f, 0.8f)}}) {
     const Color flash = BaseController::FlashColorFor(c.base);
     EXPECT_NEAR(flash.r, c.flash.r, 1e-5f);
     EXPECT_NEAR(flash.g, c.flash.g, 1e-5f);

@@ -39,13 +39,13 @@ class ProgramCacheTest : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    context_ = GlContext::CreateHidden({16, 16}, error);
-    contextError_ = error;
+    _context = GlContext::CreateHidden({16, 16}, error);
+    _contextError = error;
   }
-  static void TearDownTestSuite() { context_.reset(); }
+  static void TearDownTestSuite() { _context.reset(); }
   void SetUp() override {
-    ASSERT_NE(context_, nullptr) << contextError_;
-    context_->MakeCurrent();
+    ASSERT_NE(_context, nullptr) << _contextError;
+    _context->MakeCurrent();
     if (!cache.enabled()) GTEST_SKIP() << "the context offers no program binary format";
     Shader::UseCache(&cache);
   }
@@ -77,7 +77,8 @@ class ProgramCacheTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void Write(const std::vector<char>& bytes) const {
-    std::ofstream(File(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(File(), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   bool Logged(const std::string& reason) const {
     const auto lines = log.lines();
@@ -86,8 +87,8 @@ class ProgramCacheTest : public ::testing::Test {
     });
   }
 
-  static inline std::unique_ptr<GlContext> context_;
-  static inline std::string contextError_;
+  static inline std::unique_ptr<GlContext> _context;
+  static inline std::string _contextError;
   test::TempDir dir;
   Log log;
   ProgramCache cache{dir.path() / "shader-cache", log};
@@ -123,10 +124,10 @@ TEST_F(ProgramCacheTest, ADamagedFileIsLoggedRemovedAndTheProgramBuiltFromSource
   otherProgram[8] = static_cast<char>(otherProgram[8] ^ 1);  // the key it was made for
   std::vector<char> otherFormat = good;
   otherFormat[24] = static_cast<char>(otherFormat[24] ^ 0x33);  // the driver's binary format
-  for (const Case& c : {Case{"does not match its checksum", flipped}, Case{"is cut short or too long", cut},
-                        Case{"is not a program file of this game", foreign},
-                        Case{"was made for another program", otherProgram},
-                        Case{"was refused by the driver", otherFormat}}) {
+  for (const Case& c :
+       {Case{"does not match its checksum", flipped}, Case{"is cut short or too long", cut},
+        Case{"is not a program file of this game", foreign}, Case{"was made for another program", otherProgram},
+        Case{"was refused by the driver", otherFormat}}) {
     Write(c.bytes);
     EXPECT_EQ(DrawRed(1.0f), 255) << c.reason;
     EXPECT_TRUE(Logged(c.reason)) << c.reason;

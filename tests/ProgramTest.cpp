@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,12 +24,9 @@ class ProgramTest : public testing::Test {
     test::ChildProcess::Options options;
     options.args = std::move(args);
     options.outputDir = dir.path() / ("run" + std::to_string(nRuns++));
-    options.env = {{"HOME", home().string()},
-                   {"XDG_DATA_HOME", (home() / "share").string()},
-                   {"TMPDIR", scratch().string()},
-                   {"ISLE_ASSETS", ""},
-                   {"SDL_VIDEODRIVER", "offscreen"},
-                   {"SDL_AUDIODRIVER", "dummy"},
+    options.env = {{"HOME", home().string()},        {"XDG_DATA_HOME", (home() / "share").string()},
+                   {"TMPDIR", scratch().string()},   {"ISLE_ASSETS", ""},
+                   {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
                    {"LP_NUM_THREADS", "2"}};
     fs::create_directories(home() / "share");
     fs::create_directories(scratch());
@@ -54,9 +51,10 @@ class ProgramTest : public testing::Test {
 TEST_F(ProgramTest, AnUncreatableDataDirectoryStopsEveryModeWithAMessage) {
   std::ofstream(dir.path() / "file") << "a file where a directory should be";
   const std::string dataDir = (dir.path() / "file" / "data").string();
-  const std::vector<std::vector<std::string>> modes = {
-      {"--headless", "--frames", "5"}, {"--headless", "--autoplay", "--stages", "1"}, {"--validate-content"},
-      {"--frames", "1"}};
+  const std::vector<std::vector<std::string>> modes = {{"--headless", "--frames", "5"},
+                                                       {"--headless", "--autoplay", "--stages", "1"},
+                                                       {"--validate-content"},
+                                                       {"--frames", "1"}};
   for (auto args : modes) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     args.insert(args.end(), {"--data-dir", dataDir});
@@ -68,7 +66,8 @@ TEST_F(ProgramTest, AnUncreatableDataDirectoryStopsEveryModeWithAMessage) {
 
 TEST_F(ProgramTest, AScreenshotThatCannotBeSavedIsAFailure) {
   const fs::path good = dir.path() / "menu.png";
-  test::ChildProcess saved(Run({"--frames", "2", "--screenshot", good.string(), "--data-dir", (dir.path() / "d").string()}));
+  test::ChildProcess saved(
+      Run({"--frames", "2", "--screenshot", good.string(), "--data-dir", (dir.path() / "d").string()}));
   const int savedExit = saved.ExitCode();
   if (savedExit != 0 && saved.Stderr().find("cannot open the window") != std::string::npos) {
     GTEST_SKIP() << "no offscreen window here: " << saved.Stderr();
@@ -77,7 +76,8 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeSavedIsAFailure) {
   EXPECT_TRUE(fs::is_regular_file(good));
 
   const fs::path bad = dir.path() / "missing" / "menu.png";
-  test::ChildProcess failed(Run({"--frames", "2", "--screenshot", bad.string(), "--data-dir", (dir.path() / "d").string()}));
+  test::ChildProcess failed(
+      Run({"--frames", "2", "--screenshot", bad.string(), "--data-dir", (dir.path() / "d").string()}));
   EXPECT_EQ(failed.ExitCode(), 1);
   EXPECT_THAT(failed.Stderr(), HasSubstr("Screenshot not saved: "));
   EXPECT_THAT(failed.Stderr(), HasSubstr("islestack: the screenshot " + bad.string() + " was not saved"));

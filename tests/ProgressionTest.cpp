@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "content/Constants.h"
+#include "platform/LocalAnalyticsSink.h"
+#include "platform/PrefStore.h"
 #include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/CameraController.h"
-#include "platform/LocalAnalyticsSink.h"
-#include "platform/PrefStore.h"
 #include "ui/GiftContent.h"
 
 namespace isle {
@@ -78,7 +78,8 @@ TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne)
     float giftBottom = 0.0f, stackTop = 1e9f;
     Utilities::ForEachActiveMeshPart(gift->sceneObject(), [&](MeshRenderer& mesh) {
       const Bounds b = mesh.WorldBounds();
-      for (const glm::vec3 corner : {b.min, b.max, glm::vec3(b.min.x, b.min.y, b.max.z), glm::vec3(b.max.x, b.min.y, b.min.z)}) {
+      for (const glm::vec3 corner :
+           {b.min, b.max, glm::vec3(b.min.x, b.min.y, b.max.z), glm::vec3(b.max.x, b.min.y, b.min.z)}) {
         giftBottom = std::max(giftBottom, view.WorldToScreenPoint(corner, phone).y);
       }
     });
@@ -174,8 +175,9 @@ TEST_F(ProgressionTest, BackDuringTheAreaEndKeepsTheGiftForTheNextPlayWithoutRep
   EXPECT_EQ(gs.currentAreaIndex(), 1);
   EXPECT_EQ(gs.currentStageIndex(), 0);
   EXPECT_EQ(Text("GoalText"), "0 / " + std::to_string(logic.currentArea.stages[0].size()));
-  const int startsAfter = static_cast<int>(std::count_if(game.analytics().events().begin(), game.analytics().events().end(),
-                                                         [](const auto& e) { return e.name == "Start Level"; }));
+  const int startsAfter =
+      static_cast<int>(std::count_if(game.analytics().events().begin(), game.analytics().events().end(),
+                                     [](const auto& e) { return e.name == "Start Level"; }));
   EXPECT_EQ(startsAfter, starts + 1) << "no stage start for the completed area, one for the next area's first stage";
 }
 

@@ -68,15 +68,43 @@ TEST_F(RenderModelTest, WorldBoundsFollowTheWholeHierarchyWhateverThePrimitive) 
       // The child's half-extents (0.5, 1, 1.5) turned about z become (1, 0.5, 1.5) around (1, 0, 0); the
       // parent doubles them to (2, 1, 3) around (2, 0, 0), turns them about y to (3, 1, 2) around (0, 0, -2)
       // and moves them to x = 10.
-      {"box", Primitive::BOX, {10, 0, 0}, Turn(90, y), glm::vec3(2), {1, 0, 0}, Turn(90, z), {1, 2, 3},
+      {"box",
+       Primitive::BOX,
+       {10, 0, 0},
+       Turn(90, y),
+       glm::vec3(2),
+       {1, 0, 0},
+       Turn(90, z),
+       {1, 2, 3},
        {{7, -1, -4}, {13, 1, 0}}},
-      {"cylinder", Primitive::CYLINDER, {10, 0, 0}, Turn(90, y), glm::vec3(2), {1, 0, 0}, Turn(90, z), {1, 2, 3},
+      {"cylinder",
+       Primitive::CYLINDER,
+       {10, 0, 0},
+       Turn(90, y),
+       glm::vec3(2),
+       {1, 0, 0},
+       Turn(90, z),
+       {1, 2, 3},
        {{7, -1, -4}, {13, 1, 0}}},
       // A pole of height 3 leaning 45°: the box of its cube, not of the round shape inside.
-      {"leaning cylinder", Primitive::CYLINDER, {0, 5, 0}, glm::quat(1, 0, 0, 0), glm::vec3(1), {0, 0, 0},
-       Turn(45, z), {1, 3, 1}, {{-d, 5 - d, -0.5f}, {d, 5 + d, 0.5f}}},
-      {"wedge under a shrunk parent", Primitive::WEDGE, {0, 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(0.5f),
-       {0, 4, 0}, glm::quat(1, 0, 0, 0), {4, 2, 6}, {{-1, 1.5f, -1.5f}, {1, 2.5f, 1.5f}}},
+      {"leaning cylinder",
+       Primitive::CYLINDER,
+       {0, 5, 0},
+       glm::quat(1, 0, 0, 0),
+       glm::vec3(1),
+       {0, 0, 0},
+       Turn(45, z),
+       {1, 3, 1},
+       {{-d, 5 - d, -0.5f}, {d, 5 + d, 0.5f}}},
+      {"wedge under a shrunk parent",
+       Primitive::WEDGE,
+       {0, 0, 0},
+       glm::quat(1, 0, 0, 0),
+       glm::vec3(0.5f),
+       {0, 4, 0},
+       glm::quat(1, 0, 0, 0),
+       {4, 2, 6},
+       {{-1, 1.5f, -1.5f}, {1, 2.5f, 1.5f}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,7 +447,8 @@ TEST_F(CameraTest, ANarrowWindowSeesAsWideAsTheFramedShapeAndTheRaysStillMeetThe
     EXPECT_NEAR(camera.WorldToScreenPoint(edge, size).x, size.x, 0.5f);
     const glm::vec3 screen = camera.WorldToScreenPoint({2, 9, 3}, size);
     const Ray ray = camera.ScreenPointToRay({screen.x, screen.y}, size);
-    EXPECT_LT(glm::distance(ray.GetPoint(glm::dot(glm::vec3(2, 9, 3) - ray.origin, ray.direction)), glm::vec3(2, 9, 3)), 1e-3f);
+    EXPECT_LT(glm::distance(ray.GetPoint(glm::dot(glm::vec3(2, 9, 3) - ray.origin, ray.direction)), glm::vec3(2, 9, 3)),
+              1e-3f);
   }
   EXPECT_FLOAT_EQ(camera.VerticalFovFor(16.0f / 9.0f), camera.verticalFov);
   EXPECT_GT(camera.VerticalFovFor(0.25f), camera.verticalFov);

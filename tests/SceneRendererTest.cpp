@@ -156,45 +156,45 @@ class SceneRendererTest : public ::testing::Test {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    context_ = GlContext::CreateHidden(SIZE, error);
-    if (context_) {
-      renderer_ = SceneRenderer::Create(error);
-      if (!renderer_) rendererError_ = error;
+    _context = GlContext::CreateHidden(SIZE, error);
+    if (_context) {
+      _renderer = SceneRenderer::Create(error);
+      if (!_renderer) _rendererError = error;
     } else {
-      contextError_ = error;
+      _contextError = error;
     }
   }
   static void TearDownTestSuite() {
-    renderer_.reset();
-    context_.reset();
+    _renderer.reset();
+    _context.reset();
   }
 
   void SetUp() override {
-    if (!context_) GTEST_SKIP() << "no GL 3.3 context can be made here: " << contextError_;
-    ASSERT_NE(renderer_, nullptr) << rendererError_;
-    context_->MakeCurrent();
-    game_ = std::make_unique<GameSession>(GameSession::Options::In(data_.path()));
-    game_->Frames(3);
-    camera_ = Camera::FindMain(game_->runtime().scene());
-    ASSERT_NE(camera_, nullptr);
+    if (!_context) GTEST_SKIP() << "no GL 3.3 context can be made here: " << _contextError;
+    ASSERT_NE(_renderer, nullptr) << _rendererError;
+    _context->MakeCurrent();
+    _game = std::make_unique<GameSession>(GameSession::Options::In(_data.path()));
+    _game->Frames(3);
+    _camera = Camera::FindMain(_game->runtime().scene());
+    ASSERT_NE(_camera, nullptr);
   }
 
-  GameSession& game() { return *game_; }
-  RenderSettings& settings() { return game_->runtime().Shared<RenderSettings>(); }
-  Light& light() { return *game_->renderer().light; }
-  Environment& environment() { return *game_->logic().GetComponent<Environment>(); }
+  GameSession& game() { return *_game; }
+  RenderSettings& settings() { return _game->runtime().Shared<RenderSettings>(); }
+  Light& light() { return *_game->renderer().light; }
+  Environment& environment() { return *_game->logic().GetComponent<Environment>(); }
 
   /// `n` crates frozen in a column on the middle of the island; returns the top's height.
   float StackCrates(int n) {
-    ObjectController* crate = game_->logic().GetObjectTemplate(Constants::ObjectType::CRATE);
+    ObjectController* crate = _game->logic().GetObjectTemplate(Constants::ObjectType::CRATE);
     EXPECT_NE(crate, nullptr);
     if (crate == nullptr) return 0.0f;
     const float height = Utilities::GetObjectHeight(crate->sceneObject());
     float y = 1.0f;
     for (int i = 0; i < n; ++i) {
       SceneObject& copy =
-          game_->runtime().scene().Instantiate(crate->sceneObject(), {0.0f, y + height * 0.5f, 0.0f},
-                                               glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &game_->scene().base->sceneObject());
+          _game->runtime().scene().Instantiate(crate->sceneObject(), {0.0f, y + height * 0.5f, 0.0f},
+                                               glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &_game->scene().base->sceneObject());
       copy.GetComponent<RigidBody>()->SetKinematic(true);
       y += height;
     }
@@ -203,16 +203,16 @@ class SceneRendererTest : public ::testing::Test {
 
   /// Draws the scene as the main camera sees it and reads the picture back.
   Screenshot::Image Draw() {
-    renderer_->Render(game_->runtime().scene(), *camera_, SIZE);
+    _renderer->Render(_game->runtime().scene(), *_camera, SIZE);
     Screenshot::Image image = Screenshot::Read(SIZE);
     EXPECT_EQ(image.width, SIZE.x);
     return image;
   }
-  const SceneRenderer::FrameStats& stats() const { return renderer_->lastFrame(); }
+  const SceneRenderer::FrameStats& stats() const { return _renderer->lastFrame(); }
 
   /// Where a world point shows, in pixels from the top-left.
   glm::ivec2 OnScreen(const glm::vec3& world) const {
-    const glm::vec3 p = camera_->WorldToScreenPoint(world, glm::vec2(SIZE));
+    const glm::vec3 p = _camera->WorldToScreenPoint(world, glm::vec2(SIZE));
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
   }
   Color Around(const Screenshot::Image& image, const glm::vec3& world, int radius = 4) const {
@@ -223,7 +223,7 @@ class SceneRendererTest : public ::testing::Test {
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Screenshot::Image& image) {
     std::string error;
-    EXPECT_TRUE(Screenshot::WritePng(image, data_.path() / name, error)) << error;
+    EXPECT_TRUE(Screenshot::WritePng(image, _data.path() / name, error)) << error;
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
@@ -231,20 +231,20 @@ class SceneRendererTest : public ::testing::Test {
     }
   }
 
-  TempDir data_;
-  std::unique_ptr<GameSession> game_;
-  Camera* camera_ = nullptr;
+  TempDir _data;
+  std::unique_ptr<GameSession> _game;
+  Camera* _camera = nullptr;
 
-  static std::unique_ptr<GlContext> context_;
-  static std::unique_ptr<SceneRenderer> renderer_;
-  static std::string contextError_;
-  static std::string rendererError_;
+  static std::unique_ptr<GlContext> _context;
+  static std::unique_ptr<SceneRenderer> _renderer;
+  static std::string _contextError;
+  static std::string _rendererError;
 };
 
-std::unique_ptr<GlContext> SceneRendererTest::context_;
-std::unique_ptr<SceneRenderer> SceneRendererTest::renderer_;
-std::string SceneRendererTest::contextError_;
-std::string SceneRendererTest::rendererError_;
+std::unique_ptr<GlContext> SceneRendererTest::_context;
+std::unique_ptr<SceneRenderer> SceneRendererTest::_renderer;
+std::string SceneRendererTest::_contextError;
+std::string SceneRendererTest::_rendererError;
 
 /// The point on the grass in front of the stack, toward the camera, that every check of the grass uses.
 constexpr glm::vec3 GRASS_IN_FRONT{0.0f, 1.0f, -2.0f};
@@ -404,7 +404,7 @@ TEST_F(SceneRendererTest, FallingObjectsDrawTheirTrails) {
 }
 
 TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {
-  renderer_->Render(game().runtime().scene(), *camera_, {0, 0});
+  _renderer->Render(game().runtime().scene(), *_camera, {0, 0});
   EXPECT_EQ(stats().drawCalls, 0);
 }
 

@@ -13,7 +13,7 @@ std::vector<std::string>* journal = nullptr;
 /// Writes each lifecycle step it receives to the journal.
 class Recorder : public Component {
  public:
-  explicit Recorder(std::string name) : name_(std::move(name)) {}
+  explicit Recorder(std::string name) : _name(std::move(name)) {}
   std::function<void()> onStart;
   std::function<void()> onCreate;
 
@@ -32,8 +32,8 @@ class Recorder : public Component {
   void OnDestroy() override { Say("destroy"); }
 
  private:
-  void Say(const char* step) { journal->push_back(name_ + ":" + step); }
-  std::string name_;
+  void Say(const char* step) { journal->push_back(_name + ":" + step); }
+  std::string _name;
 };
 
 struct SceneTest : ::testing::Test {
@@ -52,8 +52,8 @@ TEST_F(SceneTest, LifecycleRunsInOrderAndStartsExactlyOnce) {
   scene.Destroy(object);
   EXPECT_TRUE(object.isDestroying());
   t.Frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:update",
-                                           "a:disable", "a:destroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:update", "a:disable",
+                                           "a:destroy"}));
 }
 
 TEST_F(SceneTest, SiblingsFindEachOtherAtCreation) {
@@ -71,9 +71,8 @@ TEST_F(SceneTest, ASpawnDuringAStartStepStartsInTheSameFrame) {
   Recorder& spawner = object.AddComponent<Recorder>("spawner");
   spawner.onStart = [&] { scene.CreateObject("child").AddComponent<Recorder>("spawned"); };
   t.Frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"spawner:create", "spawner:enable", "spawner:start",
-                                           "spawned:create", "spawned:enable", "spawned:start",
-                                           "spawner:update", "spawned:update"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"spawner:create", "spawner:enable", "spawner:start", "spawned:create",
+                                           "spawned:enable", "spawned:start", "spawner:update", "spawned:update"}));
 }
 
 TEST_F(SceneTest, HandlesReadEmptyOnceTheTargetIsDestroyedWithItsParent) {
@@ -128,14 +127,19 @@ TEST_F(SceneTest, EveryWayOfComingAliveCreatesAndStartsParkedComponents) {
     ASSERT_TRUE(log.empty());
     ASSERT_FALSE(leaf.activeInHierarchy());
     switch (wake) {
-      case Wake::ANCESTOR_ACTIVATED: hidden.SetActive(true); break;
-      case Wake::MOVED_UNDER_ACTIVE_PARENT: middle.SetParent(&shown, false); break;
-      case Wake::SELF_ACTIVATED: middle.SetActive(true); break;
+      case Wake::ANCESTOR_ACTIVATED:
+        hidden.SetActive(true);
+        break;
+      case Wake::MOVED_UNDER_ACTIVE_PARENT:
+        middle.SetParent(&shown, false);
+        break;
+      case Wake::SELF_ACTIVATED:
+        middle.SetActive(true);
+        break;
     }
     EXPECT_TRUE(leaf.activeInHierarchy());
     t.Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update"}))
-        << static_cast<int>(wake);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:enable", "c:start", "c:update"})) << static_cast<int>(wake);
     middle.SetParent(&hidden, false);
     hidden.SetActive(false);
     EXPECT_FALSE(leaf.activeInHierarchy());

@@ -23,32 +23,32 @@ class ScratchMount {
   }
 
   ScratchMount(std::filesystem::path where, std::size_t bytes)
-      : path_(std::move(where)), options_("size=" + std::to_string(bytes)) {
-    std::filesystem::create_directories(path_);
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options_.c_str()) == 0) {
-      mounted_ = true;
+      : _path(std::move(where)), _options("size=" + std::to_string(bytes)) {
+    std::filesystem::create_directories(_path);
+    if (::mount("tmpfs", _path.c_str(), "tmpfs", 0, _options.c_str()) == 0) {
+      _mounted = true;
     } else {
-      error_ = std::strerror(errno);
+      _error = std::strerror(errno);
     }
   }
   ScratchMount(const ScratchMount&) = delete;
   ScratchMount& operator=(const ScratchMount&) = delete;
   ~ScratchMount() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    if (_mounted) ::umount2(_path.c_str(), MNT_DETACH);
   }
 
-  bool mounted() const { return mounted_; }
+  bool mounted() const { return _mounted; }
   /// The reason the mount failed.
-  const std::string& error() const { return error_; }
-  const std::filesystem::path& path() const { return path_; }
+  const std::string& error() const { return _error; }
+  const std::filesystem::path& path() const { return _path; }
 
   bool RemountReadOnly() {
-    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+    return ::mount(nullptr, _path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, _options.c_str()) == 0;
   }
 
   /// Takes every free byte with one file, so the next write that needs a new block fails with ENOSPC.
   void Fill() {
-    const std::string filler = (path_ / "filler").string();
+    const std::string filler = (_path / "filler").string();
     const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     const std::vector<char> block(4096, 'x');
@@ -61,10 +61,10 @@ class ScratchMount {
   }
 
  private:
-  std::filesystem::path path_;
-  std::string options_;
-  bool mounted_ = false;
-  std::string error_;
+  std::filesystem::path _path;
+  std::string _options;
+  bool _mounted = false;
+  std::string _error;
 };
 
 }  // namespace isle::test

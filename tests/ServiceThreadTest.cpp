@@ -44,14 +44,14 @@ TEST(ServiceThreadTest, ANotificationQueuedDuringPumpWaitsForTheNextPump) {
 
 TEST(ServiceThreadTest, ManyThreadsPostWhileTheMainLoopPumps) {
   ServiceThread thread;
-  constexpr int kThreads = 4, kJobsEach = 300;
+  constexpr int THREADS = 4, JOBS_EACH = 300;
   int nDone = 0;  // main loop only
   const auto mainId = std::this_thread::get_id();
   std::atomic<bool> offMain{false};
   std::vector<std::thread> posters;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     posters.emplace_back([&, t] {
-      for (int i = 0; i < kJobsEach; ++i) {
+      for (int i = 0; i < JOBS_EACH; ++i) {
         thread.Post(static_cast<float>((i + t) % 3) * 0.001f, [&] {
           thread.PostToMain([&] {
             if (std::this_thread::get_id() != mainId) offMain = true;
@@ -62,12 +62,12 @@ TEST(ServiceThreadTest, ManyThreadsPostWhileTheMainLoopPumps) {
     });
   }
   const auto until = std::chrono::steady_clock::now() + 20s;
-  while (nDone < kThreads * kJobsEach && std::chrono::steady_clock::now() < until) {
+  while (nDone < THREADS * JOBS_EACH && std::chrono::steady_clock::now() < until) {
     thread.Pump();
     std::this_thread::sleep_for(100us);
   }
   for (auto& poster : posters) poster.join();
-  EXPECT_EQ(nDone, kThreads * kJobsEach);
+  EXPECT_EQ(nDone, THREADS * JOBS_EACH);
   EXPECT_FALSE(offMain);
 }
 

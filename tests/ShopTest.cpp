@@ -150,9 +150,8 @@ TEST_F(ShopTest, AnUpgradeSellsForExactlyItsPriceAndNotOneCoinLess) {
     bool sold;
     std::int32_t coinsAfter;
   } cases[] = {
-      {0, 100, true, 0},      {0, 99, false, 99},     {5, 700, true, 0},
-      {5, 699, false, 699},   {13, 6000, true, 0},    {13, 5999, false, 5999},
-      {2, 10000, true, 9800}, {0, -40, false, -40},  // a negative balance buys nothing
+      {0, 100, true, 0},       {0, 99, false, 99},     {5, 700, true, 0},    {5, 699, false, 699}, {13, 6000, true, 0},
+      {13, 5999, false, 5999}, {2, 10000, true, 9800}, {0, -40, false, -40},  // a negative balance buys nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "owned " << c.owned << ", coins " << c.coins);

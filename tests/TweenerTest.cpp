@@ -17,8 +17,8 @@ TEST_F(TweenerTest, LastStepDeliversTheEndValueExactlyThenCompletes) {
   std::vector<float> values;
   int completions = 0;
   // 0.1 s over frames of 1/60 s never lands on t = 1 exactly.
-  tweener.Animate(object, 0.3f, 0.7f, 0.1f, Ease::SINE_IN, [&](const float& v) { values.push_back(v); },
-                  [&] { ++completions; });
+  tweener.Animate(
+      object, 0.3f, 0.7f, 0.1f, Ease::SINE_IN, [&](const float& v) { values.push_back(v); }, [&] { ++completions; });
   t.Frames(10);
   ASSERT_GE(values.size(), 6u);
   EXPECT_EQ(values.back(), 0.7f);
@@ -29,8 +29,9 @@ TEST_F(TweenerTest, LastStepDeliversTheEndValueExactlyThenCompletes) {
 TEST_F(TweenerTest, ZeroDurationDeliversOnTheFirstStep) {
   glm::vec3 seen{-1.0f};
   bool completed = false;
-  tweener.Animate(object, glm::vec3(0), glm::vec3(1, 2, 3), 0.0f, Ease::SINE_IN_OUT,
-                  [&](const glm::vec3& v) { seen = v; }, [&] { completed = true; });
+  tweener.Animate(
+      object, glm::vec3(0), glm::vec3(1, 2, 3), 0.0f, Ease::SINE_IN_OUT, [&](const glm::vec3& v) { seen = v; },
+      [&] { completed = true; });
   t.Frames(1);
   EXPECT_EQ(seen, glm::vec3(1, 2, 3));
   EXPECT_TRUE(completed);
@@ -40,12 +41,14 @@ TEST_F(TweenerTest, ZeroDurationDeliversOnTheFirstStep) {
 TEST_F(TweenerTest, SameKeyStopsTheRunningOneWhereItStandsWithoutItsCompletion) {
   float first = 0.0f, second = 0.0f;
   bool firstCompleted = false;
-  tweener.Animate(object, 0.0f, 1.0f, 1.0f, Ease::LINEAR, [&](const float& v) { first = v; },
-                  [&] { firstCompleted = true; }, "pos");
+  tweener.Animate(
+      object, 0.0f, 1.0f, 1.0f, Ease::LINEAR, [&](const float& v) { first = v; }, [&] { firstCompleted = true; },
+      "pos");
   t.Run(0.5f);
   const float stoppedAt = first;
   EXPECT_NEAR(stoppedAt, 0.5f, 0.02f);
-  tweener.Animate(object, stoppedAt, 2.0f, 0.5f, Ease::LINEAR, [&](const float& v) { second = v; }, {}, "pos");
+  tweener.Animate(
+      object, stoppedAt, 2.0f, 0.5f, Ease::LINEAR, [&](const float& v) { second = v; }, {}, "pos");
   t.Run(1.0f);
   EXPECT_EQ(first, stoppedAt);
   EXPECT_FALSE(firstCompleted);
@@ -56,7 +59,8 @@ TEST_F(TweenerTest, UnkeyedAnimationsAndDifferentKeysRunSideBySide) {
   int a = 0, b = 0, c = 0;
   tweener.Animate(object, 0.0f, 1.0f, 0.2f, Ease::LINEAR, {}, [&] { ++a; });
   tweener.Animate(object, 0.0f, 1.0f, 0.2f, Ease::LINEAR, {}, [&] { ++b; });
-  tweener.Animate(object, 0.0f, 1.0f, 0.2f, Ease::LINEAR, {}, [&] { ++c; }, TweenKey::Of(this));
+  tweener.Animate(
+      object, 0.0f, 1.0f, 0.2f, Ease::LINEAR, {}, [&] { ++c; }, TweenKey::Of(this));
   t.Run(0.5f);
   EXPECT_EQ(a + b + c, 3);
 }

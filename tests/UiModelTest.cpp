@@ -16,11 +16,11 @@ namespace isle {
 namespace {
 
 void ExpectRect(const Rect& actual, const Rect& expected) {
-  constexpr float eps = 0.01f;
-  EXPECT_NEAR(actual.x, expected.x, eps);
-  EXPECT_NEAR(actual.y, expected.y, eps);
-  EXPECT_NEAR(actual.width, expected.width, eps);
-  EXPECT_NEAR(actual.height, expected.height, eps);
+  constexpr float EPS = 0.01f;
+  EXPECT_NEAR(actual.x, expected.x, EPS);
+  EXPECT_NEAR(actual.y, expected.y, EPS);
+  EXPECT_NEAR(actual.width, expected.width, EPS);
+  EXPECT_NEAR(actual.height, expected.height, EPS);
 }
 
 // --- Canvas scaling ---

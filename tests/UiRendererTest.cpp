@@ -75,7 +75,8 @@ struct Pixels {
   std::vector<std::uint8_t> rgba;
 
   Rgba At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
   }
   /// The bounds of the pixels that match, and how many there are.
@@ -102,7 +103,9 @@ struct Pixels {
           int sum = 0;
           for (int k = 0; k < 4; ++k) {
             const std::size_t i = (static_cast<std::size_t>(2 * y + k / 2) * static_cast<std::size_t>(width) +
-                                   static_cast<std::size_t>(2 * x + k % 2)) * 4 + static_cast<std::size_t>(c);
+                                   static_cast<std::size_t>(2 * x + k % 2)) *
+                                      4 +
+                                  static_cast<std::size_t>(c);
             sum += rgba[i];
           }
           half.rgba[(static_cast<std::size_t>(y * half.width + x)) * 4 + static_cast<std::size_t>(c)] =
@@ -160,18 +163,18 @@ class UiRendererTest : public ::testing::Test {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    context_ = GlContext::CreateHidden(LARGEST, error);
-    contextError_ = error;
+    _context = GlContext::CreateHidden(LARGEST, error);
+    _contextError = error;
   }
-  static void TearDownTestSuite() { context_.reset(); }
+  static void TearDownTestSuite() { _context.reset(); }
 
   void SetUp() override {
-    ASSERT_NE(context_, nullptr) << "no GL 3.3 context: " << contextError_;
-    context_->MakeCurrent();
+    ASSERT_NE(_context, nullptr) << "no GL 3.3 context: " << _contextError;
+    _context->MakeCurrent();
     ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
   }
   void TearDown() override {
-    if (context_ != nullptr) renderer.Unload();
+    if (_context != nullptr) renderer.Unload();
   }
 
   /// Draws the scene's UI over a plain background at `size` and reads it back.
@@ -208,8 +211,8 @@ class UiRendererTest : public ::testing::Test {
     return box;
   }
 
-  static inline std::unique_ptr<GlContext> context_;
-  static inline std::string contextError_;
+  static inline std::unique_ptr<GlContext> _context;
+  static inline std::string _contextError;
   test::TestRuntime t;
   Scene& scene = t.runtime.scene();
   SceneObject& canvas = MakeCanvas(scene);
@@ -336,7 +339,10 @@ TEST_F(UiRendererTest, HiddenPanelsAndEverythingUnderThemDrawNothing) {
       {"inactive", [](Scene&, SceneObject&, SceneObject& p, Image&) { p.SetActive(false); }, true},
       {"scale zero", [](Scene&, SceneObject&, SceneObject& p, Image&) { p.localScale = glm::vec3(0.0f); }, true},
       {"parent scaled to zero in x",
-       [](Scene&, SceneObject& screen, SceneObject&, Image&) { screen.localScale = {0.0f, 1.0f, 1.0f}; }, true},
+       [](Scene&, SceneObject& screen, SceneObject&, Image&) {
+         screen.localScale = {0.0f, 1.0f, 1.0f};
+       },
+       true},
       {"parent inactive", [](Scene&, SceneObject& screen, SceneObject&, Image&) { screen.SetActive(false); }, true},
       {"being destroyed", [](Scene& s, SceneObject&, SceneObject& p, Image&) { s.Destroy(p); }, true},
   };
@@ -386,10 +392,12 @@ TEST_F(UiRendererTest, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   const glm::ivec2 size{540, 960};
   const Pixels pixels = Draw(scene, size);
   // Canvas units to pixels: half, origin at the screen's centre.
-  auto at = [&](float x, float y) { return pixels.At(270 + static_cast<int>(x * 0.5f), 480 - static_cast<int>(y * 0.5f)); };
-  EXPECT_EQ(at(-250.0f, 0.0f), (Rgba{255, 0, 0, 255}));   // the parent alone
-  EXPECT_EQ(at(-20.0f, 0.0f), (Rgba{0, 255, 0, 255}));    // its child over it
-  EXPECT_EQ(at(80.0f, 0.0f), (Rgba{0, 0, 255, 255}));     // the later root over both
+  auto at = [&](float x, float y) {
+    return pixels.At(270 + static_cast<int>(x * 0.5f), 480 - static_cast<int>(y * 0.5f));
+  };
+  EXPECT_EQ(at(-250.0f, 0.0f), (Rgba{255, 0, 0, 255}));  // the parent alone
+  EXPECT_EQ(at(-20.0f, 0.0f), (Rgba{0, 255, 0, 255}));   // its child over it
+  EXPECT_EQ(at(80.0f, 0.0f), (Rgba{0, 0, 255, 255}));    // the later root over both
 }
 
 // --- buttons and sliders ---
@@ -512,11 +520,30 @@ TEST_F(UiRendererTest, ASliderShowsARoundHandleAtItsValue) {
 // --- the pictures ---
 
 TEST_F(UiRendererTest, EverySpriteDrawsItsOwnPictureInsideItsRect) {
-  const std::vector<std::string> sprites = {
-      "", "rounded", "pill", "circle", "button", "button_ad", "hue_strip", "icon_settings", "icon_sound_on",
-      "icon_sound_off", "icon_vibration_on", "icon_vibration_off", "icon_quality_on", "icon_quality_off",
-      "icon_shop", "icon_coin", "icon_restart", "icon_skip", "icon_back", "icon_close", "icon_Twitter",
-      "icon_Facebook", "icon_Instagram", "icon_Youtube"};
+  const std::vector<std::string> sprites = {"",
+                                            "rounded",
+                                            "pill",
+                                            "circle",
+                                            "button",
+                                            "button_ad",
+                                            "hue_strip",
+                                            "icon_settings",
+                                            "icon_sound_on",
+                                            "icon_sound_off",
+                                            "icon_vibration_on",
+                                            "icon_vibration_off",
+                                            "icon_quality_on",
+                                            "icon_quality_off",
+                                            "icon_shop",
+                                            "icon_coin",
+                                            "icon_restart",
+                                            "icon_skip",
+                                            "icon_back",
+                                            "icon_close",
+                                            "icon_Twitter",
+                                            "icon_Facebook",
+                                            "icon_Instagram",
+                                            "icon_Youtube"};
   const glm::ivec2 size{1080, 1920};
   std::vector<SceneObject*> cells;
   for (std::size_t i = 0; i < sprites.size(); ++i) {
@@ -716,7 +743,8 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
   Box ink;
   for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
     for (int px = 0; px < argb->w; ++px) {
       if ((row[px] >> 24) > 0) ink.Add(px, y);
     }
@@ -747,7 +775,8 @@ TEST(TextAtlasTest, GrowingKeepsEveryGlyphAlreadyPlaced) {
     std::vector<std::uint8_t> texels;
     for (int y = 0; y < glyph.size.y; ++y) {
       for (int x = 0; x < glyph.size.x; ++x) {
-        texels.push_back(atlas.texels()[static_cast<std::size_t>((glyph.texel.y + y) * atlas.size().x + glyph.texel.x + x)]);
+        texels.push_back(
+            atlas.texels()[static_cast<std::size_t>((glyph.texel.y + y) * atlas.size().x + glyph.texel.x + x)]);
       }
     }
     return texels;
@@ -784,9 +813,11 @@ TEST(TextAtlasTest, BucketsAreNeverMuchLargerThanTheTextAndCoverEverySize) {
 
 TEST(TextAtlasTest, DecodesUtf8AndReplacesMalformedBytes) {
   EXPECT_EQ(TextAtlas::DecodeUtf8("x5 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), U"x5 \u00E9\u20AC\U0001F600");
-  EXPECT_EQ(TextAtlas::DecodeUtf8("a\xFF" "b"), U"a\uFFFDb");
+  EXPECT_EQ(TextAtlas::DecodeUtf8("a\xFF"
+                                  "b"),
+            U"a\uFFFDb");
   EXPECT_EQ(TextAtlas::DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");
-  EXPECT_EQ(TextAtlas::DecodeUtf8("\xC3(" ), U"\uFFFD(");
+  EXPECT_EQ(TextAtlas::DecodeUtf8("\xC3("), U"\uFFFD(");
 }
 
 }  // namespace

@@ -32,19 +32,19 @@
 using namespace isle;
 
 namespace {
-constexpr glm::ivec2 kPortrait{540, 960};
-constexpr glm::ivec2 kLandscape{960, 540};
-constexpr glm::ivec2 kSquare{720, 720};
-constexpr glm::ivec2 kKindTile{270, 480};
+constexpr glm::ivec2 PORTRAIT{540, 960};
+constexpr glm::ivec2 LANDSCAPE{960, 540};
+constexpr glm::ivec2 SQUARE{720, 720};
+constexpr glm::ivec2 KIND_TILE{270, 480};
 // Every shape is drawn into the lower-left corner of one hidden framebuffer large enough for all of them.
-constexpr glm::ivec2 kContext{960, 960};
+constexpr glm::ivec2 CONTEXT{960, 960};
 
 struct Shooter {
   SceneRenderer& scene;
   UiRenderer& ui;
   std::filesystem::path out;
 
-  bool Shoot(GameSession& game, const std::string& name, glm::ivec2 size = kPortrait) {
+  bool Shoot(GameSession& game, const std::string& name, glm::ivec2 size = PORTRAIT) {
     Runtime& runtime = game.runtime();
     runtime.input().SetScreenSize(glm::vec2(size));
     Camera* camera = Camera::FindMain(runtime.scene());
@@ -61,7 +61,7 @@ struct Shooter {
     }
     std::printf("%s\n", file.c_str());
     // The layout follows the screen the next frame is stepped for; put the phone shape back.
-    runtime.input().SetScreenSize(glm::vec2(kPortrait));
+    runtime.input().SetScreenSize(glm::vec2(PORTRAIT));
     return true;
   }
 };
@@ -97,9 +97,12 @@ struct Session {
   /// Taps when the offered object is over `x`.
   bool DropOver(float x) {
     if (!Offered()) return false;
-    if (!Until([&] { return renderer().currentObject &&
-                            std::abs(renderer().currentObject->sceneObject().position().x - x) < 0.12f; },
-               6.0f)) {
+    if (!Until(
+            [&] {
+              return renderer().currentObject &&
+                     std::abs(renderer().currentObject->sceneObject().position().x - x) < 0.12f;
+            },
+            6.0f)) {
       return false;
     }
     game.Tap();
@@ -128,17 +131,17 @@ void Environments(Shooter& shot) {
     s.game.Frames(20);
     shot.Shoot(s.game, std::string("play-") + a.name);
     if (a.area == 0) {
-      shot.Shoot(s.game, "play-landscape", kLandscape);
+      shot.Shoot(s.game, "play-landscape", LANDSCAPE);
       Singleton::Get<QualityManager>()->SetHighQuality(false);
       s.game.Frames(3);
       shot.Shoot(s.game, "play-day-low");
       Singleton::Get<QualityManager>()->SetHighQuality(true);
       s.game.Frames(3);
-      shot.Shoot(s.game, "play-square", kSquare);
+      shot.Shoot(s.game, "play-square", SQUARE);
       s.game.Back();
       s.game.Frames(30);
-      shot.Shoot(s.game, "menu-landscape", kLandscape);
-      shot.Shoot(s.game, "menu-square", kSquare);
+      shot.Shoot(s.game, "menu-landscape", LANDSCAPE);
+      shot.Shoot(s.game, "menu-square", SQUARE);
     }
   }
 }
@@ -199,7 +202,7 @@ void StageAndAreaEnd(Shooter& shot) {
 void TapOn(GameSession& game, const char* name) {
   SceneObject* o = game.runtime().scene().Find(name);
   if (o == nullptr) return;
-  const glm::vec2 screen(kPortrait);
+  const glm::vec2 screen(PORTRAIT);
   const Rect rect = RectTransform::CanvasRectOf(*o, screen);
   glm::vec2 p = rect.min() + rect.size() * 0.5f;
   if (const Canvas* canvas = RectTransform::RootCanvasOf(*o)) p = canvas->CanvasToScreen(p, screen);
@@ -243,24 +246,24 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   ObjectController* offered = game.renderer().currentObject.Get();
   Camera* camera = Camera::FindMain(game.runtime().scene());
   if (offered == nullptr || camera == nullptr) return result;
-  camera->aspect = static_cast<float>(kPortrait.x) / static_cast<float>(kPortrait.y);
+  camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
   // Only the object itself: its spot on what lies below is not part of how it reads.
   BlobShadow* spot = offered->blobShadow.Get();
   const bool spotOn = spot != nullptr && spot->enabled();
   if (spot != nullptr) spot->SetEnabled(false);
-  renderer.Render(game.runtime().scene(), *camera, kPortrait);
-  const Screenshot::Image with = Screenshot::Read(kPortrait);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image with = Screenshot::Read(PORTRAIT);
   SceneObject& object = offered->sceneObject();
   const glm::vec3 scale = object.localScale;
   object.localScale = glm::vec3(0.0f);
-  renderer.Render(game.runtime().scene(), *camera, kPortrait);
-  const Screenshot::Image without = Screenshot::Read(kPortrait);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image without = Screenshot::Read(PORTRAIT);
   object.localScale = scale;
   if (spot != nullptr) spot->SetEnabled(spotOn);
   auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
   double sum = 0.0;
-  for (int y = 0; y < kPortrait.y; ++y) {
-    for (int x = 0; x < kPortrait.x; ++x) {
+  for (int y = 0; y < PORTRAIT.y; ++y) {
+    for (int x = 0; x < PORTRAIT.x; ++x) {
       const Color a = with.At(x, y), b = without.At(x, y);
       if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
       sum += static_cast<double>(std::abs(luma(a) - luma(b)));
@@ -294,7 +297,7 @@ void Kinds(Shooter& shot) {
       const Contrast contrast = MeasureOffered(s.game, shot.scene);
       std::printf("contrast %-7s %-22s %.3f over %d px\n", a.name, name.c_str(), static_cast<double>(contrast.luma),
                   contrast.pixels);
-      shot.Shoot(s.game, std::string("kinds/") + a.name + "-" + name, kKindTile);
+      shot.Shoot(s.game, std::string("kinds/") + a.name + "-" + name, KIND_TILE);
     }
   }
 }
@@ -309,7 +312,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  auto context = GlContext::CreateHidden(kContext, error);
+  auto context = GlContext::CreateHidden(CONTEXT, error);
   if (!context) {
     std::fprintf(stderr, "screens: %s\n", error.c_str());
     return 1;

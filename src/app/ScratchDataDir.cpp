@@ -10,12 +10,12 @@ ScratchDataDir::ScratchDataDir() {
   std::error_code error;
   std::string pattern = (std::filesystem::temp_directory_path(error) / "islestack-XXXXXX").string();
   if (error) pattern = "/tmp/islestack-XXXXXX";
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  if (::mkdtemp(pattern.data()) != nullptr) _path = pattern;
 }
 
 ScratchDataDir::~ScratchDataDir() {
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
 }
 
 }  // namespace isle

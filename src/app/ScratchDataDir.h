@@ -15,10 +15,10 @@ class ScratchDataDir {
   ~ScratchDataDir();
 
   /// Empty when no directory could be made.
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return _path; }
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path _path;
 };
 
 }  // namespace isle

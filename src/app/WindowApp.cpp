@@ -80,137 +80,137 @@ bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime&
 /// calls it until it returns false, the browser calls it once per animation frame.
 class WindowLoop {
  public:
-  WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : line_(line), dataDir_(dataDir) {}
+  WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : _line(line), _dataDir(dataDir) {}
   WindowLoop(const WindowLoop&) = delete;
   WindowLoop& operator=(const WindowLoop&) = delete;
   ~WindowLoop() {
     // The renderers' programs go before the cache they were linked through.
-    sceneRenderer_.reset();
-    uiRenderer_.reset();
+    _sceneRenderer.reset();
+    _uiRenderer.reset();
     Shader::UseCache(nullptr);
   }
 
   /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
   bool Open() {
     WindowSettings settings;
-    settings.fullscreen = line_.fullscreen;
+    settings.fullscreen = _line.fullscreen;
     std::string error;
-    window_ = Window::Open(settings, error);
-    if (!window_) {
+    _window = Window::Open(settings, error);
+    if (!_window) {
       std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
       return false;
     }
-    auto options = GameSession::Options::In(dataDir_);
+    auto options = GameSession::Options::In(_dataDir);
     options.logToStderr = true;
     options.waitForServices = false;
     // The window's device: pulses rumble a game controller, addresses open in the browser.
     options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
-    game_.emplace(options);
-    Runtime& runtime = game_->runtime();
+    _game.emplace(options);
+    Runtime& runtime = _game->runtime();
 
-    audio_ = SdlAudioOutput::Open(error);
-    if (audio_) {
-      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(audio_.get());
+    _audio = SdlAudioOutput::Open(error);
+    if (_audio) {
+      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
     } else {
       runtime.log().Warn("No sound device (" + error + "); playing silently");
     }
 
     // The window's programs are kept in the data directory, so that later starts link them without compiling.
-    programs_.emplace(dataDir_ / "shader-cache", runtime.log());
-    Shader::UseCache(&*programs_);
-    sceneRenderer_ = SceneRenderer::Create(error);
-    if (!sceneRenderer_) {
+    _programs.emplace(_dataDir / "shader-cache", runtime.log());
+    Shader::UseCache(&*_programs);
+    _sceneRenderer = SceneRenderer::Create(error);
+    if (!_sceneRenderer) {
       std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
       return false;
     }
-    uiRenderer_.emplace();
-    if (!uiRenderer_->Load(GameSprites::All())) {
-      runtime.log().Warn("The screens cannot be drawn: " + uiRenderer_->error());
+    _uiRenderer.emplace();
+    if (!_uiRenderer->Load(GameSprites::All())) {
+      runtime.log().Warn("The screens cannot be drawn: " + _uiRenderer->error());
     }
-    if (line_.autoplay) bot_.emplace(*game_, line_.seed.value_or(1));
+    if (_line.autoplay) _bot.emplace(*_game, _line.seed.value_or(1));
 
 #ifndef __EMSCRIPTEN__
-    pacer_.emplace(window_->refreshRate(), window_->vsync());
-    runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", pacer_->rate(),
-                                    pacer_->capping() ? "by the loop (no vsync)" : "by vsync"));
+    _pacer.emplace(_window->refreshRate(), _window->vsync());
+    runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", _pacer->rate(),
+                                    _pacer->capping() ? "by the loop (no vsync)" : "by vsync"));
 #endif
-    last_ = std::chrono::steady_clock::now();
+    _last = std::chrono::steady_clock::now();
     return true;
   }
 
   /// One frame: events, a step of the game, drawing. False once the loop should end.
   bool Frame() {
-    Runtime& runtime = game_->runtime();
-    bool running = window_->PumpEvents(runtime.input());
-    if (window_->away() != away_) {
-      away_ = window_->away();
+    Runtime& runtime = _game->runtime();
+    bool running = _window->PumpEvents(runtime.input());
+    if (_window->away() != _away) {
+      _away = _window->away();
       // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
       // never reaches the clock, so play resumes exactly where it was left.
-      if (audio_) audio_->SetPaused(away_);
-      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", away_ ? "Paused" : "Resumed",
+      if (_audio) _audio->SetPaused(_away);
+      runtime.log().Write(fmt::format("{} at {:.3f} s of game time", _away ? "Paused" : "Resumed",
                                       static_cast<double>(runtime.clock().time())));
     }
-    if (away_) {
+    if (_away) {
 #ifndef __EMSCRIPTEN__
       // (The browser stops calling a page nobody sees on its own.)
-      if (running) window_->WaitForEvents(100);
+      if (running) _window->WaitForEvents(100);
       // Still on screen behind another window: the still picture is kept drawn, a few times a second (a
       // page's canvas keeps its last picture by itself).
-      if (window_->visible()) {
-        const glm::ivec2 size = window_->drawableSize();
+      if (_window->visible()) {
+        const glm::ivec2 size = _window->drawableSize();
         if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && size.y > 0) {
           camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-          sceneRenderer_->Render(runtime.scene(), *camera, size);
+          _sceneRenderer->Render(runtime.scene(), *camera, size);
         }
-        uiRenderer_->Render(runtime.scene(), size);
-        window_->Present();
+        _uiRenderer->Render(runtime.scene(), size);
+        _window->Present();
       }
 #endif
-      last_ = std::chrono::steady_clock::now();
+      _last = std::chrono::steady_clock::now();
       return running;
     }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
-    const float dt = std::min(std::chrono::duration<float>(now - last_).count(), 0.1f);
-    last_ = now;
+    const float dt = std::min(std::chrono::duration<float>(now - _last).count(), 0.1f);
+    _last = now;
     bool botDone = false;
-    if (bot_) {
-      bot_->Step(dt);
-      botDone = line_.stages > 0 && bot_->results().size() >= static_cast<std::size_t>(line_.stages);
+    if (_bot) {
+      _bot->Step(dt);
+      botDone = _line.stages > 0 && _bot->results().size() >= static_cast<std::size_t>(_line.stages);
     } else {
-      game_->Step(dt);
+      _game->Step(dt);
     }
-    const glm::ivec2 size = window_->drawableSize();
+    const glm::ivec2 size = _window->drawableSize();
     if (Camera* camera = Camera::FindMain(runtime.scene())) {
       camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-      sceneRenderer_->Render(runtime.scene(), *camera, size);
+      _sceneRenderer->Render(runtime.scene(), *camera, size);
     }
-    uiRenderer_->Render(runtime.scene(), size);
-    if (!sceneError_ && !sceneRenderer_->error().empty()) {
-      sceneError_ = true;
-      runtime.log().Warn("The scene is drawn in part: " + sceneRenderer_->error());
+    _uiRenderer->Render(runtime.scene(), size);
+    if (!_sceneError && !_sceneRenderer->error().empty()) {
+      _sceneError = true;
+      runtime.log().Warn("The scene is drawn in part: " + _sceneRenderer->error());
     }
-    ++frame_;
-    const bool lastFrame = (line_.frames > 0 && frame_ >= line_.frames) || botDone;
+    ++_frame;
+    const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
 #ifndef __EMSCRIPTEN__
     // In the browser the page itself is what gets captured.
-    if (lastFrame && !line_.screenshot.empty()) screenshotSaved_ = SaveScreenshot(line_.screenshot, size, runtime);
-    if (window_->screenshotRequested()) {
-      SaveScreenshot(dataDir_ / fmt::format("screenshot-{:03}.png", screenshotIndex_++), size, runtime);
+    if (lastFrame && !_line.screenshot.empty()) _screenshotSaved = SaveScreenshot(_line.screenshot, size, runtime);
+    if (_window->screenshotRequested()) {
+      SaveScreenshot(_dataDir / fmt::format("screenshot-{:03}.png", _screenshotIndex++), size, runtime);
     }
 #endif
-    window_->Present();
+    _window->Present();
 #ifndef __EMSCRIPTEN__
     // The browser paces the page's frames itself, to the display.
-    const bool wasCapping = pacer_->capping();
-    pacer_->FramePresented();
-    if (pacer_->capping() && !wasCapping) {
+    const bool wasCapping = _pacer->capping();
+    _pacer->FramePresented();
+    if (_pacer->capping() && !wasCapping) {
       runtime.log().Write(
-          fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", pacer_->rate()));
+          fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", _pacer->rate()));
     }
 #endif
-    if (frame_ == 1) {
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(started_)));
+    if (_frame == 1) {
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(_started)));
     }
     if (lastFrame) running = false;
     return running;
@@ -218,40 +218,40 @@ class WindowLoop {
 
   /// What the bot did (for runs with --autoplay), and the process's exit status.
   int Finish() const {
-    if (bot_) {
-      for (const auto& r : bot_->results()) {
+    if (_bot) {
+      for (const auto& r : _bot->results()) {
         std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
                     r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
       }
     }
     // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
-    if (!line_.screenshot.empty() && !screenshotSaved_) {
-      std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", line_.screenshot.c_str());
+    if (!_line.screenshot.empty() && !_screenshotSaved) {
+      std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", _line.screenshot.c_str());
       return 1;
     }
     return 0;
   }
 
  private:
-  const CommandLine line_;
-  const std::filesystem::path dataDir_;
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::unique_ptr<Window> window_;
-  std::optional<GameSession> game_;
-  std::unique_ptr<SdlAudioOutput> audio_;
-  std::optional<ProgramCache> programs_;
-  std::unique_ptr<SceneRenderer> sceneRenderer_;
-  std::optional<UiRenderer> uiRenderer_;
-  std::optional<AutoPlayer> bot_;
+  const CommandLine _line;
+  const std::filesystem::path _dataDir;
+  const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+  std::unique_ptr<Window> _window;
+  std::optional<GameSession> _game;
+  std::unique_ptr<SdlAudioOutput> _audio;
+  std::optional<ProgramCache> _programs;
+  std::unique_ptr<SceneRenderer> _sceneRenderer;
+  std::optional<UiRenderer> _uiRenderer;
+  std::optional<AutoPlayer> _bot;
 #ifndef __EMSCRIPTEN__
-  std::optional<FramePacer> pacer_;
-  int screenshotIndex_ = 0;
+  std::optional<FramePacer> _pacer;
+  int _screenshotIndex = 0;
 #endif
-  bool screenshotSaved_ = false;
-  std::chrono::steady_clock::time_point last_;
-  int frame_ = 0;
-  bool away_ = false;
-  bool sceneError_ = false;
+  bool _screenshotSaved = false;
+  std::chrono::steady_clock::time_point _last;
+  int _frame = 0;
+  bool _away = false;
+  bool _sceneError = false;
 };
 
 #ifdef __EMSCRIPTEN__
@@ -261,10 +261,10 @@ std::unique_ptr<WindowLoop> browserLoop;
 
 void BrowserFrame() {
   const auto begun = std::chrono::steady_clock::now();
-  const bool running = browserLoop->Frame();
+  const bool _running = browserLoop->Frame();
   const auto worked = std::chrono::steady_clock::now() - begun;
   BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(worked).count());
-  if (!running) emscripten_cancel_main_loop();
+  if (!_running) emscripten_cancel_main_loop();
 }
 #endif
 

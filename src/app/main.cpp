@@ -54,12 +54,13 @@ int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDi
                 static_cast<double>(s.brokenAt));
     return 1;
   }
-  std::printf("monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
-              "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
-              "completed, %lld invariant checks, none broken\n",
-              s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses,
-              s.doubleTaps, s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
-              static_cast<long long>(s.checks));
+  std::printf(
+      "monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
+      "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
+      "completed, %lld invariant checks, none broken\n",
+      s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses, s.doubleTaps,
+      s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
+      static_cast<long long>(s.checks));
   return 0;
 }
 
@@ -76,14 +77,15 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
   isle::AutoPlayer bot(game, line.seed.value_or(1));
   const auto wallStart = std::chrono::steady_clock::now();
   // Every stage is well within ten minutes of game time, even with restarts.
-  constexpr float kSecondsPerStage = 600.0f;
+  constexpr float SECONDS_PER_STAGE = 600.0f;
   std::size_t printed = 0;
   int firstTries = 0, drops = 0, restarts = 0, skips = 0;
   while (bot.results().size() < static_cast<std::size_t>(line.stages)) {
     const std::size_t before = bot.results().size();
-    bot.Play(1, kSecondsPerStage);
+    bot.Play(1, SECONDS_PER_STAGE);
     if (bot.results().size() == before) {
-      std::printf("the bot could not finish a stage within %.0f s of game time\n", static_cast<double>(kSecondsPerStage));
+      std::printf("the bot could not finish a stage within %.0f s of game time\n",
+                  static_cast<double>(SECONDS_PER_STAGE));
       break;
     }
     for (; printed < bot.results().size(); ++printed) {
@@ -100,10 +102,10 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double gameSeconds = static_cast<double>(game.runtime().clock().time());
-  std::printf("summary: %zu stages, %d first tries, %d skipped, %d drops, %d restarts, %.1f s of game time in %.1f s "
-              "(%.1fx)\n",
-              bot.results().size(), firstTries, skips, drops, restarts, gameSeconds, wall,
-              wall > 0 ? gameSeconds / wall : 0.0);
+  std::printf(
+      "summary: %zu stages, %d first tries, %d skipped, %d drops, %d restarts, %.1f s of game time in %.1f s "
+      "(%.1fx)\n",
+      bot.results().size(), firstTries, skips, drops, restarts, gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
   return bot.results().size() == static_cast<std::size_t>(line.stages) ? 0 : 1;
 }
 

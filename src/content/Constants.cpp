@@ -6,10 +6,28 @@ namespace isle {
 
 namespace {
 // Indexed by value, so it follows the enumeration's order.
-constexpr std::array<std::string_view, Constants::N_OBJECT_TYPES> OBJECT_TYPE_NAMES = {
-    "CAR", "WOOD", "GREEK_ROOF", "GREEK_COLUMN", "CRATE", "BENCH", "ROCK", "CHESS_PIECE_WHITE",
-    "CHESS_PIECE_BLACK", "BARREL", "STATUE_APHRODITE", "ELEPHANT", "SHARK", "ICE_CREAM", "HAMBURGER", "GIFT",
-    "LAMPPOST", "GREEK_ROOF_SUPPORT", "COW", "MEDIEVAL_BRIDGE", "MEDIEVAL_ROOFTOP", "CAR_BLACK"};
+constexpr std::array<std::string_view, Constants::N_OBJECT_TYPES> OBJECT_TYPE_NAMES = {"CAR",
+                                                                                       "WOOD",
+                                                                                       "GREEK_ROOF",
+                                                                                       "GREEK_COLUMN",
+                                                                                       "CRATE",
+                                                                                       "BENCH",
+                                                                                       "ROCK",
+                                                                                       "CHESS_PIECE_WHITE",
+                                                                                       "CHESS_PIECE_BLACK",
+                                                                                       "BARREL",
+                                                                                       "STATUE_APHRODITE",
+                                                                                       "ELEPHANT",
+                                                                                       "SHARK",
+                                                                                       "ICE_CREAM",
+                                                                                       "HAMBURGER",
+                                                                                       "GIFT",
+                                                                                       "LAMPPOST",
+                                                                                       "GREEK_ROOF_SUPPORT",
+                                                                                       "COW",
+                                                                                       "MEDIEVAL_BRIDGE",
+                                                                                       "MEDIEVAL_ROOFTOP",
+                                                                                       "CAR_BLACK"};
 }  // namespace
 
 std::string_view Constants::ObjectTypeName(ObjectType type) {

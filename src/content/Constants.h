@@ -47,8 +47,8 @@ class Constants {
   static constexpr std::int32_t N_OBJECT_TYPES = 22;
 
   /// Celebration texts; the celebration label draws an index in [0, size).
-  static constexpr std::array<std::string_view, 8> CongratsTexts = {
-      "GOOD JOB!", "AWESOME!", "GREAT!", "GOOD!", "IMPRESSIVE!", "AMAZING!", "SUPER!", "COOL!"};
+  static constexpr std::array<std::string_view, 8> CongratsTexts = {"GOOD JOB!",   "AWESOME!", "GREAT!", "GOOD!",
+                                                                    "IMPRESSIVE!", "AMAZING!", "SUPER!", "COOL!"};
   /// Price in coins of a new base colour.
   static constexpr std::int32_t CHANGE_COLOR_COST = 1200;
   /// Entry n: price in coins of the next island upgrade when n are owned. The size is the number on offer.

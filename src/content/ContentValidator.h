@@ -13,7 +13,8 @@ class Runtime;
 class ContentValidator {
  public:
   struct Result {
-    std::vector<std::string> checked;  ///< one line per item that passed, e.g. "Areas/Area3: 3 stages, 14 objects, night, rain"
+    std::vector<std::string>
+        checked;  ///< one line per item that passed, e.g. "Areas/Area3: 3 stages, 14 objects, night, rain"
     std::optional<std::string> fault;  ///< the loader's message for the first fault, if any
   };
 

@@ -18,8 +18,8 @@ bool CanBeDrawn(ObjectType type) {
 }
 }  // namespace
 
-Stage Levels::GenerateRandomLevel(Random& random, std::int32_t seed, std::int32_t minElements,
-                                  std::int32_t maxElements, bool generateGift) {
+Stage Levels::GenerateRandomLevel(Random& random, std::int32_t seed, std::int32_t minElements, std::int32_t maxElements,
+                                  bool generateGift) {
   assert(minElements < maxElements && "GenerateRandomLevel: minElements must be below maxElements");
   assert(minElements >= 0 && "GenerateRandomLevel: minElements must not be negative");
   assert((!generateGift || minElements >= 1) && "GenerateRandomLevel: a stage with a gift needs an object");

@@ -30,14 +30,15 @@ DropGuide::Landing DropGuide::FindLanding() const {
   const float centre = offered->sceneObject().position().x;
   landing.x = centre;
   // A graze of a few hundredths does not hold an object up; the guide should not promise that it does.
-  constexpr float kGraze = 0.05f;
-  const float left = held.min.x + kGraze, right = held.max.x - kGraze;
+  constexpr float GRAZE = 0.05f;
+  const float left = held.min.x + GRAZE, right = held.max.x - GRAZE;
   // The line comes down over the part of the thing under the object that is nearest the object's middle.
   auto over = [&](float lo, float hi) { return std::clamp(centre, std::max(left, lo), std::min(right, hi)); };
   if (const SceneObject* island = base.Get()) {
     const float middle = island->position().x;
     if (right > middle - islandRadius && left < middle + islandRadius) {
-      landing = {.height = island->position().y + islandTop, .x = over(middle - islandRadius, middle + islandRadius),
+      landing = {.height = island->position().y + islandTop,
+                 .x = over(middle - islandRadius, middle + islandRadius),
                  .onStack = true};
     }
   }

@@ -5,11 +5,11 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "core/GameRenderer.h"
-#include "platform/Saturating.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/Runtime.h"
+#include "platform/Saturating.h"
 #include "presentation/CameraController.h"
 #include "presentation/Environment.h"
 #include "services/GameStorage.h"
@@ -21,7 +21,7 @@
 namespace isle {
 
 namespace {
-const Stage kNoStage;
+const Stage NO_STAGE;
 }
 
 void GameLogic::OnCreate() {
@@ -44,7 +44,7 @@ void GameLogic::OnStart() {
 
 const Stage& GameLogic::currentStage() const {
   const std::int32_t index = gs->currentStageIndex();
-  if (index < 0 || static_cast<std::size_t>(index) >= currentArea.stages.size()) return kNoStage;
+  if (index < 0 || static_cast<std::size_t>(index) >= currentArea.stages.size()) return NO_STAGE;
   return currentArea.stages[static_cast<std::size_t>(index)];
 }
 
@@ -118,7 +118,7 @@ void GameLogic::PickNextObject(bool preventCameraShrink) {
     // The scene is checked against the stages when it is built; should a kind slip through, the stage
     // stays playable with the first template rather than stopping the game.
     Warn(fmt::format("No template for object type {}; offering {} instead", Constants::ObjectTypeName(kind),
-                    objectTemplates.empty() ? "nothing" : "the first template"));
+                     objectTemplates.empty() ? "nothing" : "the first template"));
     templateObject = objectTemplates.empty() ? nullptr : objectTemplates.front().Get();
     if (templateObject == nullptr) return;
   }
@@ -434,8 +434,7 @@ void GameLogic::OnNextButtonClick() {
       _giftOpening = true;
       gameRenderer->OpenGift();
       gameUI->SetNextButtonVisible(false);
-      _giftReward =
-          10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
+      _giftReward = 10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
       Later(
           [this] {
             if (state != OPENING_GIFT) return;

@@ -105,18 +105,18 @@ class GameLogic : public TimedBehaviour {
   Handle<Advertising> advertising;
   Handle<Vibrator> vibrator;
 
-  std::int32_t nObjects = 0;     ///< objects of the stage placed; also the index of the kind to offer next
+  std::int32_t nObjects = 0;  ///< objects of the stage placed; also the index of the kind to offer next
   GameState state = LOADING;
-  bool firstTry = false;         ///< no fall or restart since the stage was entered
-  bool wasSkipped = false;       ///< the stage was completed by the skip
+  bool firstTry = false;                      ///< no fall or restart since the stage was entered
+  bool wasSkipped = false;                    ///< the stage was completed by the skip
   Handle<ObjectController> lastObjectFailed;  ///< the lost object whose fall is being handled
   bool wasHighQualityLastFrame = false;
   Area currentArea;
-  std::int32_t nRestarts = 0;    ///< failures and restarts since the flow last moved on
-  std::int32_t nDrops = 0;       ///< objects lost and offered again since the flow last moved on
+  std::int32_t nRestarts = 0;  ///< failures and restarts since the flow last moved on
+  std::int32_t nDrops = 0;     ///< objects lost and offered again since the flow last moved on
   float framesSinceLevelLoad = 0.0f;
-  float levelLoadedTime = 0.0f;  ///< real time since start when the stage was last loaded, seconds
-  float timeBeforeStable = 0.0f; ///< countdown of game time, seconds
+  float levelLoadedTime = 0.0f;   ///< real time since start when the stage was last loaded, seconds
+  float timeBeforeStable = 0.0f;  ///< countdown of game time, seconds
 
   /// The stage at the stored stage index of the loaded area; an empty stage when the index is outside it
   /// (an area's end, waiting for its gift). Valid until the next LoadArea.

@@ -24,11 +24,11 @@
 namespace isle {
 
 namespace {
-constexpr float kSweepSpeed = 5.0f;
-constexpr float kSweepBound = 5.0f;
-constexpr float kStableAfter = 0.15f;
-constexpr float kCarHeight = 3.0f;
-constexpr BodyConstraints kDropPlane =
+constexpr float SWEEP_SPEED = 5.0f;
+constexpr float SWEEP_BOUND = 5.0f;
+constexpr float STABLE_AFTER = 0.15f;
+constexpr float CAR_HEIGHT = 3.0f;
+constexpr BodyConstraints DROP_PLANE =
     BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 
 /// Euler angles in degrees applied about z first, then x, then y.
@@ -53,7 +53,7 @@ void GameRenderer::OnUpdate() {
 }
 
 bool GameRenderer::isStable() const {
-  return timeStable >= 0.0f && runtime().clock().time() - timeStable > kStableAfter;
+  return timeStable >= 0.0f && runtime().clock().time() - timeStable > STABLE_AFTER;
 }
 
 void GameRenderer::UpdateCurrentObject() {
@@ -61,8 +61,8 @@ void GameRenderer::UpdateCurrentObject() {
   if (object == nullptr || !canDropObject) return;
   SceneObject& o = object->sceneObject();
   glm::vec3 position = o.position();
-  const float x = position.x + currentObjectDx * (runtime().clock().deltaTime() * kSweepSpeed);
-  if ((currentObjectDx > 0.0f && x >= kSweepBound) || (currentObjectDx < 0.0f && x <= -kSweepBound)) {
+  const float x = position.x + currentObjectDx * (runtime().clock().deltaTime() * SWEEP_SPEED);
+  if ((currentObjectDx > 0.0f && x >= SWEEP_BOUND) || (currentObjectDx < 0.0f && x <= -SWEEP_BOUND)) {
     currentObjectDx = -currentObjectDx;
   }
   position.x = x;
@@ -104,7 +104,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
   // never dropped (a miss, a restart, a new start from the menu) must not carry over to this one.
   canDropObject = false;
   const float a = templateObject.objectType == Constants::ObjectType::CAR
-                      ? kCarHeight
+                      ? CAR_HEIGHT
                       : Utilities::GetObjectHeight(templateObject.sceneObject());
   const float highest = GetHighestPoint();
   const float y = std::max(7.0f, a * 0.6f + (highest + 1.0f));
@@ -142,7 +142,7 @@ void GameRenderer::DropObject() {
   objectX = o.position().x;
   o.SetParent(&baseController->sceneObject(), true);
   if (object->rb != nullptr) {
-    object->rb->SetConstraints(kDropPlane);
+    object->rb->SetConstraints(DROP_PLANE);
     object->rb->SetKinematic(false);
   }
   object->SetTrailEnabled(true);
@@ -218,8 +218,8 @@ void GameRenderer::PlayDustAnimation(ObjectController& obj) {
   ParticleSystem* effect = dustPS.Get();
   if (effect == nullptr) return;
   float bottom = obj.sceneObject().position().y;
-  Utilities::ForEachActiveMeshPart(obj.sceneObject(),
-                                   [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
+  Utilities::ForEachActiveMeshPart(
+      obj.sceneObject(), [&bottom](MeshRenderer& mesh) { bottom = std::min(bottom, mesh.WorldBounds().min.y); });
   const glm::vec3 p = obj.sceneObject().position();
   effect->sceneObject().SetPosition({p.x, bottom, p.z});
   effect->Play();

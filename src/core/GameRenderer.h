@@ -39,9 +39,9 @@ class GameRenderer : public TimedBehaviour {
   Handle<ParticleSystem> giftSparklePS;          ///< goes off when the gift's lid opens
   Handle<BaseController> baseController;         ///< dropped objects become children of its object
   Handle<Light> light;
-  std::vector<Handle<SceneObject>> upgrades;     ///< island decorations in buying order
+  std::vector<Handle<SceneObject>> upgrades;  ///< island decorations in buying order
 
-  Handle<ObjectController> currentObject;        ///< the offered object, not yet dropped
+  Handle<ObjectController> currentObject;                ///< the offered object, not yet dropped
   std::vector<Handle<ObjectController>> spawnedObjects;  ///< the stage's dropped objects, in drop order
   float currentObjectDx = 1.0f;  ///< direction of the sweep, carried over between objects and stages
   float objectX = 0.0f;          ///< where the last object was dropped; the next one appears there

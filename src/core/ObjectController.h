@@ -19,13 +19,13 @@ class TrailRenderer;
 class ObjectController : public Component {
  public:
   Constants::ObjectType objectType = Constants::ObjectType::CRATE;  ///< set in the template
-  std::vector<Handle<TrailRenderer>> trails;  ///< drawn while the object falls; may be empty
-  Handle<BlobShadow> blobShadow;              ///< the simple shadow under an offered object
-  Handle<GameLogic> gameLogic;                ///< receives the events; set when the copy is made
-  bool firstCollision = true;                 ///< no first touch reported yet
-  bool dropped = false;                       ///< the player has dropped the object
-  bool died = false;                          ///< the object has entered the lethal volume
-  RigidBody* rb = nullptr;                    ///< the object's own rigid body
+  std::vector<Handle<TrailRenderer>> trails;                        ///< drawn while the object falls; may be empty
+  Handle<BlobShadow> blobShadow;                                    ///< the simple shadow under an offered object
+  Handle<GameLogic> gameLogic;                                      ///< receives the events; set when the copy is made
+  bool firstCollision = true;                                       ///< no first touch reported yet
+  bool dropped = false;                                             ///< the player has dropped the object
+  bool died = false;                                                ///< the object has entered the lethal volume
+  RigidBody* rb = nullptr;                                          ///< the object's own rigid body
 
   bool inWater() const { return _inWater; }
   /// Entering the water turns the trails off, cuts the speeds to a fifth and sets the drag to 3.

@@ -7,12 +7,12 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
+#include "harness/DropPlanner.h"
 #include "harness/GameSession.h"
 #include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "harness/DropPlanner.h"
 #include "services/GameStorage.h"
 
 namespace isle {
@@ -42,14 +42,14 @@ float Normal(Random& random) {
 }  // namespace
 
 AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed, float skillLevel)
-    : skill(std::clamp(skillLevel, 0.0f, 1.0f)), game_(game), random_(seed) {
-  timingBias_ = HABIT_SPREAD * Normal(random_);
-  reaction_ = Lerp(REACTION_BEGINNER, REACTION_EXPERT, skill) + random_.Range(-REACTION_SPREAD, REACTION_SPREAD);
+    : skill(std::clamp(skillLevel, 0.0f, 1.0f)), _game(game), _random(seed) {
+  _timingBias = HABIT_SPREAD * Normal(_random);
+  _reaction = Lerp(REACTION_BEGINNER, REACTION_EXPERT, skill) + _random.Range(-REACTION_SPREAD, REACTION_SPREAD);
 }
 
 float AutoPlayer::TargetX() const {
   // The middle of the top-most landed object; the middle of the island when nothing has landed.
-  const GameRenderer& renderer = game_.renderer();
+  const GameRenderer& renderer = _game.renderer();
   float bestTop = -1e9f;
   float x = 0.0f;
   for (const auto& handle : renderer.spawnedObjects) {
@@ -67,7 +67,7 @@ float AutoPlayer::TargetX() const {
 }
 
 float AutoPlayer::TimeToReach(float x, float earliest) const {
-  const GameRenderer& renderer = game_.renderer();
+  const GameRenderer& renderer = _game.renderer();
   const ObjectController* offered = renderer.currentObject.Get();
   if (offered == nullptr) return earliest;
   float p = offered->sceneObject().position().x;
@@ -87,7 +87,7 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
   const float timingError = Lerp(TIMING_ERROR_BEGINNER, TIMING_ERROR_EXPERT, skill);
   // Where a tap of typical error lands either side of the spot: a careful player wants both to hold.
   const float spread = timingError * SWEEP_SPEED;
-  const DropPlanner planner(game_);
+  const DropPlanner planner(_game);
   std::vector<DropPlanner::Candidate> candidates = planner.Candidates();
   // A beginner thinks of the top of the stack and little else; an expert weighs every spot.
   const std::size_t considered = 3 + static_cast<std::size_t>(std::lround(skill * 9.0f));
@@ -112,32 +112,31 @@ AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
       aim.onKind = c.onKind;
     }
   }
-  const float now = game_.runtime().clock().time();
-  const float earliest = std::max(0.0f, offeredAt_ + reaction_ - now);
-  aim.tapAt = now + TimeToReach(aim.x, earliest) + timingBias_ + timingError * Normal(random_);
+  const float now = _game.runtime().clock().time();
+  const float earliest = std::max(0.0f, _offeredAt + _reaction - now);
+  aim.tapAt = now + TimeToReach(aim.x, earliest) + _timingBias + timingError * Normal(_random);
   return aim;
 }
 
 void AutoPlayer::Act() {
-  GameLogic& logic = game_.logic();
-  GameRenderer& renderer = game_.renderer();
-  auto& ui = game_.runtime().Shared<UiSystem>();
+  GameLogic& logic = _game.logic();
+  GameRenderer& renderer = _game.renderer();
+  auto& ui = _game.runtime().Shared<UiSystem>();
   auto pressIfShown = [&ui](const char* name) {
     Button* button = ui.FindButton(name);
     // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them.
     return button != nullptr && button->IsFullyShown() && button->Press();
   };
-  if (game_.adShowing()) {
+  if (_game.adShowing()) {
     // Watch the ad to its end, then close it.
-    if (game_.adCountdownDone()) game_.CloseAd();
+    if (_game.adCountdownDone()) _game.CloseAd();
     return;
   }
   if (pressIfShown("LaterButton")) return;
   // A stage that keeps failing, or drags on: skip it with an ad, as players do.
   const int trouble = logic.nRestarts + logic.nDrops / 2;
-  const float onStage = game_.runtime().clock().time() - stageStarted_;
-  if ((trouble >= skipAfterRestarts || (lastStage_ >= 0 && onStage > skipAfterSeconds)) &&
-      pressIfShown("SkipButton")) {
+  const float onStage = _game.runtime().clock().time() - _stageStarted;
+  if ((trouble >= skipAfterRestarts || (_lastStage >= 0 && onStage > skipAfterSeconds)) && pressIfShown("SkipButton")) {
     return;
   }
   switch (logic.state) {
@@ -148,22 +147,22 @@ void AutoPlayer::Act() {
     case GameLogic::WAITING_FOR_PLAYER: {
       ObjectController* offered = renderer.currentObject.Get();
       if (offered == nullptr || !renderer.canDropObject) {
-        aim_.reset();
-        offeredAt_ = -1.0f;
+        _aim.reset();
+        _offeredAt = -1.0f;
         return;
       }
-      const float now = game_.runtime().clock().time();
-      if (offeredAt_ < 0.0f) offeredAt_ = now;
-      if (!aim_) aim_ = Plan(*offered);
+      const float now = _game.runtime().clock().time();
+      if (_offeredAt < 0.0f) _offeredAt = now;
+      if (!_aim) _aim = Plan(*offered);
       // The tap lands with the next frame: tap in the frame that comes closest to the planned moment.
-      if (now + 0.5f * game_.runtime().clock().deltaTime() >= aim_->tapAt) {
-        droppedKind_ = static_cast<std::int32_t>(offered->objectType);
-        lastAim_ = aim_;
-        const float afterOffer = now - offeredAt_;
-        aim_.reset();
-        offeredAt_ = -1.0f;
-        game_.Tap();
-        if (logic.state != GameLogic::WAITING_FOR_PLAYER) drops_.push_back({lastAim_->x, renderer.objectX, afterOffer});
+      if (now + 0.5f * _game.runtime().clock().deltaTime() >= _aim->tapAt) {
+        _droppedKind = static_cast<std::int32_t>(offered->objectType);
+        _lastAim = _aim;
+        const float afterOffer = now - _offeredAt;
+        _aim.reset();
+        _offeredAt = -1.0f;
+        _game.Tap();
+        if (logic.state != GameLogic::WAITING_FOR_PLAYER) _drops.push_back({_lastAim->x, renderer.objectX, afterOffer});
       }
       return;
     }
@@ -175,45 +174,45 @@ void AutoPlayer::Act() {
       pressIfShown("CollectButton");
       return;
     default:
-      aim_.reset();
-      offeredAt_ = -1.0f;
+      _aim.reset();
+      _offeredAt = -1.0f;
       return;
   }
 }
 
 void AutoPlayer::NoteFailures() {
-  const GameLogic& logic = game_.logic();
-  if (logic.nDrops < lastDrops_ || logic.nRestarts < lastRestarts_) {
-    lastDrops_ = logic.nDrops;
-    lastRestarts_ = logic.nRestarts;
+  const GameLogic& logic = _game.logic();
+  if (logic.nDrops < _lastDrops || logic.nRestarts < _lastRestarts) {
+    _lastDrops = logic.nDrops;
+    _lastRestarts = logic.nRestarts;
     return;
   }
-  const int lost = (logic.nDrops - lastDrops_) + (logic.nRestarts - lastRestarts_);
-  for (int i = 0; i < lost && droppedKind_ >= 0; ++i) {
-    const GameStorage& gs = game_.storage();
-    failures_.push_back({gs.currentAreaIndex(), gs.currentStageIndex(), droppedKind_,
-                         lastAim_ ? lastAim_->onKind : std::nullopt});
+  const int lost = (logic.nDrops - _lastDrops) + (logic.nRestarts - _lastRestarts);
+  for (int i = 0; i < lost && _droppedKind >= 0; ++i) {
+    const GameStorage& gs = _game.storage();
+    _failures.push_back(
+        {gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind, _lastAim ? _lastAim->onKind : std::nullopt});
   }
-  lastDrops_ = logic.nDrops;
-  lastRestarts_ = logic.nRestarts;
+  _lastDrops = logic.nDrops;
+  _lastRestarts = logic.nRestarts;
 }
 
 void AutoPlayer::NoteStage() {
   NoteFailures();
-  GameLogic& logic = game_.logic();
-  GameStorage& gs = game_.storage();
+  GameLogic& logic = _game.logic();
+  GameStorage& gs = _game.storage();
   const bool completed = logic.state == GameLogic::LEVEL_COMPLETED || logic.state == GameLogic::OPENING_GIFT;
   if (!completed) {
-    handledCompletion_ = false;
-    if (logic.state == GameLogic::WAITING_FOR_PLAYER && lastStage_ < 0) {
-      lastArea_ = gs.currentAreaIndex();
-      lastStage_ = gs.currentStageIndex();
-      stageStarted_ = game_.runtime().clock().time();
+    _handledCompletion = false;
+    if (logic.state == GameLogic::WAITING_FOR_PLAYER && _lastStage < 0) {
+      _lastArea = gs.currentAreaIndex();
+      _lastStage = gs.currentStageIndex();
+      _stageStarted = _game.runtime().clock().time();
     }
     return;
   }
-  if (handledCompletion_) return;
-  handledCompletion_ = true;
+  if (_handledCompletion) return;
+  _handledCompletion = true;
   StageResult result;
   result.area = gs.currentAreaIndex();
   result.stage = gs.currentStageIndex() - 1;  // already raised by the completion
@@ -222,29 +221,29 @@ void AutoPlayer::NoteStage() {
   result.nRestarts = logic.nRestarts;
   result.firstTry = logic.firstTry;
   result.skipped = logic.wasSkipped;
-  result.gameSeconds = game_.runtime().clock().time() - stageStarted_;
-  results_.push_back(result);
-  stageStarted_ = game_.runtime().clock().time();
-  lastStage_ = -1;
+  result.gameSeconds = _game.runtime().clock().time() - _stageStarted;
+  _results.push_back(result);
+  _stageStarted = _game.runtime().clock().time();
+  _lastStage = -1;
 }
 
 void AutoPlayer::Step() {
   Act();
-  game_.Step();
+  _game.Step();
   NoteStage();
 }
 
 void AutoPlayer::Step(float realSeconds) {
   Act();
-  game_.Step(realSeconds);
+  _game.Step(realSeconds);
   NoteStage();
 }
 
 const std::vector<AutoPlayer::StageResult>& AutoPlayer::Play(int nStages, float maxGameSeconds) {
-  const std::size_t goal = results_.size() + static_cast<std::size_t>(std::max(nStages, 0));
-  const float until = game_.runtime().clock().time() + maxGameSeconds;
-  while (results_.size() < goal && game_.runtime().clock().time() < until) Step();
-  return results_;
+  const std::size_t goal = _results.size() + static_cast<std::size_t>(std::max(nStages, 0));
+  const float until = _game.runtime().clock().time() + maxGameSeconds;
+  while (_results.size() < goal && _game.runtime().clock().time() < until) Step();
+  return _results;
 }
 
 }  // namespace isle

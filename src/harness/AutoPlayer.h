@@ -62,16 +62,16 @@ class AutoPlayer {
   void Step(float realSeconds);
   /// Plays until `nStages` more stages are done or `maxGameSeconds` pass; returns the stages finished.
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
-  const std::vector<StageResult>& results() const { return results_; }
+  const std::vector<StageResult>& results() const { return _results; }
   /// Objects lost since the bot started, in order.
-  const std::vector<Failure>& failures() const { return failures_; }
+  const std::vector<Failure>& failures() const { return _failures; }
   /// Every drop since the bot started, in order.
-  const std::vector<Drop>& drops() const { return drops_; }
+  const std::vector<Drop>& drops() const { return _drops; }
 
   /// The middle of the top-most landed object, or of the island.
   float TargetX() const;
   /// Where the bot means to drop the object on offer now (the spot it chose); TargetX before it has chosen.
-  float AimX() const { return aim_ ? aim_->x : TargetX(); }
+  float AimX() const { return _aim ? _aim->x : TargetX(); }
 
   float skill = 0.5f;
   /// Trouble with one stage (restarts, and lost objects counted half) after which the bot skips it with a
@@ -95,23 +95,23 @@ class AutoPlayer {
   /// Game seconds from now until the sweep first brings the offered object to `x` after `earliest`.
   float TimeToReach(float x, float earliest) const;
 
-  GameSession& game_;
-  Random random_;
-  float timingBias_ = 0.0f;  ///< this player's habit: taps this early (< 0) or late, in seconds
-  float reaction_ = 0.3f;    ///< seconds from seeing the object to the first possible tap
-  std::optional<Aim> aim_;
-  std::optional<Aim> lastAim_;  ///< the aim of the object last dropped, to tell what it was aimed at
-  std::vector<StageResult> results_;
-  std::vector<Failure> failures_;
-  std::vector<Drop> drops_;
-  std::int32_t lastArea_ = -1;
-  std::int32_t lastStage_ = -1;
-  std::int32_t lastDrops_ = 0;
-  std::int32_t lastRestarts_ = 0;
-  std::int32_t droppedKind_ = -1;
-  float stageStarted_ = 0.0f;
-  float offeredAt_ = -1.0f;
-  bool handledCompletion_ = false;
+  GameSession& _game;
+  Random _random;
+  float _timingBias = 0.0f;  ///< this player's habit: taps this early (< 0) or late, in seconds
+  float _reaction = 0.3f;    ///< seconds from seeing the object to the first possible tap
+  std::optional<Aim> _aim;
+  std::optional<Aim> _lastAim;  ///< the aim of the object last dropped, to tell what it was aimed at
+  std::vector<StageResult> _results;
+  std::vector<Failure> _failures;
+  std::vector<Drop> _drops;
+  std::int32_t _lastArea = -1;
+  std::int32_t _lastStage = -1;
+  std::int32_t _lastDrops = 0;
+  std::int32_t _lastRestarts = 0;
+  std::int32_t _droppedKind = -1;
+  float _stageStarted = 0.0f;
+  float _offeredAt = -1.0f;
+  bool _handledCompletion = false;
 };
 
 }  // namespace isle

@@ -75,7 +75,7 @@ constexpr BodyConstraints DROP_PLANE =
 }  // namespace
 
 std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
-  GameRenderer& renderer = game_.renderer();
+  GameRenderer& renderer = _game.renderer();
   std::vector<Landed> landed = LandedObjects(renderer);
   std::sort(landed.begin(), landed.end(), [](const Landed& a, const Landed& b) { return a.top > b.top; });
   std::vector<Candidate> spots;
@@ -124,9 +124,9 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
 }
 
 DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) const {
-  Runtime& runtime = game_.runtime();
+  Runtime& runtime = _game.runtime();
   PhysicsWorld world(runtime.physics().world().GetSettings());
-  GameRenderer& renderer = game_.renderer();
+  GameRenderer& renderer = _game.renderer();
   if (BaseController* base = renderer.baseController.Get()) {
     if (const RigidBody* body = base->sceneObject().GetComponent<RigidBody>()) {
       BodyDef def = body->def;

@@ -26,11 +26,11 @@ class DropPlanner {
     /// object lying on its side counts, as the game counts it.
     bool stays = false;
     bool upright = false;  ///< it stays standing as it was dropped, so the next object has its top
-    float tilt = 0.0f;    ///< degrees the dropped object leans at the end
-    float height = 0.0f;  ///< y of the dropped object's origin at the end
+    float tilt = 0.0f;     ///< degrees the dropped object leans at the end
+    float height = 0.0f;   ///< y of the dropped object's origin at the end
   };
 
-  explicit DropPlanner(GameSession& game) : game_(game) {}
+  explicit DropPlanner(GameSession& game) : _game(game) {}
 
   /// The spots for the object on offer, inside the sweep, the stack's top-most object first.
   std::vector<Candidate> Candidates() const;
@@ -39,7 +39,7 @@ class DropPlanner {
   Outcome Try(const ObjectController& offered, float x) const;
 
  private:
-  GameSession& game_;
+  GameSession& _game;
 };
 
 }  // namespace isle

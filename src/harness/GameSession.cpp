@@ -20,33 +20,34 @@ namespace isle {
 
 namespace {
 // Returns as soon as the services are idle; the bound only matters on a starved machine.
-constexpr std::chrono::milliseconds kServiceWait{3000};
-}
+constexpr std::chrono::milliseconds SERVICE_WAIT{3000};
+}  // namespace
 
-GameSession::GameSession(Options options) : options_(std::move(options)) {
-  runtime_ = std::make_unique<Runtime>(RuntimeConfig{.dataDir = options_.dataDir, .assetRoots = options_.assetRoots, .logToStderr = options_.logToStderr});
-  if (options_.waitForServices) {
+GameSession::GameSession(Options options) : _options(std::move(options)) {
+  _runtime = std::make_unique<Runtime>(RuntimeConfig{
+      .dataDir = _options.dataDir, .assetRoots = _options.assetRoots, .logToStderr = _options.logToStderr});
+  if (_options.waitForServices) {
     // Without a window nothing is gained by waiting for the services in real time: let them answer at once
     // and wait for the answer after each frame, so that a run plays the same on any machine.
-    auto& ads = runtime_->Shared<LocalAdProvider>();
+    auto& ads = _runtime->Shared<LocalAdProvider>();
     ads.initializeSeconds = 0.0f;
-    options_.scene.adLoadSeconds = 0.0f;
+    _options.scene.adLoadSeconds = 0.0f;
   }
-  if (options_.prepare) options_.prepare(*runtime_);
-  runtime_->Shared<UiSystem>();
-  scene_ = GameScene::Build(runtime_->scene(), options_.scene);
-  runtime_->scene().FlushCreated();
+  if (_options.prepare) _options.prepare(*_runtime);
+  _runtime->Shared<UiSystem>();
+  _scene = GameScene::Build(_runtime->scene(), _options.scene);
+  _runtime->scene().FlushCreated();
 }
 
 GameSession::~GameSession() = default;
 
-void GameSession::Step() { Step(options_.frameSeconds); }
+void GameSession::Step() { Step(_options.frameSeconds); }
 
 void GameSession::Step(float realSeconds) {
-  runtime_->Step(realSeconds);
-  if (options_.waitForServices) {
-    runtime_->Shared<LocalAdProvider>().WaitUntilIdle(kServiceWait);
-    runtime_->Shared<LocalAnalyticsSink>().WaitUntilIdle(kServiceWait);
+  _runtime->Step(realSeconds);
+  if (_options.waitForServices) {
+    _runtime->Shared<LocalAdProvider>().WaitUntilIdle(SERVICE_WAIT);
+    _runtime->Shared<LocalAnalyticsSink>().WaitUntilIdle(SERVICE_WAIT);
   }
 }
 
@@ -55,12 +56,12 @@ void GameSession::Frames(int n) {
 }
 
 void GameSession::RunFor(float seconds) {
-  const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
+  const int frames = static_cast<int>(seconds / _options.frameSeconds + 0.5f);
   Frames(frames);
 }
 
 bool GameSession::RunUntil(const std::function<bool()>& done, float seconds) {
-  const int frames = static_cast<int>(seconds / options_.frameSeconds + 0.5f);
+  const int frames = static_cast<int>(seconds / _options.frameSeconds + 0.5f);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     Step();
@@ -69,24 +70,24 @@ bool GameSession::RunUntil(const std::function<bool()>& done, float seconds) {
 }
 
 void GameSession::Tap() {
-  Input& input = runtime_->input();
+  Input& input = _runtime->input();
   const glm::vec2 middle = input.screenSize() * glm::vec2(0.5f, 0.55f);
   input.PointerDown(middle);
   Step();
   input.PointerUp(middle);
 }
 
-bool GameSession::Press(std::string_view control) { return runtime_->Shared<UiSystem>().Press(control); }
+bool GameSession::Press(std::string_view control) { return _runtime->Shared<UiSystem>().Press(control); }
 
-void GameSession::Back() { runtime_->input().PressBack(); }
+void GameSession::Back() { _runtime->input().PressBack(); }
 
 AdPanel* GameSession::adPanel() const {
-  SceneObject* panel = runtime_->scene().Find("AdPanel");
+  SceneObject* panel = _runtime->scene().Find("AdPanel");
   return panel != nullptr ? panel->GetComponent<AdPanel>() : nullptr;
 }
 
 void GameSession::FinishAd() {
-  const float countdown = static_cast<float>(runtime_->Shared<LocalAdProvider>().rewardedCountdownSeconds);
+  const float countdown = static_cast<float>(_runtime->Shared<LocalAdProvider>().rewardedCountdownSeconds);
   RunUntil([this] { return adPanel() == nullptr || !adPanel()->showing() || adCountdownDone(); }, countdown + 1.0f);
 }
 
@@ -96,12 +97,12 @@ void GameSession::CloseAd() { Press("AdClose"); }
 
 bool GameSession::adShowing() const { return adPanel() != nullptr && adPanel()->showing(); }
 
-GameLogic& GameSession::logic() { return *scene_.gameLogic; }
-GameRenderer& GameSession::renderer() { return *scene_.gameRenderer; }
+GameLogic& GameSession::logic() { return *_scene.gameLogic; }
+GameRenderer& GameSession::renderer() { return *_scene.gameRenderer; }
 GameStorage& GameSession::storage() { return Singleton::Require<GameStorage>(); }
-LocalAnalyticsSink& GameSession::analytics() { return runtime_->Shared<LocalAnalyticsSink>(); }
+LocalAnalyticsSink& GameSession::analytics() { return _runtime->Shared<LocalAnalyticsSink>(); }
 
-std::vector<std::string> GameSession::logLines() const { return runtime_->log().lines(); }
+std::vector<std::string> GameSession::logLines() const { return _runtime->log().lines(); }
 
 std::vector<std::string> GameSession::sounds() const {
   std::vector<std::string> names;
@@ -112,7 +113,7 @@ std::vector<std::string> GameSession::sounds() const {
 }
 
 std::vector<std::int64_t> GameSession::pulses() const {
-  return runtime_->Shared<Device>().recordingVibrator().pulses();
+  return _runtime->Shared<Device>().recordingVibrator().pulses();
 }
 
 }  // namespace isle

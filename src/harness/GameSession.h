@@ -28,10 +28,10 @@ class ObjectController;
 class GameSession {
  public:
   struct Options {
-    std::filesystem::path dataDir;                ///< where storage, log and analytics go (required)
+    std::filesystem::path dataDir;                  ///< where storage, log and analytics go (required)
     std::vector<std::filesystem::path> assetRoots;  ///< empty: the game's own assets
     GameSceneSettings scene;
-    float frameSeconds = 1.0f / 60.0f;            ///< real time of one frame
+    float frameSeconds = 1.0f / 60.0f;  ///< real time of one frame
     bool logToStderr = false;
     /// Ad loads happen on a worker thread in real time; wait for them after each frame so that a run does
     /// not depend on how fast the machine is.
@@ -74,8 +74,8 @@ class GameSession {
   bool adCountdownDone() const;
   AdPanel* adPanel() const;
 
-  Runtime& runtime() { return *runtime_; }
-  GameScene& scene() { return scene_; }
+  Runtime& runtime() { return *_runtime; }
+  GameScene& scene() { return _scene; }
   GameLogic& logic();
   GameRenderer& renderer();
   GameStorage& storage();
@@ -87,9 +87,9 @@ class GameSession {
   std::vector<std::int64_t> pulses() const;
 
  private:
-  Options options_;
-  std::unique_ptr<Runtime> runtime_;
-  GameScene scene_;
+  Options _options;
+  std::unique_ptr<Runtime> _runtime;
+  GameScene _scene;
 };
 
 }  // namespace isle

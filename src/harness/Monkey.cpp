@@ -10,35 +10,34 @@
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
-#include "ui/GameUI.h"
+#include "harness/GameSession.h"
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "harness/GameSession.h"
 #include "services/GameStorage.h"
+#include "ui/GameUI.h"
 
 namespace isle {
 
 namespace {
 
-constexpr float kBotSkill = 0.85f;               // a good player, so that runs get far despite the monkey
-constexpr float kChancePerFrame = 1.0f / 30.0f;  // about two random acts a second in a wild spell
-constexpr float kNewButtonDoubleTap = 0.15f;
-constexpr float kAdButtonChancePerFrame = 1.0f / 90.0f;
-constexpr float kMenuGraceSeconds = 0.5f;        // the stage's widgets may still be shrinking
-constexpr float kOfferSeconds = 3.0f;            // a playing state offers an object within this
-constexpr float kWaitingSeconds = 5.0f;          // a completed stage or area shows its way on within this
-constexpr float kSlowMotionSeconds = 1.5f;        // real time; the reload comes after one second
-constexpr float kCollectSeconds = 2.0f;           // the gift pays out and the flow moves on at 1.2 s
-constexpr std::int64_t kWarmUpFrames = 30;       // the services answer and the menu settles
+constexpr float BOT_SKILL = 0.85f;                // a good player, so that runs get far despite the monkey
+constexpr float CHANCE_PER_FRAME = 1.0f / 30.0f;  // about two random acts a second in a wild spell
+constexpr float NEW_BUTTON_DOUBLE_TAP = 0.15f;
+constexpr float AD_BUTTON_CHANCE_PER_FRAME = 1.0f / 90.0f;
+constexpr float MENU_GRACE_SECONDS = 0.5f;   // the stage's widgets may still be shrinking
+constexpr float OFFER_SECONDS = 3.0f;        // a playing state offers an object within this
+constexpr float WAITING_SECONDS = 5.0f;      // a completed stage or area shows its way on within this
+constexpr float SLOW_MOTION_SECONDS = 1.5f;  // real time; the reload comes after one second
+constexpr float COLLECT_SECONDS = 2.0f;      // the gift pays out and the flow moves on at 1.2 s
+constexpr std::int64_t WARM_UP_FRAMES = 30;  // the services answer and the menu settles
 
 /// The widgets that belong to a stage in play; none of them may show over the menu or the shop.
-constexpr std::array kStageWidgets = {"NextButton", "ResetButton",      "SkipButton",    "GoalBox",
-                                      "GiftPanel",  "AreaCompleteLabel", "RateUsDialog", "AreaCompleted",
-                                      "CongratsText"};
+constexpr std::array STAGE_WIDGETS = {"NextButton",        "ResetButton",  "SkipButton",    "GoalBox",     "GiftPanel",
+                                      "AreaCompleteLabel", "RateUsDialog", "AreaCompleted", "CongratsText"};
 
 std::optional<std::int32_t> IntParam(const LocalAnalyticsSink::Event& event, const char* name) {
   for (const auto& param : event.params) {
@@ -128,7 +127,7 @@ struct Monkey::Checker {
   void Check() {
     if (summary.broken) return;
     if (!armed) {
-      if (game.runtime().clock().frameCount() < kWarmUpFrames || !game.analytics().IsInitialized()) return;
+      if (game.runtime().clock().frameCount() < WARM_UP_FRAMES || !game.analytics().IsInitialized()) return;
       armed = true;
       TakeSnapshot();
       return;
@@ -180,14 +179,17 @@ struct Monkey::Checker {
         const std::pair position{IntParam(event, "Area").value_or(-1), IntParam(event, "Stage").value_or(-1)};
         Expect(position.second >= 0 && position.second < Constants::STAGES_PER_AREA,
                "\"Start Level\" names a stage that can be played", fmt::format("stage {}", position.second));
-        Expect((position == std::pair{area, stage}) || (position == std::pair{gs.currentAreaIndex(), gs.currentStageIndex()}),
+        Expect((position == std::pair{area, stage}) ||
+                   (position == std::pair{gs.currentAreaIndex(), gs.currentStageIndex()}),
                "\"Start Level\" names the stored stage",
-               fmt::format("area {} stage {} sent, stored {} / {}", position.first, position.second, gs.currentAreaIndex(),
-                           gs.currentStageIndex()));
+               fmt::format("area {} stage {} sent, stored {} / {}", position.first, position.second,
+                           gs.currentAreaIndex(), gs.currentStageIndex()));
         // The same stage again needs a restart, a failure or a visit to the menu in between.
-        const bool again = lastStart && *lastStart == position && restartsSeen == restartsAtLastStart && !menuSinceLastStart;
+        const bool again =
+            lastStart && *lastStart == position && restartsSeen == restartsAtLastStart && !menuSinceLastStart;
         Expect(!again, "each stage load sends exactly one \"Start Level\"",
-               fmt::format("a second one for area {} stage {} with no reload in between", position.first, position.second));
+               fmt::format("a second one for area {} stage {} with no reload in between", position.first,
+                           position.second));
         lastStart = position;
         restartsAtLastStart = restartsSeen;
         menuSinceLastStart = false;
@@ -248,11 +250,11 @@ struct Monkey::Checker {
       return;
     }
     if (menuShownSince < 0.0f) menuShownSince = now();
-    if (now() - menuShownSince < kMenuGraceSeconds) return;
+    if (now() - menuShownSince < MENU_GRACE_SECONDS) return;
     const GameRenderer& renderer = *game.logic().gameRenderer;
-    Expect(!renderer.currentObject && renderer.spawnedObjects.empty(), "nothing of a stage shows over the menu or the shop",
-           "pieces of the stage are still in play");
-    for (const char* name : kStageWidgets) {
+    Expect(!renderer.currentObject && renderer.spawnedObjects.empty(),
+           "nothing of a stage shows over the menu or the shop", "pieces of the stage are still in play");
+    for (const char* name : STAGE_WIDGETS) {
       Expect(!Shown(name), "nothing of a stage shows over the menu or the shop", fmt::format("{} is on screen", name));
     }
     if (SceneObject* bonuses = game.runtime().scene().Find("BonusTexts")) {
@@ -272,26 +274,26 @@ struct Monkey::Checker {
     } else if (slowSince < 0.0f) {
       slowSince = clock.realtimeSinceStartup();
     }
-    Expect(slowSince < 0.0f || clock.realtimeSinceStartup() - slowSince <= kSlowMotionSeconds,
+    Expect(slowSince < 0.0f || clock.realtimeSinceStartup() - slowSince <= SLOW_MOTION_SECONDS,
            "game time runs at its normal pace again after a failure",
            fmt::format("scale {:.2f} for {:.1f} s", clock.timeScale(), clock.realtimeSinceStartup() - slowSince));
     const float inState = now() - stateSince;
-    Expect(state != GameLogic::LOADING || inState <= kOfferSeconds, "the game never sits in LOADING",
+    Expect(state != GameLogic::LOADING || inState <= OFFER_SECONDS, "the game never sits in LOADING",
            fmt::format("{:.1f} s in LOADING", inState));
     if (Playing(state) && !logic.gameRenderer->currentObject) {
       if (noObjectSince < 0.0f) noObjectSince = now();
     } else {
       noObjectSince = -1.0f;
     }
-    Expect(noObjectSince < 0.0f || now() - noObjectSince <= kOfferSeconds,
+    Expect(noObjectSince < 0.0f || now() - noObjectSince <= OFFER_SECONDS,
            "in a playing state an object is offered within a few seconds",
            fmt::format("nothing offered for {:.1f} s", now() - noObjectSince));
     if (game.adShowing()) return;  // the ad owns the screen meanwhile
-    if (state == GameLogic::LEVEL_COMPLETED && inState > kWaitingSeconds) {
+    if (state == GameLogic::LEVEL_COMPLETED && inState > WAITING_SECONDS) {
       Expect(Shown("NextButton") || Shown("RateUsDialog"), "a completed stage shows its way on",
              fmt::format("{:.1f} s completed with neither next nor the prompt", inState));
     }
-    if (state == GameLogic::OPENING_GIFT && inState > kWaitingSeconds) {
+    if (state == GameLogic::OPENING_GIFT && inState > WAITING_SECONDS) {
       Expect(Shown("NextButton") || logic.gameRenderer->FindGift() != nullptr, "an area's end has its gift",
              fmt::format("{:.1f} s at the area's end with no gift and no open button", inState));
     }
@@ -302,9 +304,9 @@ struct Monkey::Checker {
     } else if (collectingSince < 0.0f) {
       collectingSince = now();
     }
-    Expect(collectingSince < 0.0f || now() - collectingSince <= kCollectSeconds,
+    Expect(collectingSince < 0.0f || now() - collectingSince <= COLLECT_SECONDS,
            "a collected gift moves on to the next area", fmt::format("{:.1f} s collecting", now() - collectingSince));
-    if (state == GameLogic::GIFT_OPENED && inState > kWaitingSeconds && !collecting) {
+    if (state == GameLogic::GIFT_OPENED && inState > WAITING_SECONDS && !collecting) {
       Expect(Shown("GiftPanel"), "an opened gift shows its reward",
              fmt::format("{:.1f} s opened with no reward panel", inState));
     }
@@ -312,24 +314,24 @@ struct Monkey::Checker {
 };
 
 Monkey::Monkey(GameSession& game, std::int32_t seed)
-    : game_(game), random_(seed), bot_(game, seed, kBotSkill), checker_(std::make_shared<Checker>(game, summary_)) {
-  summary_.seed = seed;
+    : _game(game), _random(seed), _bot(game, seed, BOT_SKILL), _checker(std::make_shared<Checker>(game, _summary)) {
+  _summary.seed = seed;
   // A stage the bot keeps failing is skipped early: more ads, and more area ends reached.
-  bot_.skipAfterRestarts = 2;
+  _bot.skipAfterRestarts = 2;
   // A fresh store starts somewhere in the first thirty areas, with some coins to spend: a run of a minute
   // then meets area ends, generated areas and the shop, not only the first stages.
-  GameStorage& gs = game_.storage();
-  const bool fresh = game_.runtime().clock().frameCount() == 0 && gs.currentAreaIndex() == 0 &&
+  GameStorage& gs = _game.storage();
+  const bool fresh = _game.runtime().clock().frameCount() == 0 && gs.currentAreaIndex() == 0 &&
                      gs.currentStageIndex() == 0 && gs.coins() == 0;
   if (fresh) {
-    gs.SetCurrentAreaIndex(random_.Range(0, 30));
+    gs.SetCurrentAreaIndex(_random.Range(0, 30));
     // Half the runs begin on an area's last stage, so that its end, gift and reward panel come soon.
-    gs.SetCurrentStageIndex(random_.Value() < 0.5f ? Constants::STAGES_PER_AREA - 1
-                                                   : random_.Range(0, Constants::STAGES_PER_AREA));
-    gs.SetCoins(random_.Range(0, 40) * 50);
+    gs.SetCurrentStageIndex(_random.Value() < 0.5f ? Constants::STAGES_PER_AREA - 1
+                                                   : _random.Range(0, Constants::STAGES_PER_AREA));
+    gs.SetCoins(_random.Range(0, 40) * 50);
   }
-  std::weak_ptr<Checker> weak = checker_;
-  game_.runtime().AddFrameStartHook([weak] {
+  std::weak_ptr<Checker> weak = _checker;
+  _game.runtime().AddFrameStartHook([weak] {
     if (auto checker = weak.lock()) checker->Check();
   });
 }
@@ -338,8 +340,8 @@ Monkey::~Monkey() = default;
 
 std::vector<std::pair<Button*, glm::vec2>> Monkey::VisibleButtons() const {
   std::vector<std::pair<Button*, glm::vec2>> found;
-  const glm::vec2 screen = game_.runtime().input().screenSize();
-  for (const auto& object : game_.runtime().scene().objects()) {
+  const glm::vec2 screen = _game.runtime().input().screenSize();
+  for (const auto& object : _game.runtime().scene().objects()) {
     Button* button = object->GetComponent<Button>();
     // What is on screen, whether or not it would take the press: widgets coming in and going out too.
     if (button == nullptr || !button->IsVisible()) continue;
@@ -354,63 +356,63 @@ std::vector<std::pair<Button*, glm::vec2>> Monkey::VisibleButtons() const {
 }
 
 void Monkey::TapAt(glm::vec2 screenPixel, int afterFrames) {
-  const std::int64_t frame = game_.runtime().clock().frameCount() + 1 + afterFrames;
-  pointer_.push_back({frame, true, screenPixel});
-  pointer_.push_back({frame + 1, false, screenPixel});
-  std::stable_sort(pointer_.begin(), pointer_.end(),
+  const std::int64_t frame = _game.runtime().clock().frameCount() + 1 + afterFrames;
+  _pointer.push_back({frame, true, screenPixel});
+  _pointer.push_back({frame + 1, false, screenPixel});
+  std::stable_sort(_pointer.begin(), _pointer.end(),
                    [](const PointerEvent& a, const PointerEvent& b) { return a.frame < b.frame; });
 }
 
 void Monkey::DeliverPointer() {
-  const std::int64_t next = game_.runtime().clock().frameCount() + 1;
-  Input& input = game_.runtime().input();
+  const std::int64_t next = _game.runtime().clock().frameCount() + 1;
+  Input& input = _game.runtime().input();
   std::size_t delivered = 0;
-  for (; delivered < pointer_.size() && pointer_[delivered].frame <= next; ++delivered) {
-    const PointerEvent& event = pointer_[delivered];
+  for (; delivered < _pointer.size() && _pointer[delivered].frame <= next; ++delivered) {
+    const PointerEvent& event = _pointer[delivered];
     if (event.down) {
       input.PointerDown(event.position);
     } else {
       input.PointerUp(event.position);
     }
   }
-  pointer_.erase(pointer_.begin(), pointer_.begin() + static_cast<std::ptrdiff_t>(delivered));
+  _pointer.erase(_pointer.begin(), _pointer.begin() + static_cast<std::ptrdiff_t>(delivered));
 }
 
 void Monkey::Act() {
-  if (game_.adShowing()) {
-    if (!adSeen_) {
-      adSeen_ = true;
-      ++summary_.adsShown;
-      adFrames_ = 0;
+  if (_game.adShowing()) {
+    if (!_adSeen) {
+      _adSeen = true;
+      ++_summary.adsShown;
+      _adFrames = 0;
       // A third of the ads are closed before they have paid, at a random moment.
-      closeAdAtFrame_ = random_.Value() < 0.35f ? random_.Range(5, 280) : -1;
+      _closeAdAtFrame = _random.Value() < 0.35f ? _random.Range(5, 280) : -1;
     }
-    ++adFrames_;
-    if (closeAdAtFrame_ >= 0 && adFrames_ >= closeAdAtFrame_ && !game_.adCountdownDone()) {
-      closeAdAtFrame_ = -1;
+    ++_adFrames;
+    if (_closeAdAtFrame >= 0 && _adFrames >= _closeAdAtFrame && !_game.adCountdownDone()) {
+      _closeAdAtFrame = -1;
       for (const auto& [button, point] : VisibleButtons()) {
         if (button->sceneObject().name() == "AdClose") {
           TapAt(point, 0);
-          ++summary_.adsClosedEarly;
+          ++_summary.adsClosedEarly;
         }
       }
     }
   } else {
-    adSeen_ = false;
+    _adSeen = false;
   }
-  if (failAdsAt_ >= 0.0f && game_.runtime().clock().time() >= failAdsAt_) {
+  if (_failAdsAt >= 0.0f && _game.runtime().clock().time() >= _failAdsAt) {
     // From here on the ad service has nothing to serve: loads fail, and the game must do without.
-    failAdsAt_ = -1.0f;
-    game_.runtime().Shared<LocalAdProvider>().loadsSucceed = false;
-    ++summary_.adFailureSwitches;
+    _failAdsAt = -1.0f;
+    _game.runtime().Shared<LocalAdProvider>().loadsSucceed = false;
+    ++_summary.adFailureSwitches;
   }
   // Short wild spells between longer calm ones, so that the bot also gets far enough to meet area ends,
   // gifts and prompts: any tap on the play area drops the piece on offer, and back or the coin counter
   // leave the stage, so a stage is only ever finished in a calm spell.
-  const float time = game_.runtime().clock().time();
-  if (time >= spellEnds_) {
-    calm_ = !calm_;
-    spellEnds_ = time + (calm_ ? random_.Range(8.0f, 40.0f) : random_.Range(3.0f, 15.0f));
+  const float time = _game.runtime().clock().time();
+  if (time >= _spellEnds) {
+    _calm = !_calm;
+    _spellEnds = time + (_calm ? _random.Range(8.0f, 40.0f) : _random.Range(3.0f, 15.0f));
   }
   // A button that has just come up is where a hurried player's double tap lands, often while it is still
   // popping in, or as it leaves.
@@ -420,66 +422,67 @@ void Monkey::Act() {
     const std::string& name = button->sceneObject().name();
     // The controls that come back with every stage (restart, coins, back) are left to the random presses.
     const bool everyStage = name == "ResetButton" || name == "CoinCounter" || name == "BackButton";
-    if (!calm_ && !everyStage && !visible_.contains(button) && random_.Value() < kNewButtonDoubleTap) {
-      const int first = random_.Range(0, 16);
+    if (!_calm && !everyStage && !_visible.contains(button) && _random.Value() < NEW_BUTTON_DOUBLE_TAP) {
+      const int first = _random.Range(0, 16);
       TapAt(point, first);
-      TapAt(point, first + random_.Range(2, 10));
-      summary_.presses += 2;
-      ++summary_.doubleTaps;
+      TapAt(point, first + _random.Range(2, 10));
+      _summary.presses += 2;
+      ++_summary.doubleTaps;
     }
   }
-  visible_ = std::move(visible);
-  if (!calm_ && random_.Value() < kAdButtonChancePerFrame) {
+  _visible = std::move(visible);
+  if (!_calm && _random.Value() < AD_BUTTON_CHANCE_PER_FRAME) {
     // The ad buttons show rarely and briefly; a player who sees one is tempted.
     for (const auto& [button, point] : VisibleButtons()) {
       const std::string& name = button->sceneObject().name();
       if (name == "SkipButton" || name == "MultiplyButton") {
         TapAt(point, 0);
-        ++summary_.presses;
+        ++_summary.presses;
         return;
       }
     }
   }
-  if (calm_ || random_.Value() >= kChancePerFrame) return;
-  const float what = random_.Value();
+  if (_calm || _random.Value() >= CHANCE_PER_FRAME) return;
+  const float what = _random.Value();
   if (what < 0.6f) {
     auto buttons = VisibleButtons();
     // Half the time a deliberate player, who waits for a button to come in fully; else a hurried one.
-    if (random_.Value() < 0.5f) std::erase_if(buttons, [](const auto& b) { return !b.first->IsFullyShown(); });
+    if (_random.Value() < 0.5f) std::erase_if(buttons, [](const auto& b) { return !b.first->IsFullyShown(); });
     if (buttons.empty()) return;
-    const auto& [button, point] = buttons[static_cast<std::size_t>(random_.Range(0, static_cast<std::int32_t>(buttons.size())))];
+    const auto& [button, point] =
+        buttons[static_cast<std::size_t>(_random.Range(0, static_cast<std::int32_t>(buttons.size())))];
     TapAt(point, 0);
-    ++summary_.presses;
-    if (random_.Value() < 0.35f) {
+    ++_summary.presses;
+    if (_random.Value() < 0.35f) {
       // The second tap of a double tap, 30 to 150 ms after the first.
-      TapAt(point, random_.Range(2, 10));
-      ++summary_.presses;
-      ++summary_.doubleTaps;
+      TapAt(point, _random.Range(2, 10));
+      ++_summary.presses;
+      ++_summary.doubleTaps;
     }
   } else if (what < 0.9f) {
-    const glm::vec2 screen = game_.runtime().input().screenSize();
-    TapAt({random_.Range(0.0f, screen.x), random_.Range(0.0f, screen.y)}, 0);
-    ++summary_.taps;
+    const glm::vec2 screen = _game.runtime().input().screenSize();
+    TapAt({_random.Range(0.0f, screen.x), _random.Range(0.0f, screen.y)}, 0);
+    ++_summary.taps;
   } else {
-    game_.Back();
-    ++summary_.backs;
+    _game.Back();
+    ++_summary.backs;
   }
 }
 
 const Monkey::Summary& Monkey::Run(float gameSeconds) {
-  Clock& clock = game_.runtime().clock();
+  Clock& clock = _game.runtime().clock();
   const float until = clock.time() + gameSeconds;
   // A failed load is not retried, so ads stay gone once they fail: that happens once, late in the run.
-  failAdsAt_ = clock.time() + gameSeconds * random_.Range(0.6f, 0.95f);
-  while (clock.time() < until && !summary_.broken) {
+  _failAdsAt = clock.time() + gameSeconds * _random.Range(0.6f, 0.95f);
+  while (clock.time() < until && !_summary.broken) {
     Act();
     DeliverPointer();
-    bot_.Step();
+    _bot.Step();
   }
-  if (!summary_.broken) checker_->Check();  // what the last frame did
-  summary_.gameSeconds = clock.time();
-  summary_.frames = clock.frameCount();
-  return summary_;
+  if (!_summary.broken) _checker->Check();  // what the last frame did
+  _summary.gameSeconds = clock.time();
+  _summary.frames = clock.frameCount();
+  return _summary;
 }
 
 }  // namespace isle

@@ -21,22 +21,22 @@ namespace isle {
 /// until the game restarts, since only showing an interstitial or closing a rewarded ad loads the next one.
 class Advertising : public Component {
  public:
-  bool testAds = false;  ///< request every ad from the service's test unit of its format
-  std::string iphoneAppId;  ///< the other mobile platform's application id; not read
-  std::string androidAppId;  ///< the application id the service is initialised with
-  std::string iphoneInterstitial;  ///< not read
-  std::string androidInterstitial;  ///< interstitial ad unit
-  std::string iphoneRewarded;  ///< not read
-  std::string androidRewarded;  ///< rewarded ad unit
+  bool testAds = false;                          ///< request every ad from the service's test unit of its format
+  std::string iphoneAppId;                       ///< the other mobile platform's application id; not read
+  std::string androidAppId;                      ///< the application id the service is initialised with
+  std::string iphoneInterstitial;                ///< not read
+  std::string androidInterstitial;               ///< interstitial ad unit
+  std::string iphoneRewarded;                    ///< not read
+  std::string androidRewarded;                   ///< rewarded ad unit
   std::shared_ptr<InterstitialAd> interstitial;  ///< loading or loaded; may be empty
-  std::shared_ptr<RewardedAd> rewarded;  ///< loading, loaded or showing; may be empty
-  std::function<void()> rewardedAdCallback;  ///< of the rewarded ad played last; may be empty
+  std::shared_ptr<RewardedAd> rewarded;          ///< loading, loaded or showing; may be empty
+  std::function<void()> rewardedAdCallback;      ///< of the rewarded ad played last; may be empty
 
   // Build settings, filled by the scene like the identifiers above; the code holds none of them.
   std::string testInterstitialUnit;  ///< the service's published test unit for interstitials
-  std::string testRewardedUnit;  ///< the service's published test unit for rewarded ads
-  std::string testDeviceId;  ///< the device served test ads, 32 hexadecimal characters
-  AdService* adService = nullptr;  ///< the service; empty: the run's local provider, set at creation
+  std::string testRewardedUnit;      ///< the service's published test unit for rewarded ads
+  std::string testDeviceId;          ///< the device served test ads, 32 hexadecimal characters
+  AdService* adService = nullptr;    ///< the service; empty: the run's local provider, set at creation
 
   /// Loads an interstitial unless one is held and loaded; one held but still loading is replaced.
   void RequestInterstitial();

@@ -1,10 +1,10 @@
 #include "outside/Business.h"
 
 #include "content/Constants.h"
-#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "platform/LocalAnalyticsSink.h"
 #include "platform/Runtime.h"
+#include "platform/Saturating.h"
 #include "services/GameStorage.h"
 
 namespace isle {

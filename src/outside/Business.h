@@ -21,10 +21,10 @@ class GameStorage;
 /// which this component calls in every OnUpdate.
 class Business : public TimedBehaviour {
  public:
-  bool showRateUsDialog = false;  ///< a completed stage qualified for the rating prompt; memory only
-  bool fbInitialized = false;  ///< the analytics service finished initialising through this component
-  Advertising* advertising = nullptr;  ///< on the same object, found at creation
-  GameStorage* gs = nullptr;  ///< on the same object, found at creation
+  bool showRateUsDialog = false;          ///< a completed stage qualified for the rating prompt; memory only
+  bool fbInitialized = false;             ///< the analytics service finished initialising through this component
+  Advertising* advertising = nullptr;     ///< on the same object, found at creation
+  GameStorage* gs = nullptr;              ///< on the same object, found at creation
   AnalyticsService* analytics = nullptr;  ///< the service; empty: the run's local sink, set at creation
 
   /// The game flow loaded a stage (area and stage index from 0).

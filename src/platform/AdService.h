@@ -32,18 +32,18 @@ using AdHandler = std::function<void(Ad& sender, const AdEventArgs& args)>;
 /// from its SDK on another thread queues the notification and raises it from its Pump().
 class AdEvent {
  public:
-  void Subscribe(AdHandler handler) { handlers.push_back(std::move(handler)); }
+  void Subscribe(AdHandler handler) { _handlers.push_back(std::move(handler)); }
   /// Calls every subscriber in the order subscribed. For services. A handler may subscribe, clear or
   /// destroy the ad while this runs; the list as it was when Raise began is the one called.
   void Raise(Ad& sender, const AdEventArgs& args) const {
-    const auto current = handlers;
+    const auto current = _handlers;
     for (const auto& handler : current) handler(sender, args);
   }
-  void Clear() { handlers.clear(); }
-  bool empty() const { return handlers.empty(); }
+  void Clear() { _handlers.clear(); }
+  bool empty() const { return _handlers.empty(); }
 
  private:
-  std::vector<AdHandler> handlers;
+  std::vector<AdHandler> _handlers;
 };
 
 /// An ad of one unit: loaded ahead, shown once, then thrown away. Main loop only.

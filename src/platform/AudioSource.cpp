@@ -9,17 +9,17 @@ void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& clip) {
   // A long session plays thousands of sounds; tests only look at the recent ones.
   if (_played.size() >= MAX_RECORDED) _played.erase(_played.begin(), _played.begin() + MAX_RECORDED / 2);
   _played.push_back({clip->name, _volume});
-  if (output != nullptr) output->Play(clip);
+  if (_output != nullptr) _output->Play(clip);
 }
 
 void AudioSource::SetVolume(float value) {
   _volume = std::clamp(value, 0.0f, 1.0f);
-  if (output != nullptr) output->SetVolume(_volume);
+  if (_output != nullptr) _output->SetVolume(_volume);
 }
 
 void AudioSource::SetOutput(AudioOutput* value) {
-  output = value;
-  if (output != nullptr) output->SetVolume(_volume);
+  _output = value;
+  if (_output != nullptr) _output->SetVolume(_volume);
 }
 
 }  // namespace isle

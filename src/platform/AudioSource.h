@@ -42,7 +42,7 @@ class AudioSource : public Component {
 
  private:
   float _volume = 1.0f;
-  AudioOutput* output = nullptr;
+  AudioOutput* _output = nullptr;
   std::vector<Played> _played;
 };
 

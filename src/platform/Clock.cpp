@@ -4,11 +4,11 @@ namespace isle {
 
 void Clock::Advance(float realSeconds) {
   if (realSeconds < 0.0f) realSeconds = 0.0f;
-  unscaledDeltaTime_ = realSeconds;
-  deltaTime_ = realSeconds * timeScale_;
-  time_ += static_cast<double>(deltaTime_);
-  realtime_ += static_cast<double>(realSeconds);
-  ++frameCount_;
+  _unscaledDeltaTime = realSeconds;
+  _deltaTime = realSeconds * _timeScale;
+  _time += static_cast<double>(_deltaTime);
+  _realtime += static_cast<double>(realSeconds);
+  ++_frameCount;
 }
 
 }  // namespace isle

@@ -11,26 +11,26 @@ class Clock {
   void Advance(float realSeconds);
 
   /// Game time of the current frame in seconds: real frame time × time scale.
-  float deltaTime() const { return deltaTime_; }
+  float deltaTime() const { return _deltaTime; }
   /// Real time of the current frame in seconds.
-  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float unscaledDeltaTime() const { return _unscaledDeltaTime; }
   /// Scale from real to game time; 1 normally. Takes effect from the next frame.
-  float timeScale() const { return timeScale_; }
-  void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+  float timeScale() const { return _timeScale; }
+  void SetTimeScale(float scale) { _timeScale = scale < 0.0f ? 0.0f : scale; }
   /// Game time since start, in seconds.
-  float time() const { return static_cast<float>(time_); }
+  float time() const { return static_cast<float>(_time); }
   /// Real time since start, in seconds.
-  float realtimeSinceStartup() const { return static_cast<float>(realtime_); }
+  float realtimeSinceStartup() const { return static_cast<float>(_realtime); }
   /// Frames begun since start; the first frame is 1.
-  std::int64_t frameCount() const { return frameCount_; }
+  std::int64_t frameCount() const { return _frameCount; }
 
  private:
-  float deltaTime_ = 0.0f;
-  float unscaledDeltaTime_ = 0.0f;
-  float timeScale_ = 1.0f;
-  double time_ = 0.0;
-  double realtime_ = 0.0;
-  std::int64_t frameCount_ = 0;
+  float _deltaTime = 0.0f;
+  float _unscaledDeltaTime = 0.0f;
+  float _timeScale = 1.0f;
+  double _time = 0.0;
+  double _realtime = 0.0;
+  std::int64_t _frameCount = 0;
 };
 
 }  // namespace isle

@@ -7,18 +7,18 @@
 
 namespace isle {
 
-Scene& Component::scene() const { return object_->scene(); }
+Scene& Component::scene() const { return _object->scene(); }
 
-Runtime& Component::runtime() const { return object_->scene().runtime(); }
+Runtime& Component::runtime() const { return _object->scene().runtime(); }
 
 void Component::SetEnabled(bool value) {
-  if (enabled_ == value) return;
-  enabled_ = value;
-  object_->RefreshLive();
+  if (_enabled == value) return;
+  _enabled = value;
+  _object->RefreshLive();
 }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && !object_->isDestroying() && object_->activeInHierarchy();
+  return _enabled && !_destroyed && !_object->isDestroying() && _object->activeInHierarchy();
 }
 
 void Component::Log(std::string_view line) const { runtime().log().Write(line); }

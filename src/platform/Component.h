@@ -29,15 +29,15 @@ class Component : public std::enable_shared_from_this<Component> {
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
-  SceneObject& sceneObject() const { return *object_; }
+  SceneObject& sceneObject() const { return *_object; }
   Scene& scene() const;
   Runtime& runtime() const;
 
-  bool enabled() const { return enabled_; }
+  bool enabled() const { return _enabled; }
   void SetEnabled(bool value);
   /// Enabled, on an object active in its hierarchy, and not being destroyed.
   bool isActiveAndEnabled() const;
-  bool started() const { return started_; }
+  bool started() const { return _started; }
 
   /// A weak handle to this component.
   template <class T = Component>
@@ -72,12 +72,12 @@ class Component : public std::enable_shared_from_this<Component> {
   friend class SceneObject;
   friend class Scene;
 
-  SceneObject* object_ = nullptr;
-  bool enabled_ = true;
-  bool created_ = false;
-  bool started_ = false;
-  bool destroyed_ = false;
-  bool wasLive_ = false;  ///< Last OnEnable/OnDisable state delivered, so each edge is reported once.
+  SceneObject* _object = nullptr;
+  bool _enabled = true;
+  bool _created = false;
+  bool _started = false;
+  bool _destroyed = false;
+  bool _wasLive = false;  ///< Last OnEnable/OnDisable state delivered, so each edge is reported once.
 };
 
 }  // namespace isle

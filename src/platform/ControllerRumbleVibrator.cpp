@@ -11,8 +11,8 @@ constexpr Uint16 FULL_STRENGTH = 0xFFFF;
 }  // namespace
 
 ControllerRumbleVibrator::~ControllerRumbleVibrator() {
-  if (controller != nullptr) SDL_GameControllerClose(controller);
-  if (subsystemStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (_controller != nullptr) SDL_GameControllerClose(_controller);
+  if (_subsystemStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void ControllerRumbleVibrator::Vibrate(std::int64_t ms) {
@@ -25,21 +25,21 @@ void ControllerRumbleVibrator::Vibrate(std::int64_t ms) {
 }
 
 SDL_GameController* ControllerRumbleVibrator::Controller() {
-  if (!triedInit) {
-    triedInit = true;
-    subsystemStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!_triedInit) {
+    _triedInit = true;
+    _subsystemStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   }
-  if (!subsystemStarted) return nullptr;
-  if (controller != nullptr && SDL_GameControllerGetAttached(controller) == SDL_TRUE) return controller;
-  if (controller != nullptr) {
-    SDL_GameControllerClose(controller);
-    controller = nullptr;
+  if (!_subsystemStarted) return nullptr;
+  if (_controller != nullptr && SDL_GameControllerGetAttached(_controller) == SDL_TRUE) return _controller;
+  if (_controller != nullptr) {
+    SDL_GameControllerClose(_controller);
+    _controller = nullptr;
   }
   const int nJoysticks = SDL_NumJoysticks();
-  for (int i = 0; i < nJoysticks && controller == nullptr; ++i) {
-    if (SDL_IsGameController(i) == SDL_TRUE) controller = SDL_GameControllerOpen(i);
+  for (int i = 0; i < nJoysticks && _controller == nullptr; ++i) {
+    if (SDL_IsGameController(i) == SDL_TRUE) _controller = SDL_GameControllerOpen(i);
   }
-  return controller;
+  return _controller;
 }
 
 }  // namespace isle

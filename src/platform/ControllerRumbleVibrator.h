@@ -26,9 +26,9 @@ class ControllerRumbleVibrator : public SystemVibrator {
   /// The controller to rumble, reopened after a disconnect; nullptr when none is connected.
   SDL_GameController* Controller();
 
-  bool triedInit = false;
-  bool subsystemStarted = false;
-  SDL_GameController* controller = nullptr;
+  bool _triedInit = false;
+  bool _subsystemStarted = false;
+  SDL_GameController* _controller = nullptr;
 };
 
 }  // namespace isle

@@ -32,25 +32,25 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
   std::filesystem::create_directories(dataDir, ignored);
   bool writable = true;
   // Not passed on to programs the game starts, which would otherwise keep the directory locked.
-  fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   const int createError = errno;
-  if (fd < 0) {
+  if (_fd < 0) {
     // A lock file left in a directory that became read-only still locks: flock needs no write access.
     writable = false;
-    fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  if (fd < 0) {
+  if (_fd < 0) {
     // Where no file can be made, no copy of the game can write either: there is nothing to guard.
     if (createError != EROFS && createError != EACCES && createError != EPERM) {
       _reason = fmt::format("the lock file {} could not be opened: {}", _path.string(), std::strerror(createError));
     }
     return;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    const std::string holder = HolderOf(fd);
-    ::close(fd);
-    fd = -1;
+    const std::string holder = HolderOf(_fd);
+    ::close(_fd);
+    _fd = -1;
     if (error == EWOULDBLOCK) {
       throw InUse(
           fmt::format("the data directory {} is in use by another copy of the game{}; this copy does not "
@@ -63,14 +63,14 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
   if (writable) {
     // Only for the message of a copy that finds the directory taken; the lock itself is the kernel's.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) {
-      [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    if (::ftruncate(_fd, 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(_fd, pid.data(), pid.size(), 0);
     }
   }
 }
 
 DataDirLock::~DataDirLock() {
-  if (fd >= 0) ::close(fd);
+  if (_fd >= 0) ::close(_fd);
 }
 
 }  // namespace isle

@@ -30,14 +30,14 @@ class DataDirLock {
   DataDirLock& operator=(const DataDirLock&) = delete;
   ~DataDirLock();
 
-  bool held() const { return fd >= 0; }
+  bool held() const { return _fd >= 0; }
   /// Why the lock could not be taken, or empty.
   const std::string& reason() const { return _reason; }
   const std::filesystem::path& path() const { return _path; }
 
  private:
   std::filesystem::path _path;
-  int fd = -1;
+  int _fd = -1;
   std::string _reason;
 };
 

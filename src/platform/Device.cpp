@@ -22,7 +22,7 @@ std::uint64_t nextGeneration = 1;
 }  // namespace
 
 Device::Device(Runtime& /*runtime*/)
-    : _generation(nextGeneration++), recording(std::make_shared<RecordingVibrator>()) {
+    : _generation(nextGeneration++), _recording(std::make_shared<RecordingVibrator>()) {
   LiveDevices().push_back(this);
 }
 
@@ -38,9 +38,9 @@ void Device::SetMode(Mode mode) { _mode = mode; }
 std::shared_ptr<SystemVibrator> Device::GetSystemService(std::string_view name) {
   ++_nSystemServiceRequests;
   if (name != "vibrator") return nullptr;
-  if (_mode == Mode::HEADLESS) return recording;
-  if (!rumble) rumble = std::make_shared<ControllerRumbleVibrator>();
-  return rumble;
+  if (_mode == Mode::HEADLESS) return _recording;
+  if (!_rumble) _rumble = std::make_shared<ControllerRumbleVibrator>();
+  return _rumble;
 }
 
 void Device::OpenURL(const std::string& url) {

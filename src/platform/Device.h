@@ -44,7 +44,7 @@ class Device {
   /// GetSystemService calls so far, answered or not.
   int nSystemServiceRequests() const { return _nSystemServiceRequests; }
   /// The vibrator of runs without a window, with the pulses it received.
-  const RecordingVibrator& recordingVibrator() const { return *recording; }
+  const RecordingVibrator& recordingVibrator() const { return *_recording; }
 
   /// Opens `url` in the browser (in the window) and records it; the address is handed over unchecked and
   /// nothing is reported back.
@@ -56,8 +56,8 @@ class Device {
   Mode _mode = Mode::HEADLESS;
   std::uint64_t _generation;
   int _nSystemServiceRequests = 0;
-  std::shared_ptr<RecordingVibrator> recording;
-  std::shared_ptr<SystemVibrator> rumble;  ///< made on the first request in the window
+  std::shared_ptr<RecordingVibrator> _recording;
+  std::shared_ptr<SystemVibrator> _rumble;  ///< made on the first request in the window
   std::vector<std::string> _openedURLs;
 };
 

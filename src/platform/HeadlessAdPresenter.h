@@ -15,11 +15,11 @@ class HeadlessAdPresenter : public AdPresenter {
   void Present(AdPresentation presentation) override;
 
   /// An ad is on screen.
-  bool showing() const { return current.has_value(); }
+  bool showing() const { return _current.has_value(); }
   /// The ad on screen; only while showing().
   const AdPresentation& presentation() const {
-    assert(current && "no ad on screen");
-    return *current;
+    assert(_current && "no ad on screen");
+    return *_current;
   }
   /// Ads presented so far.
   int nPresented() const { return _nPresented; }
@@ -30,8 +30,8 @@ class HeadlessAdPresenter : public AdPresenter {
   void Close();
 
  private:
-  std::optional<AdPresentation> current;
-  bool countdownDone = false;
+  std::optional<AdPresentation> _current;
+  bool _countdownDone = false;
   int _nPresented = 0;
 };
 

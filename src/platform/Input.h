@@ -25,9 +25,9 @@ class Input {
  public:
   // --- fed by the backend or a test, before Runtime::Step ---
   /// The device's back key (Escape on a desktop) went down.
-  void PressBack() { backPressed_ = true; }
+  void PressBack() { _backPressed = true; }
   /// The keyboard's action key (Space or Enter) went down.
-  void PressSubmit() { submitPressed_ = true; }
+  void PressSubmit() { _submitPressed = true; }
   /// The pointer went down at a screen position.
   void PointerDown(glm::vec2 position);
   /// The pointer moved (pressed or not).
@@ -37,37 +37,37 @@ class Input {
   /// A named axis ("Horizontal", "Vertical") in -1..1; it keeps its value until set again.
   void SetAxis(std::string_view name, float value);
   /// The fingers on the screen this frame.
-  void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  void SetTouches(std::vector<Touch> touches) { _touches = std::move(touches); }
   /// Size of the screen in pixels, for projections and the UI canvas.
-  void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
+  void SetScreenSize(glm::vec2 size) { _screenSize = size; }
 
   // --- read during the frame ---
-  bool backPressed() const { return backPressed_; }
-  bool submitPressed() const { return submitPressed_; }
-  bool pointerWentDown() const { return pointerWentDown_; }
-  bool pointerHeld() const { return pointerHeld_; }
-  bool pointerWentUp() const { return pointerWentUp_; }
-  glm::vec2 pointerPosition() const { return pointerPosition_; }
+  bool backPressed() const { return _backPressed; }
+  bool submitPressed() const { return _submitPressed; }
+  bool pointerWentDown() const { return _pointerWentDown; }
+  bool pointerHeld() const { return _pointerHeld; }
+  bool pointerWentUp() const { return _pointerWentUp; }
+  glm::vec2 pointerPosition() const { return _pointerPosition; }
   /// Where the pointer went down this frame (valid when pointerWentDown()).
-  glm::vec2 pointerDownPosition() const { return pointerDownPosition_; }
+  glm::vec2 pointerDownPosition() const { return _pointerDownPosition; }
   float GetAxis(std::string_view name) const;
-  const std::vector<Touch>& touches() const { return touches_; }
-  glm::vec2 screenSize() const { return screenSize_; }
+  const std::vector<Touch>& touches() const { return _touches; }
+  glm::vec2 screenSize() const { return _screenSize; }
 
   /// Forgets this frame's edges (called by the runtime at the end of each frame).
   void EndFrame();
 
  private:
-  bool backPressed_ = false;
-  bool submitPressed_ = false;
-  bool pointerWentDown_ = false;
-  bool pointerHeld_ = false;
-  bool pointerWentUp_ = false;
-  glm::vec2 pointerPosition_{0.0f};
-  glm::vec2 pointerDownPosition_{0.0f};
-  std::unordered_map<std::string, float> axes_;
-  std::vector<Touch> touches_;
-  glm::vec2 screenSize_{540.0f, 960.0f};
+  bool _backPressed = false;
+  bool _submitPressed = false;
+  bool _pointerWentDown = false;
+  bool _pointerHeld = false;
+  bool _pointerWentUp = false;
+  glm::vec2 _pointerPosition{0.0f};
+  glm::vec2 _pointerDownPosition{0.0f};
+  std::unordered_map<std::string, float> _axes;
+  std::vector<Touch> _touches;
+  glm::vec2 _screenSize{540.0f, 960.0f};
 };
 
 }  // namespace isle

@@ -37,16 +37,16 @@ class FaultFinder : public nlohmann::json_sax<Json> {
 
  private:
   bool Enter() {
-    if (++depth <= JsonReader::MAX_DEPTH) return true;
+    if (++_depth <= JsonReader::MAX_DEPTH) return true;
     tooDeep = true;
     return false;
   }
   bool Leave() {
-    --depth;
+    --_depth;
     return true;
   }
 
-  std::size_t depth = 0;
+  std::size_t _depth = 0;
 };
 
 // Where the first array or object deeper than MAX_DEPTH opens: the offset just past its bracket.

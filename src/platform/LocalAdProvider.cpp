@@ -33,20 +33,19 @@ struct PresentationState {
 template <class Base>
 class LocalAd final : public Base, public std::enable_shared_from_this<LocalAd<Base>> {
  public:
-  static constexpr AdFormat FORMAT =
-      std::is_same_v<Base, RewardedAd> ? AdFormat::REWARDED : AdFormat::INTERSTITIAL;
+  static constexpr AdFormat FORMAT = std::is_same_v<Base, RewardedAd> ? AdFormat::REWARDED : AdFormat::INTERSTITIAL;
 
   LocalAd(std::weak_ptr<LocalAdProvider::Core> core, std::string unitId)
-      : core_(std::move(core)), unitId_(std::move(unitId)) {}
+      : _core(std::move(core)), _unitId(std::move(unitId)) {}
 
-  bool IsLoaded() const override { return loaded_; }
+  bool IsLoaded() const override { return _loaded; }
 
   void Load(const AdRequest& request) override {
-    auto core = core_.lock();
-    if (destroyed_ || !core) return;
-    loaded_ = false;
-    const unsigned generation = ++generation_;
-    core->loads.push_back({FORMAT, unitId_, request});
+    auto core = _core.lock();
+    if (_destroyed || !core) return;
+    _loaded = false;
+    const unsigned generation = ++_generation;
+    core->loads.push_back({FORMAT, _unitId, request});
     const bool succeed = core->settings->loadsSucceed;
     ServiceThread& thread = core->thread;
     thread.Post(core->settings->loadSeconds, [&thread, self = this->weak_from_this(), generation, succeed] {
@@ -57,17 +56,17 @@ class LocalAd final : public Base, public std::enable_shared_from_this<LocalAd<B
   }
 
   void Show() override {
-    auto core = core_.lock();
-    if (destroyed_ || !loaded_ || !core) return;
-    loaded_ = false;  // an ad plays once
+    auto core = _core.lock();
+    if (_destroyed || !_loaded || !core) return;
+    _loaded = false;  // an ad plays once
     auto state = std::make_shared<PresentationState>();
     const std::weak_ptr<LocalAdProvider::Core> weakCore = core;
     auto self = this->weak_from_this();
     AdPresentation presentation;
     presentation.format = FORMAT;
-    presentation.unitId = unitId_;
+    presentation.unitId = _unitId;
     presentation.countdownSeconds = FORMAT == AdFormat::REWARDED ? core->settings->rewardedCountdownSeconds
-                                                                  : core->settings->interstitialCountdownSeconds;
+                                                                 : core->settings->interstitialCountdownSeconds;
     presentation.countdownFinished = [state, weakCore, self] {
       if (state->closed || state->finished.exchange(true)) return;
       if constexpr (FORMAT == AdFormat::REWARDED) Report(weakCore, self, &LocalAd::EarnReward);
@@ -80,8 +79,8 @@ class LocalAd final : public Base, public std::enable_shared_from_this<LocalAd<B
   }
 
   void Destroy() override {
-    destroyed_ = true;
-    loaded_ = false;
+    _destroyed = true;
+    _loaded = false;
     this->OnAdLoaded.Clear();
     this->OnAdFailedToLoad.Clear();
     this->OnAdClosed.Clear();
@@ -105,9 +104,9 @@ class LocalAd final : public Base, public std::enable_shared_from_this<LocalAd<B
   }
 
   void FinishLoad(unsigned generation, bool succeed) {
-    if (destroyed_ || generation != generation_) return;  // a later Load started over
+    if (_destroyed || generation != _generation) return;  // a later Load started over
     if (succeed) {
-      loaded_ = true;
+      _loaded = true;
       this->OnAdLoaded.Raise(*this, {});
     } else {
       this->OnAdFailedToLoad.Raise(*this, {"no ad to serve (the local provider is set to fail loads)", {}, 0});
@@ -116,39 +115,37 @@ class LocalAd final : public Base, public std::enable_shared_from_this<LocalAd<B
 
   void EarnReward() {
     if constexpr (FORMAT == AdFormat::REWARDED) {
-      if (!destroyed_) this->OnUserEarnedReward.Raise(*this, {{}, "Reward", 1.0});
+      if (!_destroyed) this->OnUserEarnedReward.Raise(*this, {{}, "Reward", 1.0});
     }
   }
 
   void FinishShow() {
-    if (!destroyed_) this->OnAdClosed.Raise(*this, {});
+    if (!_destroyed) this->OnAdClosed.Raise(*this, {});
   }
 
-  std::weak_ptr<LocalAdProvider::Core> core_;
-  std::string unitId_;
-  bool loaded_ = false;
-  bool destroyed_ = false;
-  unsigned generation_ = 0;
+  std::weak_ptr<LocalAdProvider::Core> _core;
+  std::string _unitId;
+  bool _loaded = false;
+  bool _destroyed = false;
+  unsigned _generation = 0;
 };
 
 }  // namespace
 
-LocalAdProvider::LocalAdProvider(Runtime& /*runtime*/) : core(std::make_shared<Core>()) {
-  core->settings = this;
-}
+LocalAdProvider::LocalAdProvider(Runtime& /*runtime*/) : _core(std::make_shared<Core>()) { _core->settings = this; }
 
 LocalAdProvider::~LocalAdProvider() = default;
 
 void LocalAdProvider::SetPresenter(AdPresenter* presenter) {
-  core->presenter = presenter != nullptr ? presenter : &core->headless;
+  _core->presenter = presenter != nullptr ? presenter : &_core->headless;
 }
 
-HeadlessAdPresenter& LocalAdProvider::headlessPresenter() { return core->headless; }
+HeadlessAdPresenter& LocalAdProvider::headlessPresenter() { return _core->headless; }
 
 void LocalAdProvider::Initialize(std::string appId, std::function<void()> completion) {
-  core->appId = std::move(appId);
-  ServiceThread& thread = core->thread;
-  const std::weak_ptr<Core> weakCore = core;
+  _core->appId = std::move(appId);
+  ServiceThread& thread = _core->thread;
+  const std::weak_ptr<Core> weakCore = _core;
   thread.Post(initializeSeconds, [&thread, weakCore, completion = std::move(completion)] {
     thread.PostToMain([weakCore, completion] {
       auto live = weakCore.lock();
@@ -160,23 +157,21 @@ void LocalAdProvider::Initialize(std::string appId, std::function<void()> comple
 }
 
 std::shared_ptr<InterstitialAd> LocalAdProvider::CreateInterstitial(std::string unitId) {
-  return std::make_shared<LocalAd<InterstitialAd>>(core, std::move(unitId));
+  return std::make_shared<LocalAd<InterstitialAd>>(_core, std::move(unitId));
 }
 
 std::shared_ptr<RewardedAd> LocalAdProvider::CreateRewarded(std::string unitId) {
-  return std::make_shared<LocalAd<RewardedAd>>(core, std::move(unitId));
+  return std::make_shared<LocalAd<RewardedAd>>(_core, std::move(unitId));
 }
 
-void LocalAdProvider::Pump() { core->thread.Pump(); }
+void LocalAdProvider::Pump() { _core->thread.Pump(); }
 
-const std::string& LocalAdProvider::appId() const { return core->appId; }
-bool LocalAdProvider::initialized() const { return core->initialized; }
-const std::vector<LocalAdProvider::LoadRecord>& LocalAdProvider::loads() const { return core->loads; }
+const std::string& LocalAdProvider::appId() const { return _core->appId; }
+bool LocalAdProvider::initialized() const { return _core->initialized; }
+const std::vector<LocalAdProvider::LoadRecord>& LocalAdProvider::loads() const { return _core->loads; }
 
-bool LocalAdProvider::WaitUntilIdle(std::chrono::milliseconds timeout) {
-  return core->thread.WaitUntilIdle(timeout);
-}
+bool LocalAdProvider::WaitUntilIdle(std::chrono::milliseconds timeout) { return _core->thread.WaitUntilIdle(timeout); }
 
-std::thread::id LocalAdProvider::workerThreadId() const { return core->thread.workerId(); }
+std::thread::id LocalAdProvider::workerThreadId() const { return _core->thread.workerId(); }
 
 }  // namespace isle

@@ -68,7 +68,7 @@ class LocalAdProvider : public AdService {
 
  private:
   // Shared with the ads, which may be kept by their owner for as long as it likes.
-  std::shared_ptr<Core> core;
+  std::shared_ptr<Core> _core;
 };
 
 }  // namespace isle

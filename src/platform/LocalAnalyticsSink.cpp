@@ -55,20 +55,18 @@ Json ParameterJson(const AnalyticsParameter& parameter) {
 }  // namespace
 
 LocalAnalyticsSink::LocalAnalyticsSink(Runtime& owner)
-    : runtime(owner),
-      _filePath(owner.dataDir() / FILE_NAME),
-      thread(std::make_unique<ServiceThread>()) {}
+    : _runtime(owner), _filePath(owner.dataDir() / FILE_NAME), _thread(std::make_unique<ServiceThread>()) {}
 
 LocalAnalyticsSink::~LocalAnalyticsSink() {
-  thread.reset();  // no job may run while the members below go
+  _thread.reset();  // no job may run while the members below go
 }
 
 void LocalAnalyticsSink::Initialize(std::function<void()> completion) {
-  ServiceThread& worker = *thread;
-  thread->Post(initializeSeconds, [&worker, this, completion = std::move(completion)] {
+  ServiceThread& worker = *_thread;
+  _thread->Post(initializeSeconds, [&worker, this, completion = std::move(completion)] {
     // The sink outlives the worker, so the notification may name it.
     worker.PostToMain([this, completion] {
-      initialized = true;
+      _initialized = true;
       if (completion) completion();
     });
   });
@@ -91,10 +89,9 @@ void LocalAnalyticsSink::LogEvent(std::string_view name, const AnalyticsParamete
   _events.push_back({time, std::string(name), params});
 }
 
-void LocalAnalyticsSink::Pump() { thread->Pump(); }
+void LocalAnalyticsSink::Pump() { _thread->Pump(); }
 
-std::string LocalAnalyticsSink::FormatEvent(double time, std::string_view name,
-                                            const AnalyticsParameters& params) {
+std::string LocalAnalyticsSink::FormatEvent(double time, std::string_view name, const AnalyticsParameters& params) {
   Json json;
   json["time"] = FloatJson(static_cast<float>(time));
   json["name"] = std::string(name);
@@ -103,30 +100,26 @@ std::string LocalAnalyticsSink::FormatEvent(double time, std::string_view name,
   return json.dump();
 }
 
-bool LocalAnalyticsSink::WaitUntilIdle(std::chrono::milliseconds timeout) {
-  return thread->WaitUntilIdle(timeout);
-}
+bool LocalAnalyticsSink::WaitUntilIdle(std::chrono::milliseconds timeout) { return _thread->WaitUntilIdle(timeout); }
 
-std::thread::id LocalAnalyticsSink::workerThreadId() const { return thread->workerId(); }
+std::thread::id LocalAnalyticsSink::workerThreadId() const { return _thread->workerId(); }
 
-double LocalAnalyticsSink::Now() const {
-  return static_cast<double>(runtime.clock().realtimeSinceStartup());
-}
+double LocalAnalyticsSink::Now() const { return static_cast<double>(_runtime.clock().realtimeSinceStartup()); }
 
 void LocalAnalyticsSink::WriteLine(const std::string& line) {
-  if (!file && !fileFailed) {
+  if (!_file && !_fileFailed) {
     std::error_code ignored;
     std::filesystem::create_directories(_filePath.parent_path(), ignored);
-    file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
+    _file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
     // An outside service fails silently; the events stay in memory.
-    if (!file->Open()) {
-      file.reset();
-      fileFailed = true;
+    if (!_file->Open()) {
+      _file.reset();
+      _fileFailed = true;
     }
   }
-  if (!file) return;
+  if (!_file) return;
   // One write per line, so a crash or a kill never leaves half a line for the reader.
-  file->Append(line + '\n');
+  _file->Append(line + '\n');
 }
 
 }  // namespace isle

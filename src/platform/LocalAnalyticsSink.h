@@ -53,7 +53,7 @@ class LocalAnalyticsSink : public AnalyticsService {
   /// The rotation size; read when the first line is written.
   std::uintmax_t maxFileBytes = MAX_FILE_BYTES;
 
-  bool IsInitialized() const override { return initialized; }
+  bool IsInitialized() const override { return _initialized; }
   void Initialize(std::function<void()> completion) override;
   void ActivateApp() override;
   void LogEvent(std::string_view name, const AnalyticsParameters& params = {}) override;
@@ -78,14 +78,14 @@ class LocalAnalyticsSink : public AnalyticsService {
   double Now() const;
   void WriteLine(const std::string& line);
 
-  Runtime& runtime;
+  Runtime& _runtime;
   std::filesystem::path _filePath;
-  std::unique_ptr<RotatingFile> file;
-  bool fileFailed = false;  ///< opening failed once; the sink carries on in memory, silently
-  bool initialized = false;
+  std::unique_ptr<RotatingFile> _file;
+  bool _fileFailed = false;  ///< opening failed once; the sink carries on in memory, silently
+  bool _initialized = false;
   int _nActivations = 0;
   std::vector<Event> _events;
-  std::unique_ptr<ServiceThread> thread;  ///< last: joined before the rest goes
+  std::unique_ptr<ServiceThread> _thread;  ///< last: joined before the rest goes
 };
 
 }  // namespace isle

@@ -22,10 +22,10 @@ class Localization {
   /// The table's text for `key`, unchanged. A missing key logs "Missing translation for:<key>" and gives
   /// the key itself.
   std::string Translate(std::string_view key);
-  const std::string& locale() const { return locale_; }
+  const std::string& locale() const { return _locale; }
   /// Reads and checks the table now; the reader's message when it cannot be used, nothing when it is fine.
   std::optional<std::string> Load();
-  std::size_t entryCount() const { return table_.size(); }
+  std::size_t entryCount() const { return _table.size(); }
 
  private:
   struct Hash {
@@ -33,11 +33,11 @@ class Localization {
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
 
-  Resources& resources_;
-  Log& log_;
-  std::string locale_;
-  bool loaded_ = false;
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> table_;
+  Resources& _resources;
+  Log& _log;
+  std::string _locale;
+  bool _loaded = false;
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> _table;
 };
 
 }  // namespace isle

@@ -32,7 +32,7 @@ void Unregister(Log* log) {
   }
 }
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 }  // namespace
 
@@ -56,13 +56,13 @@ Log::Log(const std::filesystem::path& dataDir, std::uintmax_t maxFileBytes) {
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);
   _filePath = dataDir / FILE_NAME;
-  file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
-  if (file->Open()) {
+  _file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
+  if (_file->Open()) {
     Register(this);
     return;
   }
-  file.reset();
-  fileFailed = true;
+  _file.reset();
+  _fileFailed = true;
   const std::string failedPath = _filePath.string();
   _filePath.clear();
   Write("Log file " + failedPath + " could not be opened; logging to stderr only");
@@ -70,21 +70,21 @@ Log::Log(const std::filesystem::path& dataDir, std::uintmax_t maxFileBytes) {
 
 Log::~Log() {
   Unregister(this);
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(_mutex);
   FlushLocked();
 }
 
 void Log::Write(std::string_view line) {
-  const std::lock_guard lock(mutex);
-  if (_stderrEnabled || fileFailed) {
+  const std::lock_guard lock(_mutex);
+  if (_stderrEnabled || _fileFailed) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
-  if (file) {
+  if (_file) {
     Append(line);
-    if (std::chrono::steady_clock::now() - oldestPending >= FLUSH_INTERVAL) FlushLocked();
+    if (std::chrono::steady_clock::now() - _oldestPending >= FLUSH_INTERVAL) FlushLocked();
   }
-  for (const auto& [id, sink] : sinks) sink(line);
+  for (const auto& [id, sink] : _sinks) sink(line);
   if (_lines.size() == HISTORY_LINES) _lines.pop_front();
   _lines.emplace_back(line);
 }
@@ -95,45 +95,45 @@ void Log::Warn(std::string_view line) {
 }
 
 void Log::Flush() {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(_mutex);
   FlushLocked();
 }
 
 void Log::FlushIfDue() {
-  const std::lock_guard lock(mutex);
-  if (nPending > 0 && std::chrono::steady_clock::now() - oldestPending >= FLUSH_INTERVAL) FlushLocked();
+  const std::lock_guard lock(_mutex);
+  if (_nPending > 0 && std::chrono::steady_clock::now() - _oldestPending >= FLUSH_INTERVAL) FlushLocked();
 }
 
 void Log::Append(std::string_view line) {
-  if (nPending + line.size() + 1 > pending.size()) FlushLocked();
-  if (nPending == 0) oldestPending = std::chrono::steady_clock::now();
-  if (line.size() + 1 > pending.size()) {
+  if (_nPending + line.size() + 1 > _pending.size()) FlushLocked();
+  if (_nPending == 0) _oldestPending = std::chrono::steady_clock::now();
+  if (line.size() + 1 > _pending.size()) {
     // Longer than the whole buffer: straight to the file.
     std::string whole(line);
     whole += '\n';
-    file->Append(whole);
+    _file->Append(whole);
     return;
   }
-  std::size_t n = nPending;
-  std::memcpy(pending.data() + n, line.data(), line.size());
+  std::size_t n = _nPending;
+  std::memcpy(_pending.data() + n, line.data(), line.size());
   n += line.size();
-  pending[n++] = '\n';
+  _pending[n++] = '\n';
   // Published after the bytes, so the crash handler never writes a line that is not there yet.
-  nPending = n;
+  _nPending = n;
 }
 
 void Log::FlushLocked() {
-  if (!file || nPending == 0) return;
-  file->Append(std::string_view(pending.data(), nPending));
-  nPending = 0;
+  if (!_file || _nPending == 0) return;
+  _file->Append(std::string_view(_pending.data(), _nPending));
+  _nPending = 0;
 }
 
 void Log::WriteLastWords() const {
   // Async-signal-safe: one write of the buffer as it stands, no lock (the crashed thread may hold it).
-  const int fd = file ? file->fd() : -1;
-  const std::size_t n = nPending;
+  const int fd = _file ? _file->fd() : -1;
+  const std::size_t n = _nPending;
   if (fd >= 0 && n > 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(fd, pending.data(), n);
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, _pending.data(), n);
   }
 }
 
@@ -142,38 +142,38 @@ void Log::FlushOnCrash() {
   action.sa_handler = OnCrashSignal;
   action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   sigemptyset(&action.sa_mask);
-  for (const int signal : kCrashSignals) sigaction(signal, &action, nullptr);
+  for (const int signal : CRASH_SIGNALS) sigaction(signal, &action, nullptr);
 }
 
 Log::SinkId Log::AddSink(Sink sink) {
-  const std::lock_guard lock(mutex);
-  const SinkId id = nextSinkId++;
-  sinks.emplace_back(id, std::move(sink));
+  const std::lock_guard lock(_mutex);
+  const SinkId id = _nextSinkId++;
+  _sinks.emplace_back(id, std::move(sink));
   return id;
 }
 
 void Log::RemoveSink(SinkId id) {
-  const std::lock_guard lock(mutex);
-  std::erase_if(sinks, [id](const auto& entry) { return entry.first == id; });
+  const std::lock_guard lock(_mutex);
+  std::erase_if(_sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Log::SetStderrEnabled(bool enabled) {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(_mutex);
   _stderrEnabled = enabled;
 }
 
 bool Log::stderrEnabled() const {
-  const std::lock_guard lock(mutex);
-  return _stderrEnabled || fileFailed;
+  const std::lock_guard lock(_mutex);
+  return _stderrEnabled || _fileFailed;
 }
 
 std::vector<std::string> Log::lines() const {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(_mutex);
   return {_lines.begin(), _lines.end()};
 }
 
 void Log::ClearLines() {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(_mutex);
   _lines.clear();
 }
 

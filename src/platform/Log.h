@@ -93,16 +93,16 @@ class Log {
   void WriteLastWords() const;
   friend void WriteEveryLogsLastWords();
 
-  mutable std::mutex mutex;
+  mutable std::mutex _mutex;
   std::filesystem::path _filePath;
-  std::unique_ptr<RotatingFile> file;
-  bool fileFailed = false;  ///< a data directory was given but its file could not be opened
+  std::unique_ptr<RotatingFile> _file;
+  bool _fileFailed = false;  ///< a data directory was given but its file could not be opened
   /// The lines not yet in the file. A fixed array, so that a signal handler can read it as it stands.
-  std::array<char, BUFFER_BYTES> pending{};
-  std::atomic<std::size_t> nPending{0};
-  std::chrono::steady_clock::time_point oldestPending;  ///< when the first line now buffered was written
-  std::vector<std::pair<SinkId, Sink>> sinks;
-  SinkId nextSinkId = 1;
+  std::array<char, BUFFER_BYTES> _pending{};
+  std::atomic<std::size_t> _nPending{0};
+  std::chrono::steady_clock::time_point _oldestPending;  ///< when the first line now buffered was written
+  std::vector<std::pair<SinkId, Sink>> _sinks;
+  SinkId _nextSinkId = 1;
   bool _stderrEnabled = true;
   std::deque<std::string> _lines;
 };

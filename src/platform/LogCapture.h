@@ -24,9 +24,9 @@ class LogCapture {
   void Clear();
 
  private:
-  Log& log;
-  Log::SinkId sinkId = 0;
-  mutable std::mutex mutex;
+  Log& _log;
+  Log::SinkId _sinkId = 0;
+  mutable std::mutex _mutex;
   std::vector<std::string> _lines;
 };
 

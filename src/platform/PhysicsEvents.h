@@ -27,8 +27,8 @@ enum class PhysicsEventType : std::uint8_t {
 /// the user values are copies and stay readable.
 struct PhysicsEvent {
   PhysicsEventType type = PhysicsEventType::COLLISION_BEGIN;  ///< kind of event
-  BodyId body;   ///< COLLISION_BEGIN: one body of the pair; TRIGGER_ENTER: the body that entered
-  BodyId other;  ///< COLLISION_BEGIN: the other body; TRIGGER_ENTER: the trigger volume
+  BodyId body;                  ///< COLLISION_BEGIN: one body of the pair; TRIGGER_ENTER: the body that entered
+  BodyId other;                 ///< COLLISION_BEGIN: the other body; TRIGGER_ENTER: the trigger volume
   std::uint64_t bodyUser = 0;   ///< user value of `body` when the event was gathered
   std::uint64_t otherUser = 0;  ///< user value of `other` when the event was gathered
 };

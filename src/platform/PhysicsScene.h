@@ -19,9 +19,9 @@ class PhysicsScene {
 
   /// One frame of physics: `gameSeconds` of simulation in fixed steps, then the events.
   void Step(float gameSeconds);
-  PhysicsWorld& world() { return world_; }
-  const PhysicsWorld& world() const { return world_; }
-  std::size_t bodyCount() const { return world_.GetBodyCount(); }
+  PhysicsWorld& world() { return _world; }
+  const PhysicsWorld& world() const { return _world; }
+  std::size_t bodyCount() const { return _world.GetBodyCount(); }
 
  private:
   friend class RigidBody;
@@ -30,10 +30,10 @@ class PhysicsScene {
   RigidBody* Find(std::uint64_t userValue) const;
   void Deliver(const PhysicsEvent& event);
 
-  PhysicsWorld world_;
+  PhysicsWorld _world;
   /// Slot per body, found again from the user value of its events; empty slots are reused.
-  std::vector<Handle<RigidBody>> bodies_;
-  std::vector<std::uint64_t> freeSlots_;
+  std::vector<Handle<RigidBody>> _bodies;
+  std::vector<std::uint64_t> _freeSlots;
 };
 
 }  // namespace isle

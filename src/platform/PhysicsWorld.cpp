@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <btBulletDynamicsCommon.h>
 
 namespace isle {
 
@@ -37,11 +37,16 @@ float PartVolume(const ColliderPart& part) {
   constexpr float PI = 3.14159265358979f;
   const float r = part.radius;
   switch (part.shape) {
-    case ColliderShape::BOX: return 8.0f * part.halfExtents.x * part.halfExtents.y * part.halfExtents.z;
-    case ColliderShape::SPHERE: return 4.0f / 3.0f * PI * r * r * r;
-    case ColliderShape::CYLINDER: return PI * r * r * part.height;
-    case ColliderShape::CAPSULE: return PI * r * r * (part.height - 2.0f * r) + 4.0f / 3.0f * PI * r * r * r;
-    case ColliderShape::CONE: return PI * r * r * part.height / 3.0f;
+    case ColliderShape::BOX:
+      return 8.0f * part.halfExtents.x * part.halfExtents.y * part.halfExtents.z;
+    case ColliderShape::SPHERE:
+      return 4.0f / 3.0f * PI * r * r * r;
+    case ColliderShape::CYLINDER:
+      return PI * r * r * part.height;
+    case ColliderShape::CAPSULE:
+      return PI * r * r * (part.height - 2.0f * r) + 4.0f / 3.0f * PI * r * r * r;
+    case ColliderShape::CONE:
+      return PI * r * r * part.height / 3.0f;
   }
   return 0.0f;
 }
@@ -52,13 +57,13 @@ bool IsValidPart(const ColliderPart& part) {
     case ColliderShape::BOX:
       return IsFinite(part.halfExtents) && part.halfExtents.x > 0.0f && part.halfExtents.y > 0.0f &&
              part.halfExtents.z > 0.0f;
-    case ColliderShape::SPHERE: return IsFinite(part.radius) && part.radius > 0.0f;
+    case ColliderShape::SPHERE:
+      return IsFinite(part.radius) && part.radius > 0.0f;
     case ColliderShape::CYLINDER:
     case ColliderShape::CONE:
       return IsFinite(part.radius) && IsFinite(part.height) && part.radius > 0.0f && part.height > 0.0f;
     case ColliderShape::CAPSULE:
-      return IsFinite(part.radius) && IsFinite(part.height) && part.radius > 0.0f &&
-             part.height >= 2.0f * part.radius;
+      return IsFinite(part.radius) && IsFinite(part.height) && part.radius > 0.0f && part.height >= 2.0f * part.radius;
   }
   return false;
 }
@@ -68,15 +73,13 @@ bool IsValidDef(const BodyDef& def) {
   if (!std::all_of(def.parts.begin(), def.parts.end(), IsValidPart)) return false;
   if (!IsFinite(def.position) || !IsFinite(def.rotation) || glm::length(def.rotation) < 1e-6f) return false;
   return IsFinite(def.mass) && def.mass >= 0.0f && IsFinite(def.friction) && def.friction >= 0.0f &&
-         IsFinite(def.restitution) && def.restitution >= 0.0f && IsFinite(def.linearDrag) &&
-         def.linearDrag >= 0.0f && IsFinite(def.angularDrag) && def.angularDrag >= 0.0f;
+         IsFinite(def.restitution) && def.restitution >= 0.0f && IsFinite(def.linearDrag) && def.linearDrag >= 0.0f &&
+         IsFinite(def.angularDrag) && def.angularDrag >= 0.0f;
 }
 
 // Bullet's margin is a rounding shell. Boxes and cylinders keep it inside the size they are given; it must
 // stay well under their thinnest half size or thin planks turn into pills.
-btScalar MarginFor(btScalar wanted, btScalar thinnestHalfSize) {
-  return std::min(wanted, 0.25f * thinnestHalfSize);
-}
+btScalar MarginFor(btScalar wanted, btScalar thinnestHalfSize) { return std::min(wanted, 0.25f * thinnestHalfSize); }
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderPart& part, float margin) {
   switch (part.shape) {
@@ -86,7 +89,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderPart& part, float marg
       box->setMargin(MarginFor(margin, thinnest));  // btBoxShape keeps its outer size when the margin changes
       return box;
     }
-    case ColliderShape::SPHERE: return std::make_unique<btSphereShape>(part.radius);
+    case ColliderShape::SPHERE:
+      return std::make_unique<btSphereShape>(part.radius);
     case ColliderShape::CYLINDER: {
       const float halfHeight = 0.5f * part.height;
       auto cylinder = std::make_unique<btCylinderShape>(btVector3(part.radius, halfHeight, part.radius));
@@ -189,8 +193,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(const Settings& s) : settings(s) {
     assert(IsFinite(s.fixedStep) && s.fixedStep > 0.0f && s.nMaxSubSteps > 0 && s.nSolverIterations > 0 &&
            "Settings need a positive fixed step, sub-step cap and iteration count");
-    if (!IsFinite(settings.fixedStep) || !(settings.fixedStep > 0.0f))
-      settings.fixedStep = Settings{}.fixedStep;
+    if (!IsFinite(settings.fixedStep) || !(settings.fixedStep > 0.0f)) settings.fixedStep = Settings{}.fixedStep;
     settings.nMaxSubSteps = std::max(1, settings.nMaxSubSteps);
     settings.nSolverIterations = std::max(1, settings.nSolverIterations);
     gCalculateCombinedFrictionCallback = &CombineFriction;
@@ -286,8 +289,8 @@ struct PhysicsWorld::Impl {
       rigid.setMassProps(0.0f, btVector3(0, 0, 0));
     }
     rigid.updateInertiaTensor();
-    int flags = rigid.getCollisionFlags() &
-                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags =
+        rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     // A kinematic body must not carry the static flag that setMassProps(0) sets: Bullet would then leave it
     // out of its moving bodies and it could never fall asleep or wake again.
     if (motion == Motion::STATIC) flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -546,8 +549,7 @@ struct PhysicsWorld::Impl {
         continue;
       }
       btScalar closest = BT_LARGE_FLOAT;
-      for (int c = 0; c < nContacts; ++c)
-        closest = std::min(closest, manifold->getContactPoint(c).getDistance());
+      for (int c = 0; c < nContacts; ++c) closest = std::min(closest, manifold->getContactPoint(c).getDistance());
       // Bullet keeps points up to a couple of hundredths apart; only a real touch begins a contact.
       if (closest > settings.touchDistance) continue;
       touchingPairs.emplace(key, nSteps);
@@ -600,52 +602,51 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld() : PhysicsWorld(Settings{}) {}
 
-PhysicsWorld::PhysicsWorld(const Settings& settings) : impl(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::PhysicsWorld(const Settings& settings) : _impl(std::make_unique<Impl>(settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
 PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
 
-const PhysicsWorld::Settings& PhysicsWorld::GetSettings() const { return impl->settings; }
+const PhysicsWorld::Settings& PhysicsWorld::GetSettings() const { return _impl->settings; }
 
-BodyId PhysicsWorld::CreateBody(const BodyDef& def) { return impl->Create(def); }
+BodyId PhysicsWorld::CreateBody(const BodyDef& def) { return _impl->Create(def); }
 
-void PhysicsWorld::DestroyBody(BodyId id) { impl->Destroy(id); }
+void PhysicsWorld::DestroyBody(BodyId id) { _impl->Destroy(id); }
 
-bool PhysicsWorld::IsValid(BodyId id) const { return impl->Find(id) != nullptr; }
+bool PhysicsWorld::IsValid(BodyId id) const { return _impl->Find(id) != nullptr; }
 
-std::size_t PhysicsWorld::GetBodyCount() const { return impl->nLive; }
+std::size_t PhysicsWorld::GetBodyCount() const { return _impl->nLive; }
 
-void PhysicsWorld::Step(float gameDt) { impl->Step(gameDt); }
+void PhysicsWorld::Step(float gameDt) { _impl->Step(gameDt); }
 
-std::vector<PhysicsEvent> PhysicsWorld::TakeEvents() { return std::exchange(impl->events, {}); }
+std::vector<PhysicsEvent> PhysicsWorld::TakeEvents() { return std::exchange(_impl->events, {}); }
 
-std::uint64_t PhysicsWorld::GetStepCount() const { return impl->nSteps; }
+std::uint64_t PhysicsWorld::GetStepCount() const { return _impl->nSteps; }
 
 glm::vec3 PhysicsWorld::GetPosition(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return glm::vec3(0.0f);
-  return ToGlm(impl->CurrentOriginFrame(*body).getOrigin());
+  return ToGlm(_impl->CurrentOriginFrame(*body).getOrigin());
 }
 
 glm::quat PhysicsWorld::GetRotation(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return {1.0f, 0.0f, 0.0f, 0.0f};
-  return ToGlm(impl->CurrentOriginFrame(*body).getRotation());
+  return ToGlm(_impl->CurrentOriginFrame(*body).getRotation());
 }
 
 void PhysicsWorld::SetTransform(BodyId id, glm::vec3 position, glm::quat rotation) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(position) && IsFinite(rotation) && glm::length(rotation) > 1e-6f);
   if (!IsFinite(position) || !IsFinite(rotation) || !(glm::length(rotation) > 1e-6f)) return;
-  const btTransform centreFrame =
-      btTransform(ToBt(glm::normalize(rotation)), ToBt(position)) * body->centreOfMass;
+  const btTransform centreFrame = btTransform(ToBt(glm::normalize(rotation)), ToBt(position)) * body->centreOfMass;
   if (Impl::MotionOf(*body) == Motion::KINEMATIC) {
     if (!body->moving) {
       body->moving = true;
       body->moveFrom = body->rigid->getWorldTransform();
-      impl->movingKinematics.push_back(id.index);
+      _impl->movingKinematics.push_back(id.index);
     }
     body->moveTo = centreFrame;
     body->rigid->activate(true);
@@ -655,35 +656,35 @@ void PhysicsWorld::SetTransform(BodyId id, glm::vec3 position, glm::quat rotatio
   // keep waking its neighbours.
   const btTransform& current = body->rigid->getWorldTransform();
   if (current.getOrigin() == centreFrame.getOrigin() && current.getBasis() == centreFrame.getBasis()) return;
-  impl->Teleport(*body, centreFrame);
+  _impl->Teleport(*body, centreFrame);
 }
 
 void PhysicsWorld::SetPosition(BodyId id, glm::vec3 position) {
-  if (!impl->Get(id)) return;
+  if (!_impl->Get(id)) return;
   SetTransform(id, position, GetRotation(id));
 }
 
 void PhysicsWorld::SetRotation(BodyId id, glm::quat rotation) {
-  if (!impl->Get(id)) return;
+  if (!_impl->Get(id)) return;
   SetTransform(id, GetPosition(id), rotation);
 }
 
 PhysicsWorld::Support PhysicsWorld::GetSupport(BodyId id) const {
   Support support;
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return support;
   // cos 70 degrees: a push steeper than this holds the body against a wall rather than up.
   constexpr btScalar MIN_UPWARD = 0.34f;
   // Points Bullet keeps a little apart still carry the body; farther ones are about to part.
-  const btScalar touching = impl->settings.touchDistance * 4.0f;
+  const btScalar touching = _impl->settings.touchDistance * 4.0f;
   const btCollisionObject* self = body->rigid.get();
-  const int nManifolds = impl->dispatcher.getNumManifolds();
+  const int nManifolds = _impl->dispatcher.getNumManifolds();
   for (int i = 0; i < nManifolds; ++i) {
-    const btPersistentManifold* manifold = impl->dispatcher.getManifoldByIndexInternal(i);
+    const btPersistentManifold* manifold = _impl->dispatcher.getManifoldByIndexInternal(i);
     const bool isA = manifold->getBody0() == self;
     if (!isA && manifold->getBody1() != self) continue;
     const btCollisionObject* other = isA ? manifold->getBody1() : manifold->getBody0();
-    if (impl->bodies[static_cast<std::uint32_t>(other->getUserIndex())].trigger) continue;
+    if (_impl->bodies[static_cast<std::uint32_t>(other->getUserIndex())].trigger) continue;
     for (int c = 0; c < manifold->getNumContacts(); ++c) {
       const btManifoldPoint& point = manifold->getContactPoint(c);
       if (point.getDistance() > touching) continue;
@@ -704,20 +705,20 @@ PhysicsWorld::Support PhysicsWorld::GetSupport(BodyId id) const {
 }
 
 glm::vec3 PhysicsWorld::GetCentreOfMass(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return glm::vec3(0.0f);
   const btTransform frame = body->moving ? body->moveTo : body->rigid->getWorldTransform();
   return ToGlm(frame.getOrigin());
 }
 
 glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr || body->rigid->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
   return ToGlm(body->rigid->getLinearVelocity());
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(velocity));
   if (Impl::MotionOf(*body) != Motion::DYNAMIC || !IsFinite(velocity)) return;
@@ -726,13 +727,13 @@ void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
 }
 
 glm::vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr || body->rigid->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
   return ToGlm(body->rigid->getAngularVelocity());
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(angularVelocity));
   if (Impl::MotionOf(*body) != Motion::DYNAMIC || !IsFinite(angularVelocity)) return;
@@ -741,100 +742,100 @@ void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
 }
 
 float PhysicsWorld::GetMass(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body == nullptr ? BodyDef{}.mass : body->mass;
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(mass) && mass >= 0.0f && "mass must be finite and >= 0");
   if (!IsFinite(mass) || mass < 0.0f) return;
-  impl->SetMass(*body, mass);
+  _impl->SetMass(*body, mass);
 }
 
 glm::vec3 PhysicsWorld::GetInertia(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr || Impl::MotionOf(*body) != Motion::DYNAMIC) return glm::vec3(0.0f);
   return ToGlm(body->unitInertia * body->mass);
 }
 
 float PhysicsWorld::GetLinearDrag(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body == nullptr ? BodyDef{}.linearDrag : body->linearDrag;
 }
 
 void PhysicsWorld::SetLinearDrag(BodyId id, float drag) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(drag) && drag >= 0.0f);
   if (!IsFinite(drag) || drag < 0.0f) return;
   body->linearDrag = drag;
-  impl->ApplyDrag(*body);
+  _impl->ApplyDrag(*body);
   if (Impl::MotionOf(*body) == Motion::DYNAMIC) body->rigid->activate(true);
 }
 
 float PhysicsWorld::GetAngularDrag(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body == nullptr ? BodyDef{}.angularDrag : body->angularDrag;
 }
 
 void PhysicsWorld::SetAngularDrag(BodyId id, float drag) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   assert(IsFinite(drag) && drag >= 0.0f);
   if (!IsFinite(drag) || drag < 0.0f) return;
   body->angularDrag = drag;
-  impl->ApplyDrag(*body);
+  _impl->ApplyDrag(*body);
   if (Impl::MotionOf(*body) == Motion::DYNAMIC) body->rigid->activate(true);
 }
 
 BodyConstraints PhysicsWorld::GetConstraints(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body == nullptr ? BodyConstraints::NONE : body->constraints;
 }
 
 void PhysicsWorld::SetConstraints(BodyId id, BodyConstraints constraints) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return;
   body->constraints = constraints & BodyConstraints::FREEZE_ALL;
-  impl->ApplyConstraints(*body);
+  _impl->ApplyConstraints(*body);
 }
 
 bool PhysicsWorld::IsKinematic(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body != nullptr && body->kinematic;
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr || body->kinematic == kinematic) return;
-  impl->ChangeMotion(*body, body->mass, kinematic);
+  _impl->ChangeMotion(*body, body->mass, kinematic);
 }
 
 bool PhysicsWorld::IsTrigger(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body != nullptr && body->trigger;
 }
 
 std::uint64_t PhysicsWorld::GetUserValue(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body == nullptr ? 0 : body->userValue;
 }
 
 bool PhysicsWorld::IsAwake(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   return body != nullptr && Impl::MotionOf(*body) != Motion::STATIC && body->rigid->isActive();
 }
 
 void PhysicsWorld::WakeUp(BodyId id) {
-  Impl::Body* body = impl->Get(id);
+  Impl::Body* body = _impl->Get(id);
   if (body == nullptr || Impl::MotionOf(*body) == Motion::STATIC) return;
   body->rigid->activate(true);
 }
 
 PhysicsWorld::Bounds PhysicsWorld::GetBounds(BodyId id) const {
-  const Impl::Body* body = impl->Get(id);
+  const Impl::Body* body = _impl->Get(id);
   if (body == nullptr) return {};
   const btTransform frame = body->moving ? body->moveTo : body->rigid->getWorldTransform();
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);

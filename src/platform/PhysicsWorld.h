@@ -145,7 +145,7 @@ class PhysicsWorld {
   /// (at most about 70 degrees from straight up), spanned along world x, the one horizontal axis of the play
   /// plane. A body can rest only with its centre of mass over that span.
   struct Support {
-    int nPoints = 0;   ///< supporting contact points; 0 while nothing holds the body up
+    int nPoints = 0;    ///< supporting contact points; 0 while nothing holds the body up
     float minX = 0.0f;  ///< smallest world x of a supporting point (units)
     float maxX = 0.0f;  ///< largest world x of a supporting point (units)
   };
@@ -201,7 +201,7 @@ class PhysicsWorld {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl;
+  std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace isle

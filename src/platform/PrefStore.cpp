@@ -204,13 +204,13 @@ bool AnyExists(const std::string& storePath) {
 }  // namespace
 
 PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commitThread)
-    : _path(std::move(path)), log(target) {
+    : _path(std::move(path)), _log(target) {
   const std::string shownPath = _path.string();
   std::error_code error;
   const auto status = std::filesystem::status(_path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // Something else sits where the file belongs; it is not ours to move or delete.
-    log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    _log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -222,17 +222,17 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   if (result == OpenResult::DAMAGED) {
     const std::filesystem::path movedTo = MoveAside();
     if (movedTo.empty()) {
-      log.Warn(
+      _log.Warn(
           fmt::format("Preference store {} is damaged and could not be moved aside; keeping preferences in memory only",
                       shownPath));
       return;
     }
-    log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
-                         movedTo.string()));
+    _log.Warn(fmt::format("Preference store {} was damaged and moved to {}; starting from defaults", shownPath,
+                          movedTo.string()));
     result = Open(code);
     if (result != OpenResult::OPENED && result != OpenResult::READ_ONLY) {
-      log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
-                           shownPath, sqlite3_errstr(code)));
+      _log.Warn(fmt::format("Preference store {} could not be created ({}); keeping preferences in memory only",
+                            shownPath, sqlite3_errstr(code)));
       return;
     }
   }
@@ -240,36 +240,36 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   if (result == OpenResult::OPENED) {
     if (commitThread == CommitThread::WRITER) {
       try {
-        writer = std::thread([this] { RunWriter(); });
+        _writer = std::thread([this] { RunWriter(); });
       } catch (const std::system_error& threadError) {
-        log.Warn(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
-                             shownPath, threadError.what()));
+        _log.Warn(fmt::format("Preference store {} has no writer thread ({}); changes are committed as they are made",
+                              shownPath, threadError.what()));
       }
     }
     return;
   }
   if (result == OpenResult::READ_ONLY) {
-    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    _log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
     return;
   }
   if (!fileExisted) {
-    log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only", shownPath,
-                         sqlite3_errstr(code)));
+    _log.Warn(fmt::format("Preference store {} could not be opened ({}); keeping preferences in memory only", shownPath,
+                          sqlite3_errstr(code)));
     return;
   }
   // The file is there but cannot be written: full disk, read-only mount or directory, an I/O error. It is
   // no damage, so it stays as it is, and the game plays from whatever can be read of it.
   const bool readOnly = IsWriteProtected(_path);
-  const int readCode = values.empty() ? ReadWithoutWriting() : SQLITE_OK;
+  const int readCode = _values.empty() ? ReadWithoutWriting() : SQLITE_OK;
   if (readCode != SQLITE_OK) {
-    log.Warn(
+    _log.Warn(
         fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                     "kept in memory only",
                     shownPath, sqlite3_errstr(readCode)));
   } else if (readOnly) {
-    log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
+    _log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
-    log.Warn(
+    _log.Warn(
         fmt::format("Preference store {} could not be opened for writing ({}); playing from its stored "
                     "values, changes are kept in memory only",
                     shownPath, sqlite3_errstr(code)));
@@ -277,13 +277,13 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
 }
 
 PrefStore::~PrefStore() {
-  std::unique_lock lock(queueMutex);
-  stopping = true;
-  if (writer.joinable()) {
+  std::unique_lock lock(_queueMutex);
+  _stopping = true;
+  if (_writer.joinable()) {
     lock.unlock();
-    wakeWriter.notify_all();
-    writer.join();
-  } else if (!unsaved.empty() && db != nullptr) {
+    _wakeWriter.notify_all();
+    _writer.join();
+  } else if (!_unsaved.empty() && _db != nullptr) {
     CommitQueued(lock);  // one last try for what could not be saved
   }
   if (lock.owns_lock()) lock.unlock();
@@ -291,24 +291,24 @@ PrefStore::~PrefStore() {
 }
 
 std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
-  const std::lock_guard lock(valuesMutex);
-  const auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
+  const std::lock_guard lock(_valuesMutex);
+  const auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
   const auto* value = std::get_if<std::int32_t>(&it->second);
   return value != nullptr ? *value : defaultValue;
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-  const std::lock_guard lock(valuesMutex);
-  const auto it = values.find(key);
-  if (it == values.end()) return defaultValue;
+  const std::lock_guard lock(_valuesMutex);
+  const auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
   const auto* value = std::get_if<float>(&it->second);
   return value != nullptr ? *value : defaultValue;
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
-  const std::lock_guard lock(valuesMutex);
-  return values.find(key) != values.end();
+  const std::lock_guard lock(_valuesMutex);
+  return _values.find(key) != _values.end();
 }
 
 void PrefStore::SetInt(std::string_view key, std::int32_t value) { Store(key, Value(value)); }
@@ -316,16 +316,16 @@ void PrefStore::SetInt(std::string_view key, std::int32_t value) { Store(key, Va
 void PrefStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
 
 void PrefStore::Store(std::string_view key, const Value& value) {
-  const std::lock_guard lock(valuesMutex);
+  const std::lock_guard lock(_valuesMutex);
   // Memory first and always: it is the truth for this run, whatever becomes of the commit.
-  if (const auto it = values.find(key); it != values.end()) {
+  if (const auto it = _values.find(key); it != _values.end()) {
     it->second = value;
   } else {
-    values.emplace(std::string(key), value);
+    _values.emplace(std::string(key), value);
   }
   if (!IsPersistent()) return;
-  if (batchDepth > 0) {
-    batchChanges.insert_or_assign(std::string(key), value);
+  if (_batchDepth > 0) {
+    _batchChanges.insert_or_assign(std::string(key), value);
     return;
   }
   Changes single;
@@ -335,47 +335,47 @@ void PrefStore::Store(std::string_view key, const Value& value) {
 
 PrefStore::Batch PrefStore::BeginBatch() { return Batch(*this); }
 
-PrefStore::Batch::Batch(PrefStore& owner) : store(owner), lock(owner.valuesMutex) { ++store.batchDepth; }
+PrefStore::Batch::Batch(PrefStore& owner) : _store(owner), _lock(owner._valuesMutex) { ++_store._batchDepth; }
 
 void PrefStore::EndBatch() {
   // Runs with the batch's lock still held.
-  if (--batchDepth > 0 || batchChanges.empty()) return;
-  Queue(batchChanges);
-  batchChanges.clear();
+  if (--_batchDepth > 0 || _batchChanges.empty()) return;
+  Queue(_batchChanges);
+  _batchChanges.clear();
 }
 
 void PrefStore::Queue(Changes& changes) {
-  std::unique_lock lock(queueMutex);
-  queued.push_back(std::move(changes));
-  ++nQueued;
-  if (!writer.joinable()) {
+  std::unique_lock lock(_queueMutex);
+  _queued.push_back(std::move(changes));
+  ++_nQueued;
+  if (!_writer.joinable()) {
     // Commits on the writing thread: the caller's lock on the values keeps them in order.
     CommitQueued(lock);
     return;
   }
   lock.unlock();
-  wakeWriter.notify_one();
+  _wakeWriter.notify_one();
 }
 
 void PrefStore::Flush() {
-  std::unique_lock lock(queueMutex);
-  const std::uint64_t target = nQueued;
-  committed.wait(lock, [&] { return nCommitted >= target || !writer.joinable(); });
+  std::unique_lock lock(_queueMutex);
+  const std::uint64_t target = _nQueued;
+  _committed.wait(lock, [&] { return _nCommitted >= target || !_writer.joinable(); });
 }
 
 void PrefStore::SetCommitObserver(CommitObserver newObserver) {
-  const std::lock_guard lock(queueMutex);
-  observer = std::move(newObserver);
+  const std::lock_guard lock(_queueMutex);
+  _observer = std::move(newObserver);
 }
 
 void PrefStore::RunWriter() {
   bool retriedAtExit = false;
-  std::unique_lock lock(queueMutex);
+  std::unique_lock lock(_queueMutex);
   while (true) {
-    wakeWriter.wait(lock, [&] { return stopping || !queued.empty(); });
-    if (queued.empty()) {
+    _wakeWriter.wait(lock, [&] { return _stopping || !_queued.empty(); });
+    if (_queued.empty()) {
       // Stopping: one last try for what could not be saved.
-      if (unsaved.empty() || retriedAtExit) break;
+      if (_unsaved.empty() || retriedAtExit) break;
       retriedAtExit = true;
     }
     CommitQueued(lock);
@@ -385,11 +385,11 @@ void PrefStore::RunWriter() {
 void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
   // Changes that queued up behind the last commit go in one transaction: the file skips the states
   // between them, but never holds part of one change.
-  std::vector<Changes> changes = std::move(queued);
-  queued.clear();
+  std::vector<Changes> changes = std::move(_queued);
+  _queued.clear();
   lock.unlock();
 
-  Changes merged = unsaved;
+  Changes merged = _unsaved;
   for (const Changes& change : changes) {
     for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
   }
@@ -401,44 +401,44 @@ void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
 
   lock.lock();
   if (saved) {
-    if (observer) {
-      if (!unsaved.empty()) observer(unsaved);
-      for (const Changes& change : changes) observer(change);
+    if (_observer) {
+      if (!_unsaved.empty()) _observer(_unsaved);
+      for (const Changes& change : changes) _observer(change);
     }
-    unsaved.clear();
+    _unsaved.clear();
   } else {
     // Writes that failed (a full disk, say) go again with the next commit, so that the file catches up
     // with memory as soon as it can be written again.
-    unsaved = std::move(merged);
+    _unsaved = std::move(merged);
   }
-  nCommitted += changes.size();
-  committed.notify_all();
+  _nCommitted += changes.size();
+  _committed.notify_all();
 }
 
 int PrefStore::Commit(const Changes& changes, std::string& message) {
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
     const auto& [key, value] = *it;
-    rc = BindText(upsert, 1, key);
+    rc = BindText(_upsert, 1, key);
     if (const auto* intValue = std::get_if<std::int32_t>(&value)) {
-      if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_INT);
-      if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 3, *intValue);
+      if (rc == SQLITE_OK) rc = BindText(_upsert, 2, KIND_INT);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int(_upsert, 3, *intValue);
     } else {
       const float floatValue = std::get<float>(value);
-      if (rc == SQLITE_OK) rc = BindText(upsert, 2, KIND_FLOAT);
+      if (rc == SQLITE_OK) rc = BindText(_upsert, 2, KIND_FLOAT);
       // A NaN is bound as NULL by SQLite itself, and read back as NaN.
-      if (rc == SQLITE_OK) rc = sqlite3_bind_double(upsert, 3, static_cast<double>(floatValue));
+      if (rc == SQLITE_OK) rc = sqlite3_bind_double(_upsert, 3, static_cast<double>(floatValue));
     }
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+    if (rc == SQLITE_OK) rc = sqlite3_step(_upsert);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    sqlite3_reset(upsert);
+    sqlite3_reset(_upsert);
     // The key was bound without a copy; it must not outlive this step.
-    sqlite3_clear_bindings(upsert);
+    sqlite3_clear_bindings(_upsert);
   }
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    message = sqlite3_errmsg(db);
-    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    message = sqlite3_errmsg(_db);
+    if (sqlite3_get_autocommit(_db) == 0) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   return rc;
 }
@@ -446,8 +446,8 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
 void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
-                       _path.string(), message));
+  _log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
+                        _path.string(), message));
 }
 
 PrefStore::OpenResult PrefStore::Open(int& code) {
@@ -469,54 +469,54 @@ PrefStore::OpenResult PrefStore::Open(int& code) {
     Close();
     const OpenResult result = classify(rc);
     // Values already read from a sound file still hold for this run; a damaged file's do not.
-    if (result == OpenResult::DAMAGED) values.clear();
+    if (result == OpenResult::DAMAGED) _values.clear();
     return result;
   };
 
-  int rc = sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+  sqlite3_extended_result_codes(_db, 1);
+  sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);
   // Until the file has proven to be ours, closing must not fold its WAL into it and delete the WAL.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // Write-protected files are opened for reading only; their values still count.
-  const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+  const bool readOnly = sqlite3_db_readonly(_db, "main") == 1;
 
   // Nothing is written before the file has proven to be ours, so a foreign or damaged file is moved aside
   // exactly as it was found.
   std::int64_t version = 0;
   std::int64_t nObjects = 0;
-  if ((rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
-  if ((rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", nObjects)) != SQLITE_OK) return fail(rc);
+  if ((rc = QueryInt(_db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+  if ((rc = QueryInt(_db, "SELECT count(*) FROM sqlite_master", nObjects)) != SQLITE_OK) return fail(rc);
   if (version == 0 && nObjects == 0) {
     if (readOnly) {
       Close();
       return OpenResult::READ_ONLY;
     }
     if ((rc = CreateSchema()) != SQLITE_OK) return fail(rc);
-    if ((rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+    if ((rc = QueryInt(_db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
   }
   if (version != SCHEMA_VERSION) {
     Close();
     return OpenResult::DAMAGED;
   }
-  if ((rc = QuickCheck(db)) != SQLITE_OK) return fail(rc);
+  if ((rc = QuickCheck(_db)) != SQLITE_OK) return fail(rc);
   ValueMap loaded;
-  if ((rc = LoadValues(db, loaded)) != SQLITE_OK) return fail(rc);
-  values = std::move(loaded);
+  if ((rc = LoadValues(_db, loaded)) != SQLITE_OK) return fail(rc);
+  _values = std::move(loaded);
   if (readOnly) {
     Close();
     return OpenResult::READ_ONLY;
   }
 
-  rc = sqlite3_prepare_v3(db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+  rc = sqlite3_prepare_v3(_db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &_upsert, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   // WAL lets a second copy of the game read while this one commits; FULL syncs the WAL on every commit, so a
   // change survives a power cut once its commit is done.
   std::int64_t ignored = 0;
-  if ((rc = QueryInt(db, "PRAGMA journal_mode = WAL", ignored)) != SQLITE_OK) return fail(rc);
-  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  if ((rc = QueryInt(_db, "PRAGMA journal_mode = WAL", ignored)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_exec(_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::OPENED;
 }
 
@@ -536,7 +536,7 @@ int PrefStore::ReadWithoutWriting() {
       if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = QuickCheck(reader);
       ValueMap loaded;
       if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = LoadValues(reader, loaded);
-      if (rc == SQLITE_OK) values = std::move(loaded);
+      if (rc == SQLITE_OK) _values = std::move(loaded);
     }
     sqlite3_close_v2(reader);
     // A file that reads as damaged is damaged either way; no need to try the other way.
@@ -546,18 +546,18 @@ int PrefStore::ReadWithoutWriting() {
 }
 
 int PrefStore::CreateSchema() {
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   // Another copy of the game may have created the table while this one waited for the lock.
   std::int64_t version = 0;
   std::int64_t nObjects = 0;
-  rc = QueryInt(db, "PRAGMA user_version", version);
-  if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", nObjects);
+  rc = QueryInt(_db, "PRAGMA user_version", version);
+  if (rc == SQLITE_OK) rc = QueryInt(_db, "SELECT count(*) FROM sqlite_master", nObjects);
   if (rc == SQLITE_OK && version == 0 && nObjects == 0) {
-    rc = sqlite3_exec(db, CREATE_SCHEMA_SQL, nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(_db, CREATE_SCHEMA_SQL, nullptr, nullptr, nullptr);
   }
-  if (rc == SQLITE_OK) return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;
 }
 
@@ -583,17 +583,17 @@ int PrefStore::LoadValues(sqlite3* from, ValueMap& into) const {
       continue;
     }
     // Only a hand-edited file gets here; the rest of the store is still good.
-    log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
+    _log.Warn(fmt::format("Preference {} in {} has an unreadable value and was ignored", key, _path.string()));
   }
   sqlite3_finalize(select);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 void PrefStore::Close() {
-  sqlite3_finalize(upsert);
-  upsert = nullptr;
-  sqlite3_close_v2(db);
-  db = nullptr;
+  sqlite3_finalize(_upsert);
+  _upsert = nullptr;
+  sqlite3_close_v2(_db);
+  _db = nullptr;
 }
 
 std::filesystem::path PrefStore::MoveAside() const {

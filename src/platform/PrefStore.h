@@ -91,7 +91,7 @@ class PrefStore {
   void SetCommitObserver(CommitObserver observer);
 
   /// False when the store could not use its file for writing and keeps changes in memory only.
-  bool IsPersistent() const { return db != nullptr; }
+  bool IsPersistent() const { return _db != nullptr; }
   const std::filesystem::path& path() const { return _path; }
 
  private:
@@ -128,25 +128,25 @@ class PrefStore {
   void LogFailedCommit(const Changes& changes, const std::string& message) const;
 
   std::filesystem::path _path;
-  Log& log;
-  sqlite3* db = nullptr;  ///< set while opening, then used by the committing thread only
-  sqlite3_stmt* upsert = nullptr;
+  Log& _log;
+  sqlite3* _db = nullptr;  ///< set while opening, then used by the committing thread only
+  sqlite3_stmt* _upsert = nullptr;
 
-  mutable std::recursive_mutex valuesMutex;  ///< recursive: a batch holds it while its writes run
-  ValueMap values;
-  int batchDepth = 0;
-  Changes batchChanges;
+  mutable std::recursive_mutex _valuesMutex;  ///< recursive: a batch holds it while its writes run
+  ValueMap _values;
+  int _batchDepth = 0;
+  Changes _batchChanges;
 
-  std::mutex queueMutex;
-  std::condition_variable wakeWriter;
-  std::condition_variable committed;
-  std::vector<Changes> queued;  ///< each a write or a whole batch, in order
-  Changes unsaved;              ///< writes whose commit failed, for the next one; only the committing thread's
-  CommitObserver observer;
-  std::uint64_t nQueued = 0;     ///< changes handed to the writer so far
-  std::uint64_t nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
-  bool stopping = false;
-  std::thread writer;
+  std::mutex _queueMutex;
+  std::condition_variable _wakeWriter;
+  std::condition_variable _committed;
+  std::vector<Changes> _queued;  ///< each a write or a whole batch, in order
+  Changes _unsaved;              ///< writes whose commit failed, for the next one; only the committing thread's
+  CommitObserver _observer;
+  std::uint64_t _nQueued = 0;     ///< changes handed to the writer so far
+  std::uint64_t _nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
+  bool _stopping = false;
+  std::thread _writer;
 };
 
 /// A scope whose writes to the store reach the file in one commit (see PrefStore::BeginBatch).
@@ -154,14 +154,14 @@ class PrefStore::Batch {
  public:
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
-  ~Batch() { store.EndBatch(); }
+  ~Batch() { _store.EndBatch(); }
 
  private:
   friend class PrefStore;
   explicit Batch(PrefStore& owner);
 
-  PrefStore& store;
-  std::unique_lock<std::recursive_mutex> lock;
+  PrefStore& _store;
+  std::unique_lock<std::recursive_mutex> _lock;
 };
 
 }  // namespace isle

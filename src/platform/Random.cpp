@@ -3,21 +3,21 @@
 namespace isle {
 
 namespace {
-constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
-constexpr std::uint64_t kStream = 0xda3e39cb94b95bdbULL;
+constexpr std::uint64_t MULTIPLIER = 6364136223846793005ULL;
+constexpr std::uint64_t STREAM = 0xda3e39cb94b95bdbULL;
 }  // namespace
 
 void Random::Seed(std::int32_t seed) {
-  state_ = 0;
-  increment_ = (kStream << 1u) | 1u;
+  _state = 0;
+  _increment = (STREAM << 1u) | 1u;
   NextUInt();
-  state_ += static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed));
+  _state += static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed));
   NextUInt();
 }
 
 std::uint32_t Random::NextUInt() {
-  const std::uint64_t old = state_;
-  state_ = old * kMultiplier + increment_;
+  const std::uint64_t old = _state;
+  _state = old * MULTIPLIER + _increment;
   const auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
   const auto rotation = static_cast<std::uint32_t>(old >> 59u);
   return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));

@@ -23,8 +23,8 @@ class Random {
   std::uint32_t NextUInt();
 
  private:
-  std::uint64_t state_ = 0;
-  std::uint64_t increment_ = 0;
+  std::uint64_t _state = 0;
+  std::uint64_t _increment = 0;
 };
 
 }  // namespace isle

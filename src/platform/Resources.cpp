@@ -8,7 +8,7 @@
 namespace isle {
 
 namespace {
-constexpr const char* kTextExtensions[] = {".json", ".txt"};
+constexpr const char* TEXT_EXTENSIONS[] = {".json", ".txt"};
 }
 
 std::vector<std::filesystem::path> Resources::DefaultRoots() {
@@ -32,8 +32,8 @@ std::vector<std::filesystem::path> Resources::DefaultRoots() {
 }
 
 std::optional<std::filesystem::path> Resources::Locate(std::string_view path) const {
-  for (const auto& root : roots_) {
-    for (const char* extension : kTextExtensions) {
+  for (const auto& root : _roots) {
+    for (const char* extension : TEXT_EXTENSIONS) {
       auto candidate = root / std::filesystem::path(std::string(path) + extension);
       std::error_code error;
       if (std::filesystem::is_regular_file(candidate, error)) return candidate;

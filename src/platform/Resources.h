@@ -12,7 +12,7 @@ namespace isle {
 /// "Areas/Area7" reads "<root>/Areas/Area7.json" (or ".txt").
 class Resources {
  public:
-  explicit Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+  explicit Resources(std::vector<std::filesystem::path> roots) : _roots(std::move(roots)) {}
   /// The root a game binary uses: the first directory of $ISLE_ASSETS, "assets" beside the binary, the
   /// installed share directory and the source tree's assets. Only that one: the game and its content check
   /// read the same tree.
@@ -22,10 +22,10 @@ class Resources {
   std::optional<std::string> LoadText(std::string_view path) const;
   /// The file that LoadText would read, if any.
   std::optional<std::filesystem::path> Locate(std::string_view path) const;
-  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+  const std::vector<std::filesystem::path>& roots() const { return _roots; }
 
  private:
-  std::vector<std::filesystem::path> roots_;
+  std::vector<std::filesystem::path> _roots;
 };
 
 }  // namespace isle

@@ -29,7 +29,7 @@ class RigidBody : public Component {
   /// flags. Read when the body is made; use the setters below afterwards.
   BodyDef def;
 
-  bool isKinematic() const { return kinematic; }
+  bool isKinematic() const { return _kinematic; }
   void SetKinematic(bool value);
   BodyConstraints constraints() const { return _constraints; }
   void SetConstraints(BodyConstraints value);
@@ -51,7 +51,7 @@ class RigidBody : public Component {
   void SetDrag(float value);
   bool isTrigger() const { return def.trigger; }
   /// The body in the physics world; null while the object is not live.
-  BodyId id() const { return body; }
+  BodyId id() const { return _body; }
 
  protected:
   void OnEnable() override;
@@ -64,16 +64,16 @@ class RigidBody : public Component {
   bool FollowsObject() const;
   void ApplyMotionType();
 
-  PhysicsScene* physicsScene = nullptr;
-  BodyId body;
-  bool kinematic = false;
+  PhysicsScene* _physicsScene = nullptr;
+  BodyId _body;
+  bool _kinematic = false;
   BodyConstraints _constraints = BodyConstraints::NONE;
-  bool settingsTaken = false;
+  bool _settingsTaken = false;
   /// The world pose last written by physics or pushed to physics, to notice moves made by game code.
-  glm::vec3 syncedPosition{0.0f};
-  glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 _syncedPosition{0.0f};
+  glm::quat _syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
   /// Simulated in the last step: a body asleep then and now has not moved, so its pose is not read back.
-  bool awakeAtLastStep = true;
+  bool _awakeAtLastStep = true;
 };
 
 }  // namespace isle

@@ -10,53 +10,53 @@
 namespace isle {
 
 RotatingFile::RotatingFile(std::filesystem::path path, std::uintmax_t maxBytes)
-    : path_(std::move(path)), maxBytes_(maxBytes) {}
+    : _path(std::move(path)), _maxBytes(maxBytes) {}
 
 RotatingFile::~RotatingFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (_fd >= 0) ::close(_fd);
 }
 
 std::filesystem::path RotatingFile::previousPath() const {
-  std::filesystem::path previous = path_;
+  std::filesystem::path previous = _path;
   previous += ".1";
   return previous;
 }
 
 bool RotatingFile::Open() {
-  if (fd_ >= 0) return true;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd_ < 0) return false;
+  if (_fd >= 0) return true;
+  _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (_fd < 0) return false;
   struct stat info {};
-  size_ = ::fstat(fd_, &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
+  _size = ::fstat(_fd, &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
   return true;
 }
 
 void RotatingFile::Rotate() {
-  ::close(fd_);
-  fd_ = -1;
+  ::close(_fd);
+  _fd = -1;
   // When the rename fails the file is truncated instead: bounded matters more than the old lines.
-  const bool moved = std::rename(path_.c_str(), previousPath().c_str()) == 0;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (moved ? 0 : O_TRUNC), 0644);
-  size_ = 0;
+  const bool moved = std::rename(_path.c_str(), previousPath().c_str()) == 0;
+  _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (moved ? 0 : O_TRUNC), 0644);
+  _size = 0;
 }
 
 bool RotatingFile::Append(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  if (size_ > 0 && size_ + bytes.size() > maxBytes_) {
+  if (_fd < 0) return false;
+  if (_size > 0 && _size + bytes.size() > _maxBytes) {
     Rotate();
-    if (fd_ < 0) return false;
+    if (_fd < 0) return false;
   }
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t written = ::write(fd_, data, left);
+    const ssize_t written = ::write(_fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     data += written;
     left -= static_cast<std::size_t>(written);
-    size_ += static_cast<std::uintmax_t>(written);
+    _size += static_cast<std::uintmax_t>(written);
   }
   return true;
 }

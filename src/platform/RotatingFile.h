@@ -21,25 +21,25 @@ class RotatingFile {
   /// Opens the file for appending, creating it (not its directory) when missing. False when it cannot be
   /// opened; the file then stays closed.
   bool Open();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return _fd >= 0; }
 
   /// Appends `bytes` whole, rotating first when they would not fit under the limit (a single append larger
   /// than the limit still goes in whole, into a fresh file). False when the bytes could not all be written.
   bool Append(std::string_view bytes);
 
   /// The open file's descriptor, or -1: for writing the last words from a signal handler.
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
+  int fd() const { return _fd; }
+  const std::filesystem::path& path() const { return _path; }
   /// Where the previous file goes when this one is full.
   std::filesystem::path previousPath() const;
 
  private:
   void Rotate();
 
-  std::filesystem::path path_;
-  std::uintmax_t maxBytes_;
-  std::uintmax_t size_ = 0;
-  int fd_ = -1;
+  std::filesystem::path _path;
+  std::uintmax_t _maxBytes;
+  std::uintmax_t _size = 0;
+  int _fd = -1;
 };
 
 }  // namespace isle

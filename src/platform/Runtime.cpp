@@ -24,44 +24,44 @@ std::filesystem::path Runtime::DefaultDataDir() {
 }
 
 Runtime::Runtime(RuntimeConfig config)
-    : dataDir_(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
-      resources_(RootsOrDefault(std::move(config.assetRoots))),
-      lock_(std::make_unique<DataDirLock>(dataDir_)),
-      log_(std::make_unique<Log>(dataDir_)) {
-  log_->SetStderrEnabled(config.logToStderr);
-  if (!lock_->reason().empty())
-    log_->Warn("Data directory not locked against other copies of the game: " + lock_->reason());
-  prefs_ = std::make_unique<PrefStore>(dataDir_ / "prefs.sqlite", *log_);
-  physics_ = std::make_unique<PhysicsScene>();
-  scene_ = std::make_unique<Scene>(*this);
+    : _dataDir(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
+      _resources(RootsOrDefault(std::move(config.assetRoots))),
+      _lock(std::make_unique<DataDirLock>(_dataDir)),
+      _log(std::make_unique<Log>(_dataDir)) {
+  _log->SetStderrEnabled(config.logToStderr);
+  if (!_lock->reason().empty())
+    _log->Warn("Data directory not locked against other copies of the game: " + _lock->reason());
+  _prefs = std::make_unique<PrefStore>(_dataDir / "prefs.sqlite", *_log);
+  _physics = std::make_unique<PhysicsScene>();
+  _scene = std::make_unique<Scene>(*this);
 }
 
 Runtime::~Runtime() {
   // The scene goes first: its components may still reach the services below while they are torn down.
-  scene_.reset();
-  shared_.clear();
+  _scene.reset();
+  _shared.clear();
 }
 
 void Runtime::Step(float realSeconds) {
-  clock_.Advance(realSeconds);
-  scene_->RunStarts();
-  for (std::size_t i = 0; i < frameStartHooks_.size(); ++i) {
-    auto hook = frameStartHooks_[i];  // a copy: a hook may add hooks while it runs
+  _clock.Advance(realSeconds);
+  _scene->RunStarts();
+  for (std::size_t i = 0; i < _frameStartHooks.size(); ++i) {
+    auto hook = _frameStartHooks[i];  // a copy: a hook may add hooks while it runs
     hook();
   }
-  physics_->Step(clock_.deltaTime());
-  scene_->RunUpdates();
-  scheduler_.Tick(clock_);
-  tweener_.Tick(clock_.deltaTime());
-  scene_->FlushDestroyed();
-  input_.EndFrame();
-  log_->FlushIfDue();
+  _physics->Step(_clock.deltaTime());
+  _scene->RunUpdates();
+  _scheduler.Tick(_clock);
+  _tweener.Tick(_clock.deltaTime());
+  _scene->FlushDestroyed();
+  _input.EndFrame();
+  _log->FlushIfDue();
 }
 
 void Runtime::LoadScene(const std::function<void(Scene&)>& build) {
-  scene_->DestroyAllButPersistent();
-  build(*scene_);
-  scene_->FlushCreated();
+  _scene->DestroyAllButPersistent();
+  build(*_scene);
+  _scene->FlushCreated();
 }
 
 }  // namespace isle

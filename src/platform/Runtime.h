@@ -34,8 +34,8 @@ struct RuntimeConfig {
 
 /// Our small game runtime: the clock, the scene, delayed calls, value animations, the shared random
 /// generator, resources, the log and the preference store, stepped one frame at a time.
-/// The frame: created components → start steps → physics and its events → per-frame steps → delayed calls → value animations →
-/// destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
+/// The frame: created components → start steps → physics and its events → per-frame steps → delayed calls → value
+/// animations → destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
   /// Takes the data directory for this run; throws DataDirLock::InUse, before anything is written there,
@@ -49,28 +49,28 @@ class Runtime {
   void Step(float realSeconds);
   /// Adds a step run in every frame after the start steps and before physics (the UI's input), in the order
   /// added. Kept until the runtime ends.
-  void AddFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+  void AddFrameStartHook(std::function<void()> hook) { _frameStartHooks.push_back(std::move(hook)); }
   /// Destroys every object that is not persistent and builds a new scene with `build`.
   void LoadScene(const std::function<void(Scene&)>& build);
 
-  Input& input() { return input_; }
-  Clock& clock() { return clock_; }
-  const Clock& clock() const { return clock_; }
-  Scene& scene() { return *scene_; }
-  Scheduler& scheduler() { return scheduler_; }
-  Tweener& tweener() { return tweener_; }
-  Random& random() { return random_; }
-  Resources& resources() { return resources_; }
-  Log& log() { return *log_; }
-  PrefStore& prefs() { return *prefs_; }
-  PhysicsScene& physics() { return *physics_; }
-  const std::filesystem::path& dataDir() const { return dataDir_; }
+  Input& input() { return _input; }
+  Clock& clock() { return _clock; }
+  const Clock& clock() const { return _clock; }
+  Scene& scene() { return *_scene; }
+  Scheduler& scheduler() { return _scheduler; }
+  Tweener& tweener() { return _tweener; }
+  Random& random() { return _random; }
+  Resources& resources() { return _resources; }
+  Log& log() { return *_log; }
+  PrefStore& prefs() { return *_prefs; }
+  PhysicsScene& physics() { return *_physics; }
+  const std::filesystem::path& dataDir() const { return _dataDir; }
 
   /// The one T of this run, made on first use as T(*this) and kept until the runtime ends. For the game's
   /// shared objects that outlive scenes but are not scene components.
   template <class T>
   T& Shared() {
-    auto& slot = shared_[std::type_index(typeid(T))];
+    auto& slot = _shared[std::type_index(typeid(T))];
     if (!slot) slot = std::make_shared<T>(*this);
     return *static_cast<T*>(slot.get());
   }
@@ -79,20 +79,20 @@ class Runtime {
   static std::filesystem::path DefaultDataDir();
 
  private:
-  std::filesystem::path dataDir_;
-  Clock clock_;
-  Input input_;
-  Random random_;
-  Resources resources_;
-  std::unique_ptr<DataDirLock> lock_;  ///< before everything that writes into the data directory
-  std::unique_ptr<Log> log_;
-  std::unique_ptr<PrefStore> prefs_;
-  std::unique_ptr<PhysicsScene> physics_;
-  Scheduler scheduler_{clock_};
-  Tweener tweener_;
-  std::unique_ptr<Scene> scene_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
-  std::vector<std::function<void()>> frameStartHooks_;
+  std::filesystem::path _dataDir;
+  Clock _clock;
+  Input _input;
+  Random _random;
+  Resources _resources;
+  std::unique_ptr<DataDirLock> _lock;  ///< before everything that writes into the data directory
+  std::unique_ptr<Log> _log;
+  std::unique_ptr<PrefStore> _prefs;
+  std::unique_ptr<PhysicsScene> _physics;
+  Scheduler _scheduler{_clock};
+  Tweener _tweener;
+  std::unique_ptr<Scene> _scene;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> _shared;
+  std::vector<std::function<void()>> _frameStartHooks;
 };
 
 }  // namespace isle

@@ -15,11 +15,9 @@ class Saturating {
 
   static constexpr std::int32_t Clamp(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
   }
-  static constexpr std::int32_t Add(std::int32_t a, std::int32_t b) {
-    return Clamp(std::int64_t{a} + std::int64_t{b});
-  }
+  static constexpr std::int32_t Add(std::int32_t a, std::int32_t b) { return Clamp(std::int64_t{a} + std::int64_t{b}); }
   static constexpr std::int32_t Subtract(std::int32_t a, std::int32_t b) {
     return Clamp(std::int64_t{a} - std::int64_t{b});
   }

@@ -23,14 +23,14 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
   ~Scene();
 
-  Runtime& runtime() const { return *runtime_; }
+  Runtime& runtime() const { return *_runtime; }
 
   /// A new, active object under `parent` (a root when nullptr), at the parent's origin.
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
   /// A fresh copy of a template object, built by the template's builder, placed at a world pose, active,
   /// and with its components created before this returns.
-  SceneObject& Instantiate(const SceneObject& templateObject, const glm::vec3& position,
-                           const glm::quat& rotation, SceneObject* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& templateObject, const glm::vec3& position, const glm::quat& rotation,
+                           SceneObject* parent = nullptr);
   /// Queues the object and its hierarchy for destruction at the end of the frame. Calling it again, or on an
   /// object already queued, does nothing.
   void Destroy(SceneObject& object);
@@ -41,8 +41,8 @@ class Scene {
   SceneObject* Find(std::string_view name) const;
   /// The first object with the tag, or nullptr.
   SceneObject* FindWithTag(std::string_view tag) const;
-  std::size_t objectCount() const { return objects_.size(); }
-  const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
+  std::size_t objectCount() const { return _objects.size(); }
+  const std::vector<std::shared_ptr<SceneObject>>& objects() const { return _objects; }
 
   // Frame steps, called by Runtime in this order.
   /// Runs OnCreate of components added since the last call, on active objects, in the order added.
@@ -59,19 +59,19 @@ class Scene {
   friend class SceneObject;
   void MarkDestroying(SceneObject& object);
   /// Something became active: components parked on inactive objects get another look at the next flush.
-  void WakeDormant() { dormantMayWake_ = true; }
+  void WakeDormant() { _dormantMayWake = true; }
   void Release(SceneObject& object);
 
-  Runtime* runtime_;
-  std::vector<std::shared_ptr<SceneObject>> objects_;
-  std::vector<std::weak_ptr<Component>> pendingCreate_;
+  Runtime* _runtime;
+  std::vector<std::shared_ptr<SceneObject>> _objects;
+  std::vector<std::weak_ptr<Component>> _pendingCreate;
   /// Added to objects that were inactive at the last flush (mostly template objects): looked at again only
   /// after an activation, so inactive templates cost nothing per frame.
-  std::vector<std::weak_ptr<Component>> dormantCreate_;
-  bool dormantMayWake_ = false;
+  std::vector<std::weak_ptr<Component>> _dormantCreate;
+  bool _dormantMayWake = false;
   /// Created, not yet started; what RunStarts looks at instead of every component of the scene.
-  std::vector<std::weak_ptr<Component>> pendingStart_;
-  std::vector<SceneObject*> pendingDestroy_;
+  std::vector<std::weak_ptr<Component>> _pendingStart;
+  std::vector<SceneObject*> _pendingDestroy;
 };
 
 }  // namespace isle

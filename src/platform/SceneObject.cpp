@@ -10,41 +10,41 @@
 
 namespace isle {
 
-SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
 
 void SceneObject::RefreshActiveInHierarchy() {
-  activeInHierarchy_ = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+  _activeInHierarchy = _activeSelf && (_parent == nullptr || _parent->_activeInHierarchy);
 }
 
 void SceneObject::SetActive(bool value) {
-  if (activeSelf_ == value) return;
-  activeSelf_ = value;
+  if (_activeSelf == value) return;
+  _activeSelf = value;
   ForEachInHierarchy([](SceneObject& o) {
     o.RefreshActiveInHierarchy();
     o.RefreshLive();
   });
   // An object that comes alive may hold components that were never created.
   if (value) {
-    scene_->WakeDormant();
-    scene_->FlushCreated();
+    _scene->WakeDormant();
+    _scene->FlushCreated();
   }
 }
 
 void SceneObject::MarkPersistent() {
   SceneObject* root = this;
-  while (root->parent_ != nullptr) root = root->parent_;
-  root->ForEachInHierarchy([](SceneObject& o) { o.persistent_ = true; });
+  while (root->_parent != nullptr) root = root->_parent;
+  root->ForEachInHierarchy([](SceneObject& o) { o._persistent = true; });
 }
 
 void SceneObject::RefreshLive() {
-  const bool objectLive = activeInHierarchy() && !destroying_;
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    auto component = components_[i];
-    if (!component->created_ || component->destroyed_) continue;
-    const bool live = objectLive && component->enabled_;
-    if (!objectLive) scene_->runtime().scheduler().DropOwner(*component);
-    if (live == component->wasLive_) continue;
-    component->wasLive_ = live;
+  const bool objectLive = activeInHierarchy() && !_destroying;
+  for (std::size_t i = 0; i < _components.size(); ++i) {
+    auto component = _components[i];
+    if (!component->_created || component->_destroyed) continue;
+    const bool live = objectLive && component->_enabled;
+    if (!objectLive) _scene->runtime().scheduler().DropOwner(*component);
+    if (live == component->_wasLive) continue;
+    component->_wasLive = live;
     if (live) {
       component->OnEnable();
     } else {
@@ -55,27 +55,27 @@ void SceneObject::RefreshLive() {
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   assert(parent != this && "an object cannot be its own parent");
-  if (parent == parent_) return;
+  if (parent == _parent) return;
   const glm::vec3 worldPosition = position();
   const glm::quat worldRotation = rotation();
-  if (parent_ != nullptr) std::erase(parent_->children_, this);
-  parent_ = parent;
-  if (parent_ != nullptr) parent_->children_.push_back(this);
+  if (_parent != nullptr) std::erase(_parent->_children, this);
+  _parent = parent;
+  if (_parent != nullptr) _parent->_children.push_back(this);
   if (keepWorld) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
   }
-  const bool wasActive = activeInHierarchy_;
+  const bool wasActive = _activeInHierarchy;
   ForEachInHierarchy([](SceneObject& o) {
     o.RefreshActiveInHierarchy();
     o.RefreshLive();
   });
-  if (!wasActive && activeInHierarchy_) scene_->WakeDormant();
+  if (!wasActive && _activeInHierarchy) _scene->WakeDormant();
 }
 
 void SceneObject::ForEachInHierarchy(const std::function<void(SceneObject&)>& visit) {
   visit(*this);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInHierarchy(visit);
+  for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->ForEachInHierarchy(visit);
 }
 
 glm::mat4 SceneObject::LocalMatrix() const {
@@ -85,22 +85,22 @@ glm::mat4 SceneObject::LocalMatrix() const {
 }
 
 glm::mat4 SceneObject::LocalToWorld() const {
-  return parent_ != nullptr ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+  return _parent != nullptr ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
 glm::vec3 SceneObject::position() const { return glm::vec3(LocalToWorld()[3]); }
 
 void SceneObject::SetPosition(const glm::vec3& world) {
-  localPosition = parent_ != nullptr ? glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f))
-                                     : world;
+  localPosition =
+      _parent != nullptr ? glm::vec3(glm::inverse(_parent->LocalToWorld()) * glm::vec4(world, 1.0f)) : world;
 }
 
 glm::quat SceneObject::rotation() const {
-  return parent_ != nullptr ? parent_->rotation() * localRotation : localRotation;
+  return _parent != nullptr ? _parent->rotation() * localRotation : localRotation;
 }
 
 void SceneObject::SetRotation(const glm::quat& world) {
-  localRotation = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  localRotation = _parent != nullptr ? glm::normalize(glm::inverse(_parent->rotation()) * world) : world;
 }
 
 void SceneObject::Rotate(const glm::vec3& localAxis, float radians) {
@@ -108,9 +108,9 @@ void SceneObject::Rotate(const glm::vec3& localAxis, float radians) {
 }
 
 void SceneObject::Attach(std::shared_ptr<Component> component) {
-  component->object_ = this;
-  components_.push_back(component);
-  scene_->pendingCreate_.push_back(component);
+  component->_object = this;
+  _components.push_back(component);
+  _scene->_pendingCreate.push_back(component);
 }
 
 }  // namespace isle

@@ -30,33 +30,33 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
 
-  Scene& scene() const { return *scene_; }
+  Scene& scene() const { return *_scene; }
   Handle<SceneObject> handle() { return Handle<SceneObject>(weak_from_this()); }
 
-  const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  const std::string& name() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+  const std::string& tag() const { return _tag; }
+  void SetTag(std::string tag) { _tag = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return _tag == tag; }
   /// Layer index; names map to indices through Layers.
-  int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  int layer() const { return _layer; }
+  void SetLayer(int layer) { _layer = layer; }
 
-  bool activeSelf() const { return activeSelf_; }
+  bool activeSelf() const { return _activeSelf; }
   /// Active itself and every ancestor active. Cached: kept up to date by SetActive and SetParent, because
   /// the frame asks it of every object several times.
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool activeInHierarchy() const { return _activeInHierarchy; }
   /// Deactivating stops updates and drops the pending delayed calls of the object's components.
   void SetActive(bool value);
   /// Destroy has been called on this object or an ancestor; it goes at the end of the frame.
-  bool isDestroying() const { return destroying_; }
+  bool isDestroying() const { return _destroying; }
   /// Survives Runtime::LoadScene (the services object).
-  bool persistent() const { return persistent_; }
+  bool persistent() const { return _persistent; }
   void MarkPersistent();
 
   // Hierarchy
-  SceneObject* parent() const { return parent_; }
-  const std::vector<SceneObject*>& children() const { return children_; }
+  SceneObject* parent() const { return _parent; }
+  const std::vector<SceneObject*>& children() const { return _children; }
   /// Moves the object under `parent` (nullptr: a root). With keepWorld the world pose stays as it was.
   void SetParent(SceneObject* parent, bool keepWorld = true);
   /// Depth-first, parent before children, children in order.
@@ -87,11 +87,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   T* GetComponentInChildren(bool includeInactive = false);
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false);
-  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  const std::vector<std::shared_ptr<Component>>& components() const { return _components; }
 
   /// A builder that makes an independent copy of this object (set on templates).
-  const Builder& builder() const { return builder_; }
-  void SetBuilder(Builder builder) { builder_ = std::move(builder); }
+  const Builder& builder() const { return _builder; }
+  void SetBuilder(Builder builder) { _builder = std::move(builder); }
 
  private:
   friend class Scene;
@@ -101,18 +101,18 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   /// Re-reads the cached hierarchy activity from the parent's; call parent-first.
   void RefreshActiveInHierarchy();
 
-  Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool destroying_ = false;
-  bool persistent_ = false;
-  SceneObject* parent_ = nullptr;
-  std::vector<SceneObject*> children_;
-  std::vector<std::shared_ptr<Component>> components_;
-  Builder builder_;
+  Scene* _scene;
+  std::string _name;
+  std::string _tag = "Untagged";
+  int _layer = 0;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = true;
+  bool _destroying = false;
+  bool _persistent = false;
+  SceneObject* _parent = nullptr;
+  std::vector<SceneObject*> _children;
+  std::vector<std::shared_ptr<Component>> _components;
+  Builder _builder;
 };
 
 template <class T, class... Args>
@@ -126,8 +126,8 @@ T& SceneObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* SceneObject::GetComponent() const {
-  for (const auto& c : components_) {
-    if (c->destroyed_) continue;
+  for (const auto& c : _components) {
+    if (c->_destroyed) continue;
     if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
   }
   return nullptr;
@@ -148,8 +148,8 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) {
   std::vector<T*> found;
   ForEachInHierarchy([&](SceneObject& o) {
     if (!includeInactive && !o.activeInHierarchy()) return;
-    for (const auto& c : o.components_) {
-      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyed_) found.push_back(typed);
+    for (const auto& c : o._components) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->_destroyed) found.push_back(typed);
     }
   });
   return found;
@@ -157,7 +157,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) {
 
 template <class T>
 T* Component::GetComponent() const {
-  return object_->GetComponent<T>();
+  return _object->GetComponent<T>();
 }
 
 }  // namespace isle

@@ -21,7 +21,7 @@ enum class TimeBase { GAME, REAL };
 class Scheduler {
  public:
   /// `clock` tells which frame a call is made in; it must outlive the scheduler.
-  explicit Scheduler(const Clock& clock) : clock_(&clock) {}
+  explicit Scheduler(const Clock& clock) : _clock(&clock) {}
 
   void Schedule(Component& owner, std::function<void()> callback, float seconds, TimeBase base);
   /// Drops every pending call of `owner`.
@@ -29,7 +29,7 @@ class Scheduler {
   /// Advances every pending call by the frame's time and runs those that are due. Calls scheduled while this
   /// runs start counting in the next frame.
   void Tick(const Clock& clock);
-  std::size_t pendingCount() const { return calls_.size(); }
+  std::size_t pendingCount() const { return _calls.size(); }
 
  private:
   struct Call {
@@ -42,8 +42,8 @@ class Scheduler {
     double elapsed = 0.0;
     bool dropped = false;
   };
-  const Clock* clock_;
-  std::vector<Call> calls_;
+  const Clock* _clock;
+  std::vector<Call> _calls;
 };
 
 }  // namespace isle

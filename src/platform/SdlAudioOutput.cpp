@@ -16,8 +16,8 @@ struct SdlAudioOutput::Chunk {
 };
 
 namespace {
-constexpr int kRate = 44100;
-constexpr int kChannels = 16;
+constexpr int RATE = 44100;
+constexpr int CHANNELS = 16;
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
@@ -25,25 +25,25 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) {
+  if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, 512) != 0) {
     error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_AllocateChannels(kChannels);
+  Mix_AllocateChannels(CHANNELS);
   return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput());
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
-  chunks_.clear();
+  _chunks.clear();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioOutput::Play(const std::shared_ptr<const AudioClip>& clip) {
   if (!clip || clip->samples.empty()) return;
-  auto& slot = chunks_[clip.get()];
+  auto& slot = _chunks[clip.get()];
   if (!slot) {
     // The device runs in stereo at 44.1 kHz; the clips are mono at that rate.
     slot = std::make_unique<Chunk>();

@@ -27,7 +27,7 @@ class SdlAudioOutput : public AudioOutput {
  private:
   SdlAudioOutput() = default;
   struct Chunk;
-  std::unordered_map<const AudioClip*, std::unique_ptr<Chunk>> chunks_;
+  std::unordered_map<const AudioClip*, std::unique_ptr<Chunk>> _chunks;
 };
 
 }  // namespace isle

@@ -47,7 +47,7 @@ class ServiceThread {
 #ifdef __EMSCRIPTEN__
   std::thread::id workerId() const { return mainThread; }
 #else
-  std::thread::id workerId() const { return worker.get_id(); }
+  std::thread::id workerId() const { return _worker.get_id(); }
 #endif
 
  private:
@@ -58,22 +58,22 @@ class ServiceThread {
   void Run();
 #endif
 
-  mutable std::mutex jobsMutex;
-  std::multimap<std::chrono::steady_clock::time_point, Job> jobs;  ///< by due time; ties keep post order
+  mutable std::mutex _jobsMutex;
+  std::multimap<std::chrono::steady_clock::time_point, Job> _jobs;  ///< by due time; ties keep post order
 #ifndef __EMSCRIPTEN__
-  std::condition_variable wake;
-  std::condition_variable idle;
-  bool running = false;
-  bool stopping = false;
+  std::condition_variable _wake;
+  std::condition_variable _idle;
+  bool _running = false;
+  bool _stopping = false;
 #endif
 
-  mutable std::mutex outboxMutex;
-  std::vector<Job> outbox;
+  mutable std::mutex _outboxMutex;
+  std::vector<Job> _outbox;
 
 #ifdef __EMSCRIPTEN__
   std::thread::id mainThread = std::this_thread::get_id();
 #else
-  std::thread worker;  ///< last, so it starts after the state above exists
+  std::thread _worker;  ///< last, so it starts after the state above exists
 #endif
 };
 

@@ -20,74 +20,72 @@ Color LerpColor(const Color& a, const Color& b, float t) { return Color::Lerp(a,
 glm::quat SlerpQuat(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, t); }
 }  // namespace
 
-void Tweener::Animate(SceneObject& on, float from, float to, float duration, Ease ease,
-                      Progress<float> progress, Completion completion, TweenKey key) {
+void Tweener::Animate(SceneObject& on, float from, float to, float duration, Ease ease, Progress<float> progress,
+                      Completion completion, TweenKey key) {
   Start(on, duration, ease, MakeStep<float>(from, to, std::move(progress), &LerpFloat), std::move(completion),
         std::move(key));
 }
 void Tweener::Animate(SceneObject& on, glm::vec3 from, glm::vec3 to, float duration, Ease ease,
                       Progress<glm::vec3> progress, Completion completion, TweenKey key) {
-  Start(on, duration, ease, MakeStep<glm::vec3>(from, to, std::move(progress), &LerpVec),
-        std::move(completion), std::move(key));
+  Start(on, duration, ease, MakeStep<glm::vec3>(from, to, std::move(progress), &LerpVec), std::move(completion),
+        std::move(key));
 }
-void Tweener::Animate(SceneObject& on, Color from, Color to, float duration, Ease ease,
-                      Progress<Color> progress, Completion completion, TweenKey key) {
+void Tweener::Animate(SceneObject& on, Color from, Color to, float duration, Ease ease, Progress<Color> progress,
+                      Completion completion, TweenKey key) {
   Start(on, duration, ease, MakeStep<Color>(from, to, std::move(progress), &LerpColor), std::move(completion),
         std::move(key));
 }
 void Tweener::Animate(SceneObject& on, glm::quat from, glm::quat to, float duration, Ease ease,
                       Progress<glm::quat> progress, Completion completion, TweenKey key) {
-  Start(on, duration, ease, MakeStep<glm::quat>(from, to, std::move(progress), &SlerpQuat),
-        std::move(completion), std::move(key));
+  Start(on, duration, ease, MakeStep<glm::quat>(from, to, std::move(progress), &SlerpQuat), std::move(completion),
+        std::move(key));
 }
 
 void Tweener::Start(SceneObject& on, float duration, Ease ease, std::function<void(float, bool)> step,
                     Completion completion, TweenKey key) {
   if (!key.empty()) Stop(key);
-  tweens_.push_back(Tween{on.handle(), std::move(key), duration, ease, 0.0, std::move(step),
-                          std::move(completion)});
+  _tweens.push_back(Tween{on.handle(), std::move(key), duration, ease, 0.0, std::move(step), std::move(completion)});
 }
 
 void Tweener::Stop(const TweenKey& key) {
-  for (auto& tween : tweens_) {
+  for (auto& tween : _tweens) {
     if (!tween.stopped && tween.key == key) tween.stopped = true;
   }
 }
 
 void Tweener::Tick(float gameSeconds) {
   // Steps may start or stop animations; those started now wait for the next frame.
-  const std::size_t count = tweens_.size();
+  const std::size_t count = _tweens.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (tweens_[i].stopped) continue;
-    SceneObject* target = tweens_[i].target.Get();
+    if (_tweens[i].stopped) continue;
+    SceneObject* target = _tweens[i].target.Get();
     if (target == nullptr || target->isDestroying()) {
-      tweens_[i].stopped = true;
+      _tweens[i].stopped = true;
       continue;
     }
-    tweens_[i].elapsed += static_cast<double>(gameSeconds);
-    const auto duration = static_cast<double>(tweens_[i].duration);
-    const bool atEnd = duration <= 0.0 || tweens_[i].elapsed >= duration;
-    const float t = atEnd ? 1.0f : static_cast<float>(tweens_[i].elapsed / duration);
+    _tweens[i].elapsed += static_cast<double>(gameSeconds);
+    const auto duration = static_cast<double>(_tweens[i].duration);
+    const bool atEnd = duration <= 0.0 || _tweens[i].elapsed >= duration;
+    const float t = atEnd ? 1.0f : static_cast<float>(_tweens[i].elapsed / duration);
     // A step may start new animations and grow the vector, so hold the step outside it while it runs.
-    auto step = std::move(tweens_[i].step);
-    step(Evaluate(tweens_[i].ease, t), atEnd);
-    tweens_[i].step = std::move(step);
-    if (atEnd && !tweens_[i].stopped) {
-      tweens_[i].stopped = true;
-      if (auto completion = std::move(tweens_[i].completion)) completion();
+    auto step = std::move(_tweens[i].step);
+    step(Evaluate(_tweens[i].ease, t), atEnd);
+    _tweens[i].step = std::move(step);
+    if (atEnd && !_tweens[i].stopped) {
+      _tweens[i].stopped = true;
+      if (auto completion = std::move(_tweens[i].completion)) completion();
     }
   }
-  std::erase_if(tweens_, [](const Tween& tween) { return tween.stopped; });
+  std::erase_if(_tweens, [](const Tween& tween) { return tween.stopped; });
 }
 
 std::size_t Tweener::runningCount() const {
   return static_cast<std::size_t>(
-      std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.stopped; }));
+      std::count_if(_tweens.begin(), _tweens.end(), [](const Tween& t) { return !t.stopped; }));
 }
 
 bool Tweener::IsRunning(const TweenKey& key) const {
-  return std::any_of(tweens_.begin(), tweens_.end(),
-                     [&](const Tween& t) { return !t.stopped && t.key == key; });
+  return std::any_of(_tweens.begin(), _tweens.end(), [&](const Tween& t) { return !t.stopped && t.key == key; });
 }
 
 }  // namespace isle

@@ -23,18 +23,18 @@ class SceneObject;
 class TweenKey {
  public:
   TweenKey() = default;
-  TweenKey(const char* name) : value_(std::string(name)) {}  // NOLINT: keys read best as plain texts
-  TweenKey(std::string name) : value_(std::move(name)) {}    // NOLINT
+  TweenKey(const char* name) : _value(std::string(name)) {}  // NOLINT: keys read best as plain texts
+  TweenKey(std::string name) : _value(std::move(name)) {}    // NOLINT
   static TweenKey Of(const void* owner) {
     TweenKey key;
-    key.value_ = owner;
+    key._value = owner;
     return key;
   }
-  bool empty() const { return std::holds_alternative<std::monostate>(value_); }
+  bool empty() const { return std::holds_alternative<std::monostate>(_value); }
   bool operator==(const TweenKey&) const = default;
 
  private:
-  std::variant<std::monostate, std::string, const void*> value_;
+  std::variant<std::monostate, std::string, const void*> _value;
 };
 
 /// Value animations on game time. Each runs on a scene object and ends with it. Every frame it calls its
@@ -48,13 +48,13 @@ class Tweener {
 
   void Animate(SceneObject& on, float from, float to, float duration, Ease ease, Progress<float> progress,
                Completion completion = {}, TweenKey key = {});
-  void Animate(SceneObject& on, glm::vec3 from, glm::vec3 to, float duration, Ease ease,
-               Progress<glm::vec3> progress, Completion completion = {}, TweenKey key = {});
+  void Animate(SceneObject& on, glm::vec3 from, glm::vec3 to, float duration, Ease ease, Progress<glm::vec3> progress,
+               Completion completion = {}, TweenKey key = {});
   void Animate(SceneObject& on, Color from, Color to, float duration, Ease ease, Progress<Color> progress,
                Completion completion = {}, TweenKey key = {});
   /// Rotations turn along the shortest arc.
-  void Animate(SceneObject& on, glm::quat from, glm::quat to, float duration, Ease ease,
-               Progress<glm::quat> progress, Completion completion = {}, TweenKey key = {});
+  void Animate(SceneObject& on, glm::quat from, glm::quat to, float duration, Ease ease, Progress<glm::quat> progress,
+               Completion completion = {}, TweenKey key = {});
 
   /// Stops the running animation with this key where it stands, without its completion step.
   void Stop(const TweenKey& key);
@@ -76,10 +76,10 @@ class Tweener {
     Completion completion;
     bool stopped = false;
   };
-  void Start(SceneObject& on, float duration, Ease ease, std::function<void(float, bool)> step,
-             Completion completion, TweenKey key);
+  void Start(SceneObject& on, float duration, Ease ease, std::function<void(float, bool)> step, Completion completion,
+             TweenKey key);
 
-  std::vector<Tween> tweens_;
+  std::vector<Tween> _tweens;
 };
 
 }  // namespace isle

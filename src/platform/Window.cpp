@@ -10,15 +10,24 @@
 namespace isle {
 
 namespace {
-constexpr int kLeft = 0, kRight = 1, kDown = 2, kUp = 3;
+constexpr int LEFT = 0, RIGHT = 1, DOWN = 2, UP = 3;
 
 int KeyIndex(SDL_Keycode key) {
   switch (key) {
-    case SDLK_LEFT: case SDLK_a: return kLeft;
-    case SDLK_RIGHT: case SDLK_d: return kRight;
-    case SDLK_DOWN: case SDLK_s: return kDown;
-    case SDLK_UP: case SDLK_w: return kUp;
-    default: return -1;
+    case SDLK_LEFT:
+    case SDLK_a:
+      return LEFT;
+    case SDLK_RIGHT:
+    case SDLK_d:
+      return RIGHT;
+    case SDLK_DOWN:
+    case SDLK_s:
+      return DOWN;
+    case SDLK_UP:
+    case SDLK_w:
+      return UP;
+    default:
+      return -1;
   }
 }
 }  // namespace
@@ -70,39 +79,39 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   const bool vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
   std::unique_ptr<Window> result(new Window());
-  result->vsync_ = vsync;
-  result->window_ = window;
-  result->context_ = context;
+  result->_vsync = vsync;
+  result->_window = window;
+  result->_context = context;
   return result;
 }
 
 Window::~Window() {
-  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (_context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
 }
 
 glm::ivec2 Window::drawableSize() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(_window), &w, &h);
   return {w, h};
 }
 
 void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 double Window::refreshRate() const {
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+  const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
     return mode.refresh_rate;
   }
   return 60.0;
 }
 
-void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
 
 bool Window::PumpEvents(Input& input) {
-  screenshotRequested_ = false;
+  _screenshotRequested = false;
   int logicalW = 0, logicalH = 0;
-  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &logicalW, &logicalH);
+  SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &logicalW, &logicalH);
   const glm::ivec2 pixels = drawableSize();
   input.SetScreenSize(glm::vec2(pixels));
   // Mouse positions come in logical units; the UI and the camera work in drawable pixels.
@@ -118,41 +127,51 @@ bool Window::PumpEvents(Input& input) {
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            _focused = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _focused = true;
+            break;
           case SDL_WINDOWEVENT_HIDDEN:
-          case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            _hidden = true;
+            break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED: hidden_ = false; break;
-          default: break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            _hidden = false;
+            break;
+          default:
+            break;
         }
         break;
       // A phone's app (and a browser tab) goes to the background and comes back through these.
       case SDL_APP_WILLENTERBACKGROUND:
       case SDL_APP_DIDENTERBACKGROUND:
-        inBackground_ = true;
+        _inBackground = true;
         break;
       case SDL_APP_WILLENTERFOREGROUND:
       case SDL_APP_DIDENTERFOREGROUND:
-        inBackground_ = false;
+        _inBackground = false;
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;
         if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) input.PressBack();
-        if (event.key.keysym.sym == SDLK_F12) screenshotRequested_ = true;
+        if (event.key.keysym.sym == SDLK_F12) _screenshotRequested = true;
         if (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN ||
             event.key.keysym.sym == SDLK_KP_ENTER) {
           input.PressSubmit();
         }
-        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) keys_[k] = true;
+        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) _keys[k] = true;
         break;
       case SDL_KEYUP:
-        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) keys_[k] = false;
+        if (int k = KeyIndex(event.key.keysym.sym); k >= 0) _keys[k] = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-          input.PointerDown(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) * toPixels);
+          input.PointerDown(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) *
+                            toPixels);
         }
         break;
       case SDL_MOUSEBUTTONUP:
@@ -162,19 +181,21 @@ bool Window::PumpEvents(Input& input) {
         break;
       case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID) {
-          input.PointerMove(glm::vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) * toPixels);
+          input.PointerMove(glm::vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) *
+                            toPixels);
         }
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         // Touch coordinates are fractions of the window.
-        const glm::vec2 p{event.tfinger.x * static_cast<float>(pixels.x), event.tfinger.y * static_cast<float>(pixels.y)};
+        const glm::vec2 p{event.tfinger.x * static_cast<float>(pixels.x),
+                          event.tfinger.y * static_cast<float>(pixels.y)};
         const int id = static_cast<int>(event.tfinger.fingerId);
         auto it = std::find_if(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
-        const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::BEGAN
-                                 : event.type == SDL_FINGERUP   ? TouchPhase::ENDED
-                                                                : TouchPhase::MOVED;
+        const TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
+                                 : event.type == SDL_FINGERUP ? TouchPhase::ENDED
+                                                              : TouchPhase::MOVED;
         if (it == touches.end()) {
           touches.push_back(Touch{id, p, phase});
           it = touches.end() - 1;
@@ -195,8 +216,8 @@ bool Window::PumpEvents(Input& input) {
     }
   }
   input.SetTouches(std::move(touches));
-  input.SetAxis("Horizontal", (keys_[kRight] ? 1.0f : 0.0f) - (keys_[kLeft] ? 1.0f : 0.0f));
-  input.SetAxis("Vertical", (keys_[kUp] ? 1.0f : 0.0f) - (keys_[kDown] ? 1.0f : 0.0f));
+  input.SetAxis("Horizontal", (_keys[RIGHT] ? 1.0f : 0.0f) - (_keys[LEFT] ? 1.0f : 0.0f));
+  input.SetAxis("Vertical", (_keys[UP] ? 1.0f : 0.0f) - (_keys[DOWN] ? 1.0f : 0.0f));
   return open;
 }
 

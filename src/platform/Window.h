@@ -38,29 +38,29 @@ class Window {
   /// The drawable size in pixels (larger than the logical size on high-DPI screens).
   glm::ivec2 drawableSize() const;
   /// The swap waits for the display (vsync was asked for and the driver took it).
-  bool vsync() const { return vsync_; }
+  bool vsync() const { return _vsync; }
   /// Frames per second of the display the window is on; 60 when the system does not say.
   double refreshRate() const;
   /// A key that saves a screenshot (F12) went down during the last PumpEvents.
-  bool screenshotRequested() const { return screenshotRequested_; }
+  bool screenshotRequested() const { return _screenshotRequested; }
   /// Unfocused, hidden, minimised or in the background, as of the last PumpEvents.
-  bool away() const { return !focused_ || hidden_ || inBackground_; }
+  bool away() const { return !_focused || _hidden || _inBackground; }
   /// On screen, focused or not, as of the last PumpEvents.
-  bool visible() const { return !hidden_ && !inBackground_; }
+  bool visible() const { return !_hidden && !_inBackground; }
   /// Sleeps until an event arrives or `milliseconds` have passed, leaving the event for PumpEvents.
   void WaitForEvents(int milliseconds);
 
  private:
   Window() = default;
 
-  void* window_ = nullptr;   // SDL_Window*
-  void* context_ = nullptr;  // SDL_GLContext
-  bool screenshotRequested_ = false;
-  bool focused_ = true;  // a new window counts as seen until told otherwise
-  bool hidden_ = false;
-  bool inBackground_ = false;
-  bool vsync_ = false;
-  bool keys_[4] = {false, false, false, false};  // left, right, down, up
+  void* _window = nullptr;   // SDL_Window*
+  void* _context = nullptr;  // SDL_GLContext
+  bool _screenshotRequested = false;
+  bool _focused = true;  // a new window counts as seen until told otherwise
+  bool _hidden = false;
+  bool _inBackground = false;
+  bool _vsync = false;
+  bool _keys[4] = {false, false, false, false};  // left, right, down, up
 };
 
 }  // namespace isle

@@ -10,7 +10,7 @@
 namespace isle {
 
 namespace {
-constexpr Color kGold{1.0f, 0.8222373f, 0.2117647f, 1.0f};
+constexpr Color GOLD{1.0f, 0.8222373f, 0.2117647f, 1.0f};
 }
 
 void BaseController::OnStart() {
@@ -28,7 +28,7 @@ void BaseController::SetColor(const Color& value) {
 
 Color BaseController::FlashColorFor(const Color& base) {
   const float grey = 0.299f * base.r + 0.587f * base.g + 0.114f * base.b;
-  if (grey >= 0.9f) return kGold;
+  if (grey >= 0.9f) return GOLD;
   float h = 0.0f, s = 0.0f, v = 0.0f;
   base.ToHsv(h, s, v);
   return Color::FromHsv(h < 0.5f ? h + 0.5f : h - 0.5f, s, v, 1.0f);

@@ -14,8 +14,8 @@ class Material;
 /// over to the next stage (out to the left, in from the right).
 class BaseController : public TimedBehaviour {
  public:
-  Color color = Color::White();        ///< as last set by SetColor; the flash reads it, never changes it
-  std::shared_ptr<Material> material;  ///< of the base's mesh: set by the scene, or its own found at start
+  Color color = Color::White();             ///< as last set by SetColor; the flash reads it, never changes it
+  std::shared_ptr<Material> material;       ///< of the base's mesh: set by the scene, or its own found at start
   AnimationController* animator = nullptr;  ///< the base's own, found at start
 
   /// Stores the colour and shows it at once if the material is known.

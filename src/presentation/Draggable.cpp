@@ -45,7 +45,8 @@ glm::vec3 Draggable::ScreenToWorld(const Camera& camera, glm::vec2 screen, glm::
 bool Draggable::IsUnderPointer(const Camera& camera, glm::vec2 screen, glm::vec2 viewport) {
   const Ray ray = camera.ScreenPointToRay(screen, viewport);
   bool hit = false;
-  Utilities::ForEachActiveMeshPart(sceneObject(), [&](MeshRenderer& mesh) { hit = hit || Hits(ray, mesh.WorldBounds()); });
+  Utilities::ForEachActiveMeshPart(sceneObject(),
+                                   [&](MeshRenderer& mesh) { hit = hit || Hits(ray, mesh.WorldBounds()); });
   return hit;
 }
 

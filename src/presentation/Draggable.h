@@ -13,9 +13,9 @@ class Camera;
 /// dragged); it is kept for scenes that do.
 class Draggable : public Component {
  public:
-  bool draggable = true;       ///< whether the object may be dragged
+  bool draggable = true;  ///< whether the object may be dragged
   bool _dragging = false;
-  glm::vec3 offset{0.0f};      ///< object position minus the grabbed point, taken when the press began
+  glm::vec3 offset{0.0f};  ///< object position minus the grabbed point, taken when the press began
 
   bool dragging() const { return _dragging; }
 

@@ -10,9 +10,9 @@
 namespace isle {
 
 namespace {
-constexpr float kWaterAlpha = 0.71f;
-constexpr float kToxicHue = 113.0f / 360.0f;
-constexpr float kToxicSpecularHue = 221.0f / 360.0f;
+constexpr float WATER_ALPHA = 0.71f;
+constexpr float TOXIC_HUE = 113.0f / 360.0f;
+constexpr float TOXIC_SPECULAR_HUE = 221.0f / 360.0f;
 }  // namespace
 
 void Environment::RememberDay() {
@@ -67,9 +67,9 @@ void Environment::ChangeToRandom(std::int32_t seed, float transitionDuration) {
 
 void Environment::ChangeColorToToxic() {
   RememberDay();
-  SetWaterBaseColor(Color::FromHsv(kToxicHue, 0.8f, 0.6f));
-  SetWaterSpecularColor(Color::FromHsv(kToxicSpecularHue, 0.78f, 0.3f));
-  SetFogColor(Color::FromHsv(kToxicHue, 0.8f, 0.6f));
+  SetWaterBaseColor(Color::FromHsv(TOXIC_HUE, 0.8f, 0.6f));
+  SetWaterSpecularColor(Color::FromHsv(TOXIC_SPECULAR_HUE, 0.78f, 0.3f));
+  SetFogColor(Color::FromHsv(TOXIC_HUE, 0.8f, 0.6f));
   SetEffectEnabled(toxicGasPS, true);
 }
 
@@ -107,7 +107,7 @@ Color Environment::waterBaseColor() const {
 }
 
 void Environment::SetWaterBaseColor(const Color& value) {
-  const Color stored{value.r, value.g, value.b, kWaterAlpha};
+  const Color stored{value.r, value.g, value.b, WATER_ALPHA};
   for (const auto& water : waterRenderers) {
     if (MeshRenderer* mesh = water.Get()) mesh->material->SetColor("_BaseColor", stored);
   }

@@ -63,7 +63,8 @@ SceneObject& BuildLight(Scene& scene, SceneObject& world) {
   return object;
 }
 
-SceneObject& BuildBase(Scene& scene, SceneObject& world, const IslandDef& island, std::vector<Handle<SceneObject>>& upgrades) {
+SceneObject& BuildBase(Scene& scene, SceneObject& world, const IslandDef& island,
+                       std::vector<Handle<SceneObject>>& upgrades) {
   SceneObject& base = scene.CreateObject("Base", &world);
   const auto parts = ObjectFactory::AddParts(scene, base, island.baseParts);
   auto& body = base.AddComponent<RigidBody>();
@@ -166,7 +167,8 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
     body.def.parts = {box};
   }
   built.water = water.handle();
-  SceneObject& rip = BuildVolume(scene, world, "RIP", "RIP", {0.0f, island.waterLevel - 4.0f, 0.0f}, {160.0f, 2.0f, 160.0f});
+  SceneObject& rip =
+      BuildVolume(scene, world, "RIP", "RIP", {0.0f, island.waterLevel - 4.0f, 0.0f}, {160.0f, 2.0f, 160.0f});
   built.lethalVolume = rip.handle();
 
   SceneObject& effects = scene.CreateObject("Effects", &world);
@@ -187,8 +189,8 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& haloAnimator = halo.AddComponent<AnimationController>();
   haloAnimator.AddState("Hidden");
   haloAnimator.AddState("Appear");
-  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(), twinkles = haloTwinkles.handle<ParticleSystem>()](
-                                  const std::string& state, float t) {
+  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(),
+                               twinkles = haloTwinkles.handle<ParticleSystem>()](const std::string& state, float t) {
     if (t != 0.0f) return;
     for (ParticleSystem* effect : {glow.Get(), twinkles.Get()}) {
       if (effect == nullptr) continue;
@@ -231,8 +233,11 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
   SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
   ObjectFactory::AddParts(scene, guideLine,
-                          {PartDef{.name = "Line", .primitive = Primitive::CYLINDER, .size = {0.05f, 1.0f, 0.05f},
-                                   .color = {1.0f, 1.0f, 1.0f, 0.35f}, .collider = false}});
+                          {PartDef{.name = "Line",
+                                   .primitive = Primitive::CYLINDER,
+                                   .size = {0.05f, 1.0f, 0.05f},
+                                   .color = {1.0f, 1.0f, 1.0f, 0.35f},
+                                   .collider = false}});
   Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
     mesh.castShadows = false;
     mesh.receiveShadows = false;

@@ -17,8 +17,8 @@ class SceneObject;
 
 /// Settings of a built scene that differ between the window, headless runs and tests.
 struct GameSceneSettings {
-  bool adsLoad = true;             ///< the local ad provider's loads succeed (false: they fail)
-  float adLoadSeconds = 0.3f;      ///< how long a local ad takes to load
+  bool adsLoad = true;         ///< the local ad provider's loads succeed (false: they fail)
+  float adLoadSeconds = 0.3f;  ///< how long a local ad takes to load
 };
 
 /// The game's scene, built in code the way a scene file would describe it: the services object, the world

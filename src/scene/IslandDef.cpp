@@ -342,8 +342,8 @@ IslandDef Build() {
   // and columns rocked for seconds on it.
   island.baseCollider =
       Part("BaseCollider", Primitive::BOX, {d, 1.4f, d}, {0.0f, island.topHeight - 0.7f, 0.0f}, GRASS);
-  island.water = Part("Water", Primitive::BOX, {160.0f, 0.02f, 160.0f}, {0.0f, island.waterLevel - 0.01f, 0.0f},
-                      WATER, DRAWN_ONLY);
+  island.water = Part("Water", Primitive::BOX, {160.0f, 0.02f, 160.0f}, {0.0f, island.waterLevel - 0.01f, 0.0f}, WATER,
+                      DRAWN_ONLY);
   for (PartDef& part : island.baseParts) part.collider = false;  // the base collides through baseCollider only
   island.decorations = Decorations(island);
   return island;

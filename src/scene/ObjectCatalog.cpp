@@ -484,29 +484,68 @@ std::vector<ObjectDef> Build() {
   std::vector<ObjectDef> defs;
   for (Type type : Constants::AllObjectTypes()) {
     switch (type) {
-      case Type::CAR: defs.push_back(Car("Car", type, CAR_RED, GLASS_DARK)); break;
-      case Type::WOOD: defs.push_back(Wood()); break;
-      case Type::GREEK_ROOF: defs.push_back(GreekRoof()); break;
-      case Type::GREEK_COLUMN: defs.push_back(GreekColumn()); break;
-      case Type::CRATE: defs.push_back(Crate()); break;
-      case Type::BENCH: defs.push_back(Bench()); break;
-      case Type::ROCK: defs.push_back(Rock()); break;
-      case Type::CHESS_PIECE_WHITE: defs.push_back(ChessPiece("ChessPieceWhite", type, CHESS_WHITE)); break;
-      case Type::CHESS_PIECE_BLACK: defs.push_back(ChessPiece("ChessPieceBlack", type, CHESS_BLACK)); break;
-      case Type::BARREL: defs.push_back(Barrel()); break;
-      case Type::STATUE_APHRODITE: defs.push_back(Statue()); break;
-      case Type::ICE_CREAM: defs.push_back(IceCream()); break;
-      case Type::HAMBURGER: defs.push_back(Hamburger()); break;
-      case Type::GIFT: defs.push_back(Gift()); break;
-      case Type::LAMPPOST: defs.push_back(Lamppost()); break;
-      case Type::GREEK_ROOF_SUPPORT: defs.push_back(GreekRoofSupport()); break;
-      case Type::COW: defs.push_back(Cow()); break;
-      case Type::MEDIEVAL_BRIDGE: defs.push_back(MedievalBridge()); break;
-      case Type::CAR_BLACK: defs.push_back(Car("CarBlack", type, CAR_NEAR_BLACK, GLASS_SMOKE)); break;
+      case Type::CAR:
+        defs.push_back(Car("Car", type, CAR_RED, GLASS_DARK));
+        break;
+      case Type::WOOD:
+        defs.push_back(Wood());
+        break;
+      case Type::GREEK_ROOF:
+        defs.push_back(GreekRoof());
+        break;
+      case Type::GREEK_COLUMN:
+        defs.push_back(GreekColumn());
+        break;
+      case Type::CRATE:
+        defs.push_back(Crate());
+        break;
+      case Type::BENCH:
+        defs.push_back(Bench());
+        break;
+      case Type::ROCK:
+        defs.push_back(Rock());
+        break;
+      case Type::CHESS_PIECE_WHITE:
+        defs.push_back(ChessPiece("ChessPieceWhite", type, CHESS_WHITE));
+        break;
+      case Type::CHESS_PIECE_BLACK:
+        defs.push_back(ChessPiece("ChessPieceBlack", type, CHESS_BLACK));
+        break;
+      case Type::BARREL:
+        defs.push_back(Barrel());
+        break;
+      case Type::STATUE_APHRODITE:
+        defs.push_back(Statue());
+        break;
+      case Type::ICE_CREAM:
+        defs.push_back(IceCream());
+        break;
+      case Type::HAMBURGER:
+        defs.push_back(Hamburger());
+        break;
+      case Type::GIFT:
+        defs.push_back(Gift());
+        break;
+      case Type::LAMPPOST:
+        defs.push_back(Lamppost());
+        break;
+      case Type::GREEK_ROOF_SUPPORT:
+        defs.push_back(GreekRoofSupport());
+        break;
+      case Type::COW:
+        defs.push_back(Cow());
+        break;
+      case Type::MEDIEVAL_BRIDGE:
+        defs.push_back(MedievalBridge());
+        break;
+      case Type::CAR_BLACK:
+        defs.push_back(Car("CarBlack", type, CAR_NEAR_BLACK, GLASS_SMOKE));
+        break;
       // The kinds without a template (Constants::HasTemplate).
       case Type::ELEPHANT:
       case Type::SHARK:
-      case Type::MEDIEVAL_ROOFTOP: break;
+      case Type::MEDIEVAL_ROOFTOP:
+        break;
     }
   }
   return defs;

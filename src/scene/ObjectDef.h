@@ -27,13 +27,13 @@ namespace isle {
 /// colliding CAPSULE is at least as tall as it is wide. TORUS and WEDGE have no collider shape: such parts are
 /// drawn only, and colliding parts hidden inside them carry the contact (the slopes of a roof).
 struct PartDef {
-  std::string name;                          ///< unique within its owner; the scene object's name
-  Primitive primitive = Primitive::BOX;      ///< shape before scaling
-  glm::vec3 size{1.0f};                      ///< extent along the part's local x, y, z (scene units)
-  glm::vec3 offset{0.0f};                    ///< centre of the part in the owner's local frame (scene units)
-  glm::vec3 rotationDegrees{0.0f};           ///< Euler angles (degrees), applied about z first, then x, then y
-  Color color = Color::White();              ///< flat main colour of the part's material
-  bool collider = true;                      ///< also a collider part; must be false for TORUS and WEDGE
+  std::string name;                      ///< unique within its owner; the scene object's name
+  Primitive primitive = Primitive::BOX;  ///< shape before scaling
+  glm::vec3 size{1.0f};                  ///< extent along the part's local x, y, z (scene units)
+  glm::vec3 offset{0.0f};                ///< centre of the part in the owner's local frame (scene units)
+  glm::vec3 rotationDegrees{0.0f};       ///< Euler angles (degrees), applied about z first, then x, then y
+  Color color = Color::White();          ///< flat main colour of the part's material
+  bool collider = true;                  ///< also a collider part; must be false for TORUS and WEDGE
 
   /// The part's orientation in its owner's frame, from `rotationDegrees` in the order above.
   glm::quat Rotation() const {
@@ -86,12 +86,12 @@ inline Bounds BoundsOf(const std::vector<PartDef>& parts) {
 struct ObjectDef {
   std::string name;                                           ///< unique; the template's scene object name
   Constants::ObjectType type = Constants::ObjectType::CRATE;  ///< the kind, the template's objectType
-  float mass = 1.0f;                      ///< body mass (kg-like, relative: a crate is 1), before a landing doubles it
-  std::optional<float> friction;          ///< overrides the body's default friction when set (Coulomb coefficient)
-  std::optional<float> restitution;       ///< overrides the body's default bounce when set (0..1)
-  std::vector<PartDef> parts;             ///< body parts, in drawing order
-  std::vector<glm::vec3> trailPoints;     ///< local points where the falling trails start (scene units)
-  float blobShadowSize = 1.0f;            ///< diameter of the projected blob shadow (scene units)
+  float mass = 1.0f;                   ///< body mass (kg-like, relative: a crate is 1), before a landing doubles it
+  std::optional<float> friction;       ///< overrides the body's default friction when set (Coulomb coefficient)
+  std::optional<float> restitution;    ///< overrides the body's default bounce when set (0..1)
+  std::vector<PartDef> parts;          ///< body parts, in drawing order
+  std::vector<glm::vec3> trailPoints;  ///< local points where the falling trails start (scene units)
+  float blobShadowSize = 1.0f;         ///< diameter of the projected blob shadow (scene units)
   /// Gift only: the lid, which the template's "Open" state lifts off the body, so the scene builds these parts
   /// under a child object of their own. They count for the object's size and collide like the body's parts;
   /// the lid only opens on a gift frozen before the camera, so its colliders never have to follow it.
@@ -101,11 +101,11 @@ struct ObjectDef {
 /// An island upgrade: a non-colliding decoration shown once the player has bought it. Its parts stand on the
 /// local plane y = 0, which is placed at `position` on the island and turned by `yawDegrees`.
 struct DecorationDef {
-  std::string name;             ///< unique; the decoration's scene object name
-  std::vector<PartDef> parts;   ///< drawn only (collider false); lowest point at local y = 0 (scene units)
-  glm::vec3 position{0.0f};     ///< island-local point it stands on: on the grass top, or on the water for a boat
-  float yawDegrees = 0.0f;      ///< turn about the island's up axis (degrees; positive turns +x toward -z)
-  bool overWater = false;       ///< reaches past the rim over the water (the dock, the boat)
+  std::string name;            ///< unique; the decoration's scene object name
+  std::vector<PartDef> parts;  ///< drawn only (collider false); lowest point at local y = 0 (scene units)
+  glm::vec3 position{0.0f};    ///< island-local point it stands on: on the grass top, or on the water for a boat
+  float yawDegrees = 0.0f;     ///< turn about the island's up axis (degrees; positive turns +x toward -z)
+  bool overWater = false;      ///< reaches past the rim over the water (the dock, the boat)
 };
 
 }  // namespace isle

@@ -69,8 +69,7 @@ void AnimateLid(SceneObject& lid, const glm::vec3& closedPosition, const std::st
 }
 }  // namespace
 
-std::vector<SceneObject*> ObjectFactory::AddParts(Scene& scene, SceneObject& owner,
-                                                  const std::vector<PartDef>& parts) {
+std::vector<SceneObject*> ObjectFactory::AddParts(Scene& scene, SceneObject& owner, const std::vector<PartDef>& parts) {
   std::vector<SceneObject*> made;
   made.reserve(parts.size());
   for (const PartDef& part : parts) {

@@ -19,12 +19,12 @@ namespace {
 
 // Build settings of the advertising component. The local provider serves every unit; these are the
 // identifiers the game is registered with.
-constexpr const char* kAndroidAppId = "islestack-android-app";
-constexpr const char* kAndroidInterstitial = "islestack-interstitial";
-constexpr const char* kAndroidRewarded = "islestack-rewarded";
-constexpr const char* kTestInterstitial = "test-interstitial";
-constexpr const char* kTestRewarded = "test-rewarded";
-constexpr const char* kTestDevice = "0123456789ABCDEF0123456789ABCDEF";
+constexpr const char* ANDROID_APP_ID = "islestack-android-app";
+constexpr const char* ANDROID_INTERSTITIAL = "islestack-interstitial";
+constexpr const char* ANDROID_REWARDED = "islestack-rewarded";
+constexpr const char* TEST_INTERSTITIAL = "test-interstitial";
+constexpr const char* TEST_REWARDED = "test-rewarded";
+constexpr const char* TEST_DEVICE = "0123456789ABCDEF0123456789ABCDEF";
 
 }  // namespace
 
@@ -49,12 +49,12 @@ SceneObject& ServicesBuilder::Build(Scene& scene, const GameSceneSettings& setti
   services.AddComponent<QualityManager>();
   services.AddComponent<Vibrator>();
   auto& advertising = services.AddComponent<Advertising>();
-  advertising.androidAppId = kAndroidAppId;
-  advertising.androidInterstitial = kAndroidInterstitial;
-  advertising.androidRewarded = kAndroidRewarded;
-  advertising.testInterstitialUnit = kTestInterstitial;
-  advertising.testRewardedUnit = kTestRewarded;
-  advertising.testDeviceId = kTestDevice;
+  advertising.androidAppId = ANDROID_APP_ID;
+  advertising.androidInterstitial = ANDROID_INTERSTITIAL;
+  advertising.androidRewarded = ANDROID_REWARDED;
+  advertising.testInterstitialUnit = TEST_INTERSTITIAL;
+  advertising.testRewardedUnit = TEST_REWARDED;
+  advertising.testDeviceId = TEST_DEVICE;
   services.AddComponent<Business>();
   return services;
 }

@@ -15,8 +15,8 @@
 namespace isle {
 
 namespace {
-constexpr float kShowSeconds = 0.25f;
-constexpr float kHideSeconds = 0.12f;
+constexpr float SHOW_SECONDS = 0.25f;
+constexpr float HIDE_SECONDS = 0.12f;
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -53,7 +53,7 @@ void WidgetClips::PopWithPulse(AnimationController& animator, SceneObject& targe
                                std::vector<std::string> pulse, float pulseScale) {
   std::vector<std::string> present = shown;
   present.insert(present.end(), pulse.begin(), pulse.end());
-  DeclarePresence(animator, target, std::move(present), kShowSeconds);
+  DeclarePresence(animator, target, std::move(present), SHOW_SECONDS);
   Handle<SceneObject> handle = target.handle();
   auto start = std::make_shared<Start>();
   animator.animateState = [handle, shown = std::move(shown), pulse = std::move(pulse), pulseScale, start](
@@ -66,18 +66,17 @@ void WidgetClips::PopWithPulse(AnimationController& animator, SceneObject& targe
       const float beat = std::sin(std::min(t / 0.5f, 1.0f) * 2.0f * std::numbers::pi_v<float>);
       s = 1.0f + (pulseScale - 1.0f) * std::abs(beat);
     } else if (Contains(shown, state)) {
-      const float k = std::min(t / kShowSeconds, 1.0f);
+      const float k = std::min(t / SHOW_SECONDS, 1.0f);
       s = start->value + (1.0f - start->value) * PopCurve(k);
     } else {
-      const float k = std::min(t / kHideSeconds, 1.0f);
+      const float k = std::min(t / HIDE_SECONDS, 1.0f);
       s = start->value * (1.0f - k);
     }
     o->localScale = glm::vec3(s);
   };
 }
 
-void WidgetClips::Fade(AnimationController& animator, Image& image, std::vector<std::string> shown,
-                       float shownAlpha) {
+void WidgetClips::Fade(AnimationController& animator, Image& image, std::vector<std::string> shown, float shownAlpha) {
   Handle<Image> handle = image.handle<Image>();
   auto start = std::make_shared<Start>();
   animator.animateState = [handle, shown = std::move(shown), shownAlpha, start](const std::string& state, float t) {
@@ -85,7 +84,7 @@ void WidgetClips::Fade(AnimationController& animator, Image& image, std::vector<
     if (i == nullptr) return;
     if (t == 0.0f) start->value = i->color.a;
     const bool on = Contains(shown, state);
-    const float k = std::min(t / (on ? kShowSeconds : kHideSeconds), 1.0f);
+    const float k = std::min(t / (on ? SHOW_SECONDS : HIDE_SECONDS), 1.0f);
     i->color.a = start->value + ((on ? shownAlpha : 0.0f) - start->value) * k;
   };
 }
@@ -113,7 +112,7 @@ void WidgetClips::Banner(AnimationController& animator, SceneObject& target, std
     }
     if (t == 0.0f && rt != nullptr) homeY->value = rt->anchoredPosition.y;
     const float k = std::clamp(t / seconds, 0.0f, 1.0f);
-    o->localScale = glm::vec3(PopCurve(std::min(t / kShowSeconds, 1.0f)));
+    o->localScale = glm::vec3(PopCurve(std::min(t / SHOW_SECONDS, 1.0f)));
     if (rt != nullptr) rt->anchoredPosition.y = homeY->value + rise * k;
     // Full for the first two thirds, then fading out.
     const float fade = k < 0.66f ? 1.0f : 1.0f - (k - 0.66f) / 0.34f;

@@ -27,8 +27,8 @@ class WidgetClips {
   /// Fades the image's alpha to `shownAlpha` in `shown` states and to 0 otherwise.
   static void Fade(AnimationController& animator, Image& image, std::vector<std::string> shown, float shownAlpha);
   /// A banner: in `shown` it pops in, holds and fades out over `seconds`, rising by `rise` canvas units.
-  static void Banner(AnimationController& animator, SceneObject& target, std::vector<Label*> labels,
-                     std::string shown, float seconds, float rise);
+  static void Banner(AnimationController& animator, SceneObject& target, std::vector<Label*> labels, std::string shown,
+                     float seconds, float rise);
   /// The area progress bar: "Part<n>" fills segment n, "Part<n>-loop" shows n segments full.
   static void ProgressBar(AnimationController& animator, std::vector<SceneObject*> segmentFills);
 

@@ -6,7 +6,7 @@
 namespace isle {
 
 std::weak_ptr<SystemVibrator> AndroidVibrator::VibratorService;
-std::uint64_t AndroidVibrator::serviceGeneration = 0;
+std::uint64_t AndroidVibrator::_serviceGeneration = 0;
 
 void AndroidVibrator::Vibrate(std::int64_t ms) {
   if (!SetUp()) return;
@@ -16,9 +16,9 @@ void AndroidVibrator::Vibrate(std::int64_t ms) {
 bool AndroidVibrator::SetUp() {
   Device* activity = Device::Current();
   if (activity == nullptr) return false;
-  if (serviceGeneration == activity->generation() && !VibratorService.expired()) return true;
+  if (_serviceGeneration == activity->generation() && !VibratorService.expired()) return true;
   VibratorService = activity->GetSystemService("vibrator");
-  serviceGeneration = activity->generation();
+  _serviceGeneration = activity->generation();
   return !VibratorService.expired();
 }
 

@@ -27,7 +27,7 @@ class AndroidVibrator {
   static bool SetUp();
 
   static std::weak_ptr<SystemVibrator> VibratorService;
-  static std::uint64_t serviceGeneration;  ///< Device::generation() of the device that gave VibratorService
+  static std::uint64_t _serviceGeneration;  ///< Device::generation() of the device that gave VibratorService
 };
 
 }  // namespace isle

@@ -56,8 +56,8 @@ class GameStorage : public TimedBehaviour {
   bool GetBool(const char* key, bool defaultValue) const;
   void SetBool(const char* key, bool value);
 
-  PrefStore* prefs = nullptr;
-  SoundManager* soundManager = nullptr;
+  PrefStore* _prefs = nullptr;
+  SoundManager* _soundManager = nullptr;
 };
 
 }  // namespace isle

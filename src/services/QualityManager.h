@@ -16,9 +16,9 @@ class GameStorage;
 class QualityManager : public TimedBehaviour {
  public:
   GameStorage* gs = nullptr;  ///< on the same object, found at start
-  std::int32_t frames = 0;  ///< frames counted by the measurement
-  bool done = false;  ///< the measurement is finished; set at start
-  float startTime = -1.0f;  ///< real time the measurement began, seconds; negative: not begun
+  std::int32_t frames = 0;    ///< frames counted by the measurement
+  bool done = false;          ///< the measurement is finished; set at start
+  float startTime = -1.0f;    ///< real time the measurement began, seconds; negative: not begun
 
   /// Logs the choice, stores it as `highQuality` and switches the quality level, expensive parts included.
   void SetHighQuality(bool value);

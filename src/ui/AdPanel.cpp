@@ -18,42 +18,42 @@ void AdPanel::OnStart() {
 void AdPanel::OnDestroy() { runtime().Shared<LocalAdProvider>().SetPresenter(nullptr); }
 
 void AdPanel::Present(AdPresentation presentation) {
-  if (current) Close();
-  secondsLeft = static_cast<float>(presentation.countdownSeconds);
-  countdownDone = false;
+  if (_current) Close();
+  _secondsLeft = static_cast<float>(presentation.countdownSeconds);
+  _countdownDone = false;
   if (Label* title = titleText.Get()) {
     title->text = presentation.format == AdFormat::REWARDED ? "Watch to earn your reward" : "Advertisement";
   }
-  current = std::move(presentation);
+  _current = std::move(presentation);
   sceneObject().localScale = glm::vec3(1.0f);
   ShowText();
 }
 
 void AdPanel::OnUpdate() {
-  if (!current || countdownDone) return;
-  secondsLeft -= runtime().clock().unscaledDeltaTime();
-  if (secondsLeft <= 0.0f) {
-    countdownDone = true;
-    if (current->countdownFinished) current->countdownFinished();
+  if (!_current || _countdownDone) return;
+  _secondsLeft -= runtime().clock().unscaledDeltaTime();
+  if (_secondsLeft <= 0.0f) {
+    _countdownDone = true;
+    if (_current->countdownFinished) _current->countdownFinished();
   }
   ShowText();
 }
 
 void AdPanel::ShowText() {
   Label* label = countdownText.Get();
-  if (label == nullptr || !current) return;
-  if (!countdownDone) {
-    label->text = fmt::format("{} in {}", current->format == AdFormat::REWARDED ? "Reward" : "Close",
-                              static_cast<int>(std::ceil(secondsLeft)));
+  if (label == nullptr || !_current) return;
+  if (!_countdownDone) {
+    label->text = fmt::format("{} in {}", _current->format == AdFormat::REWARDED ? "Reward" : "Close",
+                              static_cast<int>(std::ceil(_secondsLeft)));
   } else {
-    label->text = current->format == AdFormat::REWARDED ? "Reward earned" : "";
+    label->text = _current->format == AdFormat::REWARDED ? "Reward earned" : "";
   }
 }
 
 void AdPanel::Close() {
-  if (!current) return;
-  auto closed = std::move(current->closed);
-  current.reset();
+  if (!_current) return;
+  auto closed = std::move(_current->closed);
+  _current.reset();
   sceneObject().localScale = glm::vec3(0.0f);
   if (closed) closed();
 }

@@ -20,8 +20,8 @@ class AdPanel : public Component, public AdPresenter {
   void Present(AdPresentation presentation) override;
   /// The close button.
   void Close();
-  bool showing() const { return current.has_value(); }
-  bool countdownFinished() const { return current.has_value() && countdownDone; }
+  bool showing() const { return _current.has_value(); }
+  bool countdownFinished() const { return _current.has_value() && _countdownDone; }
 
  protected:
   void OnStart() override;
@@ -31,9 +31,9 @@ class AdPanel : public Component, public AdPresenter {
  private:
   void ShowText();
 
-  std::optional<AdPresentation> current;
-  float secondsLeft = 0.0f;
-  bool countdownDone = false;
+  std::optional<AdPresentation> _current;
+  float _secondsLeft = 0.0f;
+  bool _countdownDone = false;
 };
 
 }  // namespace isle

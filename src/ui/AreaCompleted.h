@@ -13,8 +13,8 @@ class AnimationController;
 class AreaCompleted : public TimedBehaviour {
  public:
   // Set in the scene.
-  del onNextArea;   ///< the game flow's next step
-  del onGotoShop;   ///< the game flow's shop
+  del onNextArea;                                      ///< the game flow's next step
+  del onGotoShop;                                      ///< the game flow's shop
   Handle<AnimationController> nextAreaButtonAnimator;  ///< trigger "Show"
   Handle<AnimationController> gotoShopButtonAnimator;  ///< trigger "Show"
 

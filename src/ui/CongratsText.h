@@ -15,9 +15,9 @@ class ParticleSystem;
 /// showing, on the banner and all its shadows, with a particle burst.
 class CongratsText : public TimedBehaviour {
  public:
-  std::vector<Handle<Label>> texts;  ///< every label under the object, found at creation
+  std::vector<Handle<Label>> texts;         ///< every label under the object, found at creation
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; state "Show"
-  Handle<ParticleSystem> ps;  ///< the first particle effect under the object, found at creation
+  Handle<ParticleSystem> ps;                ///< the first particle effect under the object, found at creation
 
   /// Draws a text from the shared generator, writes it in every label, plays the burst and "Show", from
   /// the banner's own place: its rise from the last showing is undone first.

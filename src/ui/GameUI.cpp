@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Saturating.h"
 #include "platform/Runtime.h"
+#include "platform/Saturating.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
@@ -26,9 +26,7 @@
 
 namespace isle {
 
-void GameUI::OnStart() {
-  SetNextButtonVisible(false);
-}
+void GameUI::OnStart() { SetNextButtonVisible(false); }
 
 void GameUI::OnUpdate() {
   if (runtime().input().backPressed()) OnBackKey();
@@ -151,14 +149,14 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
   SceneObject& copy = scene().Instantiate(templateObject, templateObject.position(), templateObject.rotation());
   copy.SetParent(uiParent.Get(), true);
   // The lowest place no live text stands in: a text the height of two lines, plus its random lift.
-  constexpr float kBonusSpacing = 350.0f;
+  constexpr float BONUS_SPACING = 350.0f;
   std::erase_if(_bonusTexts, [](const ShownBonus& b) { return !b.text || b.text->isDestroying(); });
   int slot = 0;
   while (std::any_of(_bonusTexts.begin(), _bonusTexts.end(), [slot](const ShownBonus& b) { return b.slot == slot; })) {
     ++slot;
   }
   _bonusTexts.push_back({copy.handle(), slot});
-  if (auto* bonus = copy.GetComponent<BonusText>()) bonus->stackOffset = kBonusSpacing * static_cast<float>(slot);
+  if (auto* bonus = copy.GetComponent<BonusText>()) bonus->stackOffset = BONUS_SPACING * static_cast<float>(slot);
   Handle<SceneObject> text = copy.handle();
   SetTimeout(
       [text, description, money] {
@@ -222,8 +220,6 @@ void GameUI::SetOverlayVisible(bool value) { overlayAnimator->PlayState(value ? 
 
 void GameUI::SetCoinsVisible(bool value) { coinAnimator->PlayState(value ? "Default" : "Hide"); }
 
-void GameUI::SetAreaCompleteLabelVisible(bool value) {
-  areaCompleteLabelAnimator->PlayState(value ? "Show" : "Hide");
-}
+void GameUI::SetAreaCompleteLabelVisible(bool value) { areaCompleteLabelAnimator->PlayState(value ? "Show" : "Hide"); }
 
 }  // namespace isle

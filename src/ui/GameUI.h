@@ -34,13 +34,13 @@ class GameUI : public TimedBehaviour {
   Handle<LevelProgressController> levelProgress;
   Handle<Label> tutorialText;
   Handle<ButtonController> nextButton;
-  Handle<AnimationController> overlayAnimator;       ///< states "Show", "Hidden"
+  Handle<AnimationController> overlayAnimator;  ///< states "Show", "Hidden"
   Handle<GiftContent> giftContent;
-  Handle<SceneObject> uiParent;                      ///< bonus texts are placed under it
+  Handle<SceneObject> uiParent;  ///< bonus texts are placed under it
   Handle<CongratsText> congratsText;
-  std::vector<Handle<ParticleSystem>> giftOpenPS;    ///< bursts when a gift is opened
-  Handle<AnimationController> resetButtonAnimator;   ///< flag "Show", state "Blink"
-  Handle<SceneObject> backButton;                    ///< shown by scale
+  std::vector<Handle<ParticleSystem>> giftOpenPS;   ///< bursts when a gift is opened
+  Handle<AnimationController> resetButtonAnimator;  ///< flag "Show", state "Blink"
+  Handle<SceneObject> backButton;                   ///< shown by scale
   Handle<GoalBox> goalBox;
   Handle<AnimationController> skipLevelButtonAnimator;  ///< flag "Visible"
   Handle<AnimationController> coinAnimator;             ///< states "Default", "Hide"
@@ -49,11 +49,11 @@ class GameUI : public TimedBehaviour {
   Handle<AnimationController> areaCompleteLabelAnimator;  ///< states "Show", "Hide"
   Handle<RateUsDialog> rateUsDialog;
   Handle<AreaCompleted> areaCompleted;
-  Handle<BonusText> bonusTextTemplate;  ///< copied for every floating bonus text
-  del onBack;                           ///< what the back key does once no dialog or panel is left to close
-  std::function<bool()> isInMenu;       ///< the game flow is at the menu (the shop then closes back to it)
-  std::function<bool()> isAdShowing;    ///< an ad owns the screen; the back key then does nothing
-  Handle<AnimationController> missTextAnimator;       ///< the label of a forgiven miss; state "Show"
+  Handle<BonusText> bonusTextTemplate;           ///< copied for every floating bonus text
+  del onBack;                                    ///< what the back key does once no dialog or panel is left to close
+  std::function<bool()> isInMenu;                ///< the game flow is at the menu (the shop then closes back to it)
+  std::function<bool()> isAdShowing;             ///< an ad owns the screen; the back key then does nothing
+  Handle<AnimationController> missTextAnimator;  ///< the label of a forgiven miss; state "Show"
   Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
 
   // Screen compositions.

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/Saturating.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
+#include "platform/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "services/GameStorage.h"

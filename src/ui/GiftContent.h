@@ -26,13 +26,13 @@ class GiftContent : public TimedBehaviour {
 
   // Set in the scene.
   Handle<AnimationController> multiplyButtonAnimator;  ///< states "Show", "Hide"
-  Handle<Label> text;                ///< the amount
-  Handle<Label> textShadow;          ///< always the same text as `text`
-  Handle<Label> skipAdText;          ///< the collect button's caption
-  Handle<Label> skipAdTextShadow;    ///< always the same text as `skipAdText`
-  del onCollected;                  ///< the game flow's next step, 1.2 s after a collect press
+  Handle<Label> text;                                  ///< the amount
+  Handle<Label> textShadow;                            ///< always the same text as `text`
+  Handle<Label> skipAdText;                            ///< the collect button's caption
+  Handle<Label> skipAdTextShadow;                      ///< always the same text as `skipAdText`
+  del onCollected;                                     ///< the game flow's next step, 1.2 s after a collect press
 
-  std::int32_t amount = 0;  ///< coins that collecting pays; read again at each instalment
+  std::int32_t amount = 0;                  ///< coins that collecting pays; read again at each instalment
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
   Advertising* advertising = nullptr;       ///< found at start through the services object
   SoundManager* soundManager = nullptr;     ///< likewise

@@ -11,9 +11,9 @@ namespace isle {
 /// onToggle; setting it from code only changes the picture.
 class ImageToggle : public Component {
  public:
-  std::string spriteOn;      ///< shown while on
-  std::string spriteOff;     ///< shown while off
-  UiEvent<bool> onToggle;    ///< raised after each press with the new state
+  std::string spriteOn;    ///< shown while on
+  std::string spriteOff;   ///< shown while off
+  UiEvent<bool> onToggle;  ///< raised after each press with the new state
 
   bool isOn() const { return _isOn; }
   /// Shows the matching picture, then stores the value. Does not raise onToggle.

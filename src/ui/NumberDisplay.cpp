@@ -17,9 +17,9 @@ void NumberDisplay::SetValue(std::int32_t newValue) {
 
 void NumberDisplay::SetValueAndAnimate(std::int32_t newValue, float animationDuration) {
   const std::int64_t difference = std::llabs(std::int64_t{value} - std::int64_t{newValue});
-  const float stepSeconds =
-      difference == 0 ? MAX_STEP_SECONDS
-                      : std::min(MAX_STEP_SECONDS, animationDuration / static_cast<float>(difference));
+  const float stepSeconds = difference == 0
+                                ? MAX_STEP_SECONDS
+                                : std::min(MAX_STEP_SECONDS, animationDuration / static_cast<float>(difference));
   CountStep(newValue, stepSeconds);
 }
 

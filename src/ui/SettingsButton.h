@@ -17,10 +17,10 @@ class SettingsButton : public TimedBehaviour {
   Handle<ImageToggle> soundToggle;
   Handle<ImageToggle> vibrationToggle;
   Handle<ImageToggle> hqToggle;
-  bool open = false;                          ///< the panel is folded out
-  AnimationController* animator = nullptr;    ///< own, taken at creation; states "Show", "Default"
-  GameStorage* gs = nullptr;                  ///< on the services object, found at start
-  QualityManager* qualityManager = nullptr;   ///< on the services object, found at start
+  bool open = false;                         ///< the panel is folded out
+  AnimationController* animator = nullptr;   ///< own, taken at creation; states "Show", "Default"
+  GameStorage* gs = nullptr;                 ///< on the services object, found at start
+  QualityManager* qualityManager = nullptr;  ///< on the services object, found at start
 
   /// Folds the panel out or in; the high-quality switch is set from storage at every press.
   void OnClick();

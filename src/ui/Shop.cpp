@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "platform/Saturating.h"
 #include "outside/Business.h"
+#include "platform/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -121,9 +121,9 @@ void Shop::OnBuyColorButtonClicked() {
     gs->SetBaseColor(baseColor);
     gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
   }
-  business->OnBuyShopItem(fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g,
-                                      baseColor.b, baseColor.a),
-                          Constants::CHANGE_COLOR_COST);
+  business->OnBuyShopItem(
+      fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g, baseColor.b, baseColor.a),
+      Constants::CHANGE_COLOR_COST);
   HideColorPicker();
 }
 

@@ -28,12 +28,12 @@ class Shop : public TimedBehaviour {
   static constexpr const char* SOLD_OUT_TEXT = "MAX";
 
   // Set in the scene.
-  Handle<BaseController> baseController;    ///< the base whose colour is previewed and set
-  Handle<Button> buyColorButton;            ///< the picker's buy button; only its interactable state is used
-  del onUpgradeBought;                      ///< shows the bought upgrades on the island
+  Handle<BaseController> baseController;  ///< the base whose colour is previewed and set
+  Handle<Button> buyColorButton;          ///< the picker's buy button; only its interactable state is used
+  del onUpgradeBought;                    ///< shows the bought upgrades on the island
   Handle<ButtonController> upgradeButton;
-  Handle<Label> nUpgradesText;              ///< "Upgrades: owned / on offer"
-  Handle<Label> upgradeCostText;            ///< price of the next upgrade
+  Handle<Label> nUpgradesText;    ///< "Upgrades: owned / on offer"
+  Handle<Label> upgradeCostText;  ///< price of the next upgrade
 
   AnimationController* animator = nullptr;  ///< on the same object, found at creation
   GameStorage* gs = nullptr;                ///< found at start through the services object

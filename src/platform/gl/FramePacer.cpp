@@ -17,41 +17,41 @@ constexpr GLuint64 FENCE_TIMEOUT_NS = 1'000'000'000;
 }  // namespace
 
 FramePacer::FramePacer(double rate, bool vsync)
-    : rate_(rate > 1.0 ? rate : 60.0),
-      vsync_(vsync),
-      period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_))),
-      due_(Clock::now()),
-      measureStart_(Clock::now()) {}
+    : _rate(rate > 1.0 ? rate : 60.0),
+      _vsync(vsync),
+      _period(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _rate))),
+      _due(Clock::now()),
+      _measureStart(Clock::now()) {}
 
 FramePacer::~FramePacer() {
-  if (fence_ != nullptr) glDeleteSync(static_cast<GLsync>(fence_));
+  if (_fence != nullptr) glDeleteSync(static_cast<GLsync>(_fence));
 }
 
 void FramePacer::FramePresented() {
   // This frame in the queue, the one before it finished: never more than one frame ahead of the GPU.
   GLsync current = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  if (fence_ != nullptr) {
-    glClientWaitSync(static_cast<GLsync>(fence_), GL_SYNC_FLUSH_COMMANDS_BIT, FENCE_TIMEOUT_NS);
-    glDeleteSync(static_cast<GLsync>(fence_));
+  if (_fence != nullptr) {
+    glClientWaitSync(static_cast<GLsync>(_fence), GL_SYNC_FLUSH_COMMANDS_BIT, FENCE_TIMEOUT_NS);
+    glDeleteSync(static_cast<GLsync>(_fence));
   }
-  fence_ = current;
+  _fence = current;
   glFlush();
 
   const Clock::time_point now = Clock::now();
-  if (vsync_ && ++measuredFrames_ == UNPACED_FRAMES) {
-    const auto average = (now - measureStart_) / UNPACED_FRAMES;
-    if (average < std::chrono::duration_cast<Clock::duration>(period_ * UNPACED_SHARE)) {
-      vsync_ = false;
-      due_ = now;
+  if (_vsync && ++_measuredFrames == UNPACED_FRAMES) {
+    const auto average = (now - _measureStart) / UNPACED_FRAMES;
+    if (average < std::chrono::duration_cast<Clock::duration>(_period * UNPACED_SHARE)) {
+      _vsync = false;
+      _due = now;
     }
-    measuredFrames_ = 0;
-    measureStart_ = now;
+    _measuredFrames = 0;
+    _measureStart = now;
   }
-  if (!vsync_) {
+  if (!_vsync) {
     // Frames are due on a steady beat; one that ran late moves the beat rather than rushing the next ones.
-    due_ += period_;
-    if (due_ < now - period_) due_ = now;
-    if (due_ > now) std::this_thread::sleep_until(due_);
+    _due += _period;
+    if (_due < now - _period) _due = now;
+    if (_due > now) std::this_thread::sleep_until(_due);
   }
 }
 

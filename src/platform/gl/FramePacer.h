@@ -31,17 +31,17 @@ class FramePacer {
   void FramePresented();
 
   /// Whether the loop is held to the rate by sleeping (no vsync, or vsync that does not pace).
-  bool capping() const { return !vsync_; }
-  double rate() const { return rate_; }
+  bool capping() const { return !_vsync; }
+  double rate() const { return _rate; }
 
  private:
-  double rate_;
-  bool vsync_;
-  Clock::duration period_;
-  Clock::time_point due_;           ///< when the next frame may start, while capping
-  Clock::time_point measureStart_;  ///< while trusting vsync: the start of the frames being averaged
-  int measuredFrames_ = 0;
-  void* fence_ = nullptr;        ///< GLsync of the frame before
+  double _rate;
+  bool _vsync;
+  Clock::duration _period;
+  Clock::time_point _due;           ///< when the next frame may start, while capping
+  Clock::time_point _measureStart;  ///< while trusting vsync: the start of the frames being averaged
+  int _measuredFrames = 0;
+  void* _fence = nullptr;  ///< GLsync of the frame before
 };
 
 }  // namespace isle

@@ -11,7 +11,7 @@ std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string&
     error = std::string("SDL video: ") + SDL_GetError();
     return nullptr;
   }
-  context->ownsVideo_ = true;
+  context->_ownsVideo = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -33,14 +33,14 @@ std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string&
     error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
   }
-  context->window_ = window;
+  context->_window = window;
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (gl == nullptr) {
     error = std::string("GL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
-  context->context_ = gl;
-  context->size_ = size;
+  context->_context = gl;
+  context->_size = size;
   if (SDL_GL_MakeCurrent(window, gl) != 0) {
     error = std::string("GL make current: ") + SDL_GetError();
     return nullptr;
@@ -55,18 +55,18 @@ std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string&
 }
 
 GlContext::~GlContext() {
-  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (_context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+  if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void GlContext::MakeCurrent() {
-  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(_window), static_cast<SDL_GLContext>(_context));
 }
 
 void GlContext::Finish() { glFinish(); }
 
-void GlContext::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void GlContext::Present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(_window)); }
 
 std::string GlContext::Describe() const {
   const auto text = [](GLenum name) {

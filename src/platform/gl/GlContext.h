@@ -28,15 +28,15 @@ class GlContext {
   void Present();
   /// "GL <version> / <renderer>", for logs and reports.
   std::string Describe() const;
-  glm::ivec2 size() const { return size_; }
+  glm::ivec2 size() const { return _size; }
 
  private:
   GlContext() = default;
 
-  void* window_ = nullptr;   ///< SDL_Window
-  void* context_ = nullptr;  ///< SDL_GLContext
-  glm::ivec2 size_{0};
-  bool ownsVideo_ = false;  ///< this context initialised SDL's video subsystem and shuts it down again
+  void* _window = nullptr;   ///< SDL_Window
+  void* _context = nullptr;  ///< SDL_GLContext
+  glm::ivec2 _size{0};
+  bool _ownsVideo = false;  ///< this context initialised SDL's video subsystem and shuts it down again
 };
 
 }  // namespace isle

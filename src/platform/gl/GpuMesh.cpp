@@ -11,38 +11,38 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 }  // namespace
 
 GpuMesh::GpuMesh(const MeshData& data)
-    : indexCount_(static_cast<int>(data.indices.size())), vertexCount_(static_cast<int>(data.vertices.size())) {
-  glGenVertexArrays(1, &vertexArray_);
-  glGenBuffers(1, &vertexBuffer_);
-  glGenBuffers(1, &indexBuffer_);
-  glBindVertexArray(vertexArray_);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    : _indexCount(static_cast<int>(data.indices.size())), _vertexCount(static_cast<int>(data.vertices.size())) {
+  glGenVertexArrays(1, &_vertexArray);
+  glGenBuffers(1, &_vertexBuffer);
+  glGenBuffers(1, &_indexBuffer);
+  glBindVertexArray(_vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                data.vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
-  constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  constexpr auto STRIDE = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(BASE_LOCATION);
-  glVertexAttribPointer(BASE_LOCATION, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, base)));
+  glVertexAttribPointer(BASE_LOCATION, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(MeshVertex, base)));
   glEnableVertexAttribArray(ROUND_LOCATION);
-  glVertexAttribPointer(ROUND_LOCATION, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, round)));
+  glVertexAttribPointer(ROUND_LOCATION, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(MeshVertex, round)));
   glEnableVertexAttribArray(NORMAL_LOCATION);
-  glVertexAttribPointer(NORMAL_LOCATION, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(NORMAL_LOCATION, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(MeshVertex, normal)));
   glBindVertexArray(0);
 }
 
 GpuMesh::~GpuMesh() {
-  glDeleteVertexArrays(1, &vertexArray_);
-  glDeleteBuffers(1, &vertexBuffer_);
-  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteVertexArrays(1, &_vertexArray);
+  glDeleteBuffers(1, &_vertexBuffer);
+  glDeleteBuffers(1, &_indexBuffer);
 }
 
-void GpuMesh::Bind() const { glBindVertexArray(vertexArray_); }
+void GpuMesh::Bind() const { glBindVertexArray(_vertexArray); }
 
 void GpuMesh::DrawInstanced(int instances) const {
-  if (instances <= 0 || indexCount_ == 0) return;
-  glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, instances);
+  if (instances <= 0 || _indexCount == 0) return;
+  glDrawElementsInstanced(GL_TRIANGLES, _indexCount, GL_UNSIGNED_INT, nullptr, instances);
 }
 
 }  // namespace isle

@@ -39,15 +39,15 @@ class GpuMesh {
   void Bind() const;
   /// Draws `instances` copies of the bound mesh.
   void DrawInstanced(int instances) const;
-  int indexCount() const { return indexCount_; }
-  int vertexCount() const { return vertexCount_; }
+  int indexCount() const { return _indexCount; }
+  int vertexCount() const { return _vertexCount; }
 
  private:
-  unsigned int vertexArray_ = 0;
-  unsigned int vertexBuffer_ = 0;
-  unsigned int indexBuffer_ = 0;
-  int indexCount_ = 0;
-  int vertexCount_ = 0;
+  unsigned int _vertexArray = 0;
+  unsigned int _vertexBuffer = 0;
+  unsigned int _indexBuffer = 0;
+  int _indexCount = 0;
+  int _vertexCount = 0;
 };
 
 }  // namespace isle

@@ -10,76 +10,75 @@ namespace isle {
 
 MsaaLayer::~MsaaLayer() {
   Destroy();
-  glDeleteVertexArrays(1, &emptyVertexArray_);
+  glDeleteVertexArrays(1, &_emptyVertexArray);
 }
 
 void MsaaLayer::Destroy() {
-  glDeleteFramebuffers(1, &multisampled_);
-  glDeleteRenderbuffers(1, &color_);
-  glDeleteRenderbuffers(1, &depth_);
-  glDeleteFramebuffers(1, &resolved_);
-  glDeleteTextures(1, &texture_);
-  glDeleteTextures(1, &depthTexture_);
-  multisampled_ = color_ = depth_ = resolved_ = texture_ = depthTexture_ = 0;
-  size_ = glm::ivec2(0);
-  samples_ = 0;
+  glDeleteFramebuffers(1, &_multisampled);
+  glDeleteRenderbuffers(1, &_color);
+  glDeleteRenderbuffers(1, &_depth);
+  glDeleteFramebuffers(1, &_resolved);
+  glDeleteTextures(1, &_texture);
+  glDeleteTextures(1, &_depthTexture);
+  _multisampled = _color = _depth = _resolved = _texture = _depthTexture = 0;
+  _size = glm::ivec2(0);
+  _samples = 0;
 }
 
 bool MsaaLayer::Ensure(glm::ivec2 size, int samples, std::string& error) {
-  if (!composite_) {
-    if (compositeFailed_) return false;
+  if (!_composite) {
+    if (_compositeFailed) return false;
     // Built on first use: a quality level without multisampling never pays for it.
-    composite_ = Shader::FromFiles("composite", "composite.vert.glsl", "composite.frag.glsl", "", error);
-    compositeFailed_ = !composite_;
-    if (!composite_) return false;
-    glGenVertexArrays(1, &emptyVertexArray_);
+    _composite = Shader::FromFiles("composite", "composite.vert.glsl", "composite.frag.glsl", "", error);
+    _compositeFailed = !_composite;
+    if (!_composite) return false;
+    glGenVertexArrays(1, &_emptyVertexArray);
   }
-  if (size == size_ && samples == samples_ && multisampled_ != 0) return true;
+  if (size == _size && samples == _samples && _multisampled != 0) return true;
   Destroy();
-  glGenRenderbuffers(1, &color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, color_);
+  glGenRenderbuffers(1, &_color);
+  glBindRenderbuffer(GL_RENDERBUFFER, _color);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-  glGenRenderbuffers(1, &depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glGenRenderbuffers(1, &_depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, _depth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glGenFramebuffers(1, &multisampled_);
-  glBindFramebuffer(GL_FRAMEBUFFER, multisampled_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  glGenFramebuffers(1, &_multisampled);
+  glBindFramebuffer(GL_FRAMEBUFFER, _multisampled);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  glGenTextures(1, &_texture);
+  glBindTexture(GL_TEXTURE_2D, _texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   // The same format as the multisampled depth, so that the resolve may copy it.
-  glGenTextures(1, &depthTexture_);
-  glBindTexture(GL_TEXTURE_2D, depthTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
+  glGenTextures(1, &_depthTexture);
+  glBindTexture(GL_TEXTURE_2D, _depthTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glGenFramebuffers(1, &resolved_);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolved_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture_, 0);
+  glGenFramebuffers(1, &_resolved);
+  glBindFramebuffer(GL_FRAMEBUFFER, _resolved);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _depthTexture, 0);
   complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
     Destroy();
     return false;
   }
-  size_ = size;
-  samples_ = samples;
+  _size = size;
+  _samples = samples;
   return true;
 }
 
 void MsaaLayer::Begin(glm::ivec2 from, glm::ivec2 to) {
-  from_ = from;
-  to_ = to;
-  glBindFramebuffer(GL_FRAMEBUFFER, multisampled_);
+  _from = from;
+  _to = to;
+  glBindFramebuffer(GL_FRAMEBUFFER, _multisampled);
   glEnable(GL_SCISSOR_TEST);
   glScissor(from.x, from.y, to.x - from.x, to.y - from.y);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -87,48 +86,46 @@ void MsaaLayer::Begin(glm::ivec2 from, glm::ivec2 to) {
 }
 
 void MsaaLayer::Composite(bool withDepth) {
-  Shader* shader = composite_.get();
+  Shader* shader = _composite.get();
   bool depthByShader = false;
-  if (withDepth && directDepth_) {
+  if (withDepth && _directDepth) {
     // The parts' depth straight into the window's: where the layer holds nothing it writes the far plane
     // over the water, which nothing drawn after the layer can lie behind.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampled);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y, GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(_from.x, _from.y, _to.x, _to.y, _from.x, _from.y, _to.x, _to.y, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     // A window whose depth format differs from the layer's refuses it: then the composite writes the depth.
-    directDepth_ = glGetError() == GL_NO_ERROR;
+    _directDepth = glGetError() == GL_NO_ERROR;
   }
-  if (withDepth && !directDepth_) {
+  if (withDepth && !_directDepth) {
     std::string error;
-    if (!compositeWithDepth_) {
-      compositeWithDepth_ =
-          Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl", "#define LAYER_DEPTH\n",
-                            error);
+    if (!_compositeWithDepth) {
+      _compositeWithDepth = Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl",
+                                              "#define LAYER_DEPTH\n", error);
     }
     // Without it the effects are drawn over the parts; everything else stays right.
-    if (compositeWithDepth_) shader = compositeWithDepth_.get();
-    depthByShader = compositeWithDepth_ != nullptr;
+    if (_compositeWithDepth) shader = _compositeWithDepth.get();
+    depthByShader = _compositeWithDepth != nullptr;
   }
   withDepth = depthByShader;
   glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
-  glBlitFramebuffer(from_.x, from_.y, to_.x, to_.y, from_.x, from_.y, to_.x, to_.y,
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _multisampled);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolved);
+  glBlitFramebuffer(_from.x, _from.y, _to.x, _to.y, _from.x, _from.y, _to.x, _to.y,
                     GL_COLOR_BUFFER_BIT | (withDepth ? GL_DEPTH_BUFFER_BIT : 0u), GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glEnable(GL_SCISSOR_TEST);
   shader->Use();
   shader->Set("uLayer", 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindTexture(GL_TEXTURE_2D, _texture);
   if (withDepth) {
     shader->Set("uLayerDepth", 2);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, depthTexture_);
+    glBindTexture(GL_TEXTURE_2D, _depthTexture);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
@@ -140,7 +137,7 @@ void MsaaLayer::Composite(bool withDepth) {
   glEnable(GL_BLEND);
   // The layer is premultiplied; the window's alpha stays opaque, so what is read back is what is seen.
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glBindVertexArray(emptyVertexArray_);
+  glBindVertexArray(_emptyVertexArray);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_SCISSOR_TEST);

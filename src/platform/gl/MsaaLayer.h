@@ -36,21 +36,21 @@ class MsaaLayer {
  private:
   void Destroy();
 
-  unsigned int multisampled_ = 0;  ///< framebuffer
-  unsigned int color_ = 0;         ///< renderbuffers
-  unsigned int depth_ = 0;
-  unsigned int resolved_ = 0;      ///< framebuffer of `texture_`
-  unsigned int texture_ = 0;
-  unsigned int depthTexture_ = 0;
-  unsigned int emptyVertexArray_ = 0;
-  std::unique_ptr<Shader> composite_;
-  std::unique_ptr<Shader> compositeWithDepth_;  ///< for a window that takes no depth blit from the layer
-  bool compositeFailed_ = false;  ///< tried once; the parts are then drawn straight into the window
-  bool directDepth_ = true;       ///< the window takes the layer's depth by a blit
-  glm::ivec2 size_{0};
-  int samples_ = 0;
-  glm::ivec2 from_{0};
-  glm::ivec2 to_{0};
+  unsigned int _multisampled = 0;  ///< framebuffer
+  unsigned int _color = 0;         ///< renderbuffers
+  unsigned int _depth = 0;
+  unsigned int _resolved = 0;  ///< framebuffer of `texture_`
+  unsigned int _texture = 0;
+  unsigned int _depthTexture = 0;
+  unsigned int _emptyVertexArray = 0;
+  std::unique_ptr<Shader> _composite;
+  std::unique_ptr<Shader> _compositeWithDepth;  ///< for a window that takes no depth blit from the layer
+  bool _compositeFailed = false;                ///< tried once; the parts are then drawn straight into the window
+  bool _directDepth = true;                     ///< the window takes the layer's depth by a blit
+  glm::ivec2 _size{0};
+  int _samples = 0;
+  glm::ivec2 _from{0};
+  glm::ivec2 _to{0};
 };
 
 }  // namespace isle

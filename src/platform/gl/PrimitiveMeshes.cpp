@@ -48,8 +48,8 @@ class Builder {
     glm::vec3 normal;  ///< the smooth surface normal here, also the reference for "outward"
   };
 
-  void Triangle(const Corner& a, const Corner& b, const Corner& c) { faces_.push_back({{a, b, c, c}, 3}); }
-  void Quad(const Corner& a, const Corner& b, const Corner& c, const Corner& d) { faces_.push_back({{a, b, c, d}, 4}); }
+  void Triangle(const Corner& a, const Corner& b, const Corner& c) { _faces.push_back({{a, b, c, c}, 3}); }
+  void Quad(const Corner& a, const Corner& b, const Corner& c, const Corner& d) { _faces.push_back({{a, b, c, d}, 4}); }
 
   /// Normals blended from the smooth ones toward their face's own by `faceting`; a quad has one face normal
   /// (from its diagonals), so its two triangles share their corners. Faces with no area are dropped.
@@ -65,7 +65,7 @@ class Builder {
       if (isNew) mesh.vertices.push_back({corner.base, corner.round, n});
       return at->second;
     };
-    for (const Face& f : faces_) {
+    for (const Face& f : _faces) {
       std::array<glm::vec3, 4> p;
       for (std::size_t i = 0; i < 4; ++i) p[i] = f.corners[i].base + f.corners[i].round * k;
       glm::vec3 face = f.count == 4 ? glm::cross(p[2] - p[0], p[3] - p[1]) : glm::cross(p[1] - p[0], p[2] - p[0]);
@@ -95,7 +95,7 @@ class Builder {
     std::array<Corner, 4> corners;
     std::size_t count;
   };
-  std::vector<Face> faces_;
+  std::vector<Face> _faces;
 };
 
 glm::vec3 Around(float angle) { return {std::cos(angle), 0.0f, std::sin(angle)}; }

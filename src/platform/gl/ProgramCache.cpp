@@ -41,33 +41,34 @@ std::string GlString(GLenum name) {
 
 }  // namespace
 
-ProgramCache::ProgramCache(std::filesystem::path directory, Log& log) : directory_(std::move(directory)), log_(log) {
+ProgramCache::ProgramCache(std::filesystem::path directory, Log& log) : _directory(std::move(directory)), _log(log) {
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-  const bool hasCall = epoxy_is_desktop_gl() ? (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
-                                             : epoxy_gl_version() >= 30;
-  enabled_ = hasCall && formats > 0;
-  driver_ = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION) + "\n";
+  const bool hasCall = epoxy_is_desktop_gl()
+                           ? (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+                           : epoxy_gl_version() >= 30;
+  _enabled = hasCall && formats > 0;
+  _driver = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION) + "\n";
 }
 
 std::uint64_t ProgramCache::Key(std::string_view vertexSource, std::string_view fragmentSource) const {
   // The stages' lengths go in too, so that no two different pairs join into the same text.
   const std::string lengths = std::to_string(vertexSource.size()) + ":" + std::to_string(fragmentSource.size());
-  return Fnv1a(fragmentSource, Fnv1a(vertexSource, Fnv1a(lengths, Fnv1a(driver_))));
+  return Fnv1a(fragmentSource, Fnv1a(vertexSource, Fnv1a(lengths, Fnv1a(_driver))));
 }
 
 std::filesystem::path ProgramCache::FileOf(std::uint64_t key) const {
-  return directory_ / fmt::format("{:016x}.bin", key);
+  return _directory / fmt::format("{:016x}.bin", key);
 }
 
 bool ProgramCache::Load(std::uint64_t key, unsigned int program) {
-  if (!enabled_) return false;
+  if (!_enabled) return false;
   const std::filesystem::path file = FileOf(key);
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;  // not kept yet: the usual case on a first start
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto reject = [&](const std::string& reason) {
-    log_.Write(fmt::format("Shader cache: {} {}; building the program from its source", file.string(), reason));
+    _log.Write(fmt::format("Shader cache: {} {}; building the program from its source", file.string(), reason));
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     return false;
@@ -92,7 +93,7 @@ bool ProgramCache::Load(std::uint64_t key, unsigned int program) {
 }
 
 void ProgramCache::Store(std::uint64_t key, unsigned int program) {
-  if (!enabled_) return;
+  if (!_enabled) return;
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
   if (length <= 0) return;
@@ -105,7 +106,7 @@ void ProgramCache::Store(std::uint64_t key, unsigned int program) {
   const Header header{key, Fnv1a(std::string_view(binary.data(), binary.size())), format,
                       static_cast<std::uint32_t>(binary.size())};
   std::error_code error;
-  std::filesystem::create_directories(directory_, error);
+  std::filesystem::create_directories(_directory, error);
   const std::filesystem::path file = FileOf(key);
   // Written aside and renamed over, so that a start never reads half a file.
   const std::filesystem::path partial = file.string() + ".partial";
@@ -115,8 +116,8 @@ void ProgramCache::Store(std::uint64_t key, unsigned int program) {
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
     out.write(binary.data(), static_cast<std::streamsize>(binary.size()));
     if (!out) {
-      log_.Write(fmt::format("Shader cache: cannot write {}; the program is built from source next time",
-                             partial.string()));
+      _log.Write(
+          fmt::format("Shader cache: cannot write {}; the program is built from source next time", partial.string()));
       std::filesystem::remove(partial, error);
       return;
     }

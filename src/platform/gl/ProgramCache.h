@@ -34,14 +34,14 @@ class ProgramCache {
   /// GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE) before linking it.
   void Store(std::uint64_t key, unsigned int program);
 
-  bool enabled() const { return enabled_; }
+  bool enabled() const { return _enabled; }
   std::filesystem::path FileOf(std::uint64_t key) const;
 
  private:
-  std::filesystem::path directory_;
-  Log& log_;
-  std::string driver_;
-  bool enabled_ = false;
+  std::filesystem::path _directory;
+  Log& _log;
+  std::string _driver;
+  bool _enabled = false;
 };
 
 }  // namespace isle

@@ -115,7 +115,7 @@ struct SceneRenderer::Impl {
   std::unique_ptr<Shader> shadowShader;
   std::unique_ptr<Shader> skyShader;
   std::unique_ptr<Shader> particleShader;
-  std::string error;  ///< the first shader that failed to build while drawing
+  std::string error;                                ///< the first shader that failed to build while drawing
   std::set<const std::unique_ptr<Shader>*> failed;  ///< the slots whose shader did not build
 
   std::vector<std::unique_ptr<GpuMesh>> meshes;  // by batch
@@ -191,17 +191,17 @@ struct SceneRenderer::Impl {
   /// Points the bound vertex array's instance attributes at `offset` in the instance buffer.
   void PointInstances(std::size_t offset) const {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
+    constexpr auto STRIDE = static_cast<GLsizei>(sizeof(Instance));
     for (GLuint i = 0; i < 4; ++i) {
-      glVertexAttribPointer(MODEL_LOCATION + i, 4, GL_FLOAT, GL_FALSE, stride,
+      glVertexAttribPointer(MODEL_LOCATION + i, 4, GL_FLOAT, GL_FALSE, STRIDE,
                             Offset(offset + offsetof(Instance, model) + i * sizeof(glm::vec4)));
     }
     for (GLuint i = 0; i < 3; ++i) {
-      glVertexAttribPointer(NORMAL_LOCATION + i, 3, GL_FLOAT, GL_FALSE, stride,
+      glVertexAttribPointer(NORMAL_LOCATION + i, 3, GL_FLOAT, GL_FALSE, STRIDE,
                             Offset(offset + offsetof(Instance, normal) + i * sizeof(glm::vec3)));
     }
-    glVertexAttribPointer(COLOR_LOCATION, 4, GL_FLOAT, GL_FALSE, stride, Offset(offset + offsetof(Instance, color)));
-    glVertexAttribPointer(PARAMS_LOCATION, 4, GL_FLOAT, GL_FALSE, stride, Offset(offset + offsetof(Instance, params)));
+    glVertexAttribPointer(COLOR_LOCATION, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(offset + offsetof(Instance, color)));
+    glVertexAttribPointer(PARAMS_LOCATION, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(offset + offsetof(Instance, params)));
   }
 
   const GpuMesh& HighDetail(Primitive primitive) const { return *meshes[static_cast<std::size_t>(primitive) * 2]; }
@@ -444,8 +444,8 @@ struct SceneRenderer::Impl {
                         .viewProj = frame.viewProj,
                         .cameraPos = frame.cameraPos,
                         .viewport = glm::vec2(viewport),
-                        .pixelsPerUnitAtOne = static_cast<float>(viewport.y) * 0.5f /
-                                              std::tan(glm::radians(camera.verticalFov) * 0.5f),
+                        .pixelsPerUnitAtOne =
+                            static_cast<float>(viewport.y) * 0.5f / std::tan(glm::radians(camera.verticalFov) * 0.5f),
                         .shadowArea = settings.shadowArea});
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;
@@ -472,8 +472,8 @@ struct SceneRenderer::Impl {
       shadowMap.Invalidate();
     }
     stats.shadowMap = frame.shadowMapOn;
-    stats.blobShadows = frame.shadowMapOn ? std::min(static_cast<int>(queue.blobs.size()), 1)
-                                          : static_cast<int>(queue.blobs.size());
+    stats.blobShadows =
+        frame.shadowMapOn ? std::min(static_cast<int>(queue.blobs.size()), 1) : static_cast<int>(queue.blobs.size());
 
     const Color tint = settings.skyMaterial ? settings.skyMaterial->GetColor("_TintColor", settings.skyMaterial->color)
                                             : settings.fogColor;
@@ -563,13 +563,13 @@ struct SceneRenderer::Impl {
 
 // ---------------------------------------------------------------------------------------------------------
 
-SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::SceneRenderer() : _impl(std::make_unique<Impl>()) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
-  Impl& impl = *renderer->impl_;
+  Impl& impl = *renderer->_impl;
   glGenBuffers(1, &impl.instanceBuffer);
   const auto enableInstances = [&impl](const GpuMesh& mesh) {
     mesh.Bind();
@@ -593,13 +593,13 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
   glGenBuffers(1, &impl.effectBuffer);
   glBindVertexArray(impl.effectVertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, impl.effectBuffer);
-  constexpr auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
+  constexpr auto STRIDE = static_cast<GLsizei>(sizeof(EffectVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(EffectVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(EffectVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(EffectVertex, corner)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(EffectVertex, corner)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(EffectVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, STRIDE, Offset(offsetof(EffectVertex, color)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -617,11 +617,11 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
 }
 
 void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
-  impl_->Render(scene, camera, viewportPixels);
+  _impl->Render(scene, camera, viewportPixels);
 }
 
-const SceneRenderer::FrameStats& SceneRenderer::lastFrame() const { return impl_->stats; }
+const SceneRenderer::FrameStats& SceneRenderer::lastFrame() const { return _impl->stats; }
 
-const std::string& SceneRenderer::error() const { return impl_->error; }
+const std::string& SceneRenderer::error() const { return _impl->error; }
 
 }  // namespace isle

@@ -66,7 +66,7 @@ class SceneRenderer {
  private:
   struct Impl;
   SceneRenderer();
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace isle

@@ -81,8 +81,8 @@ std::string Shader::Expand(std::string_view file, const Files& files, std::strin
 }
 
 std::unique_ptr<Shader> Shader::FromFiles(std::string_view name, std::string_view vertexFile,
-                                          std::string_view fragmentFile, std::string_view defines,
-                                          std::string& error, const Files& files) {
+                                          std::string_view fragmentFile, std::string_view defines, std::string& error,
+                                          const Files& files) {
   const std::string vertex = Expand(vertexFile, files, error);
   if (vertex.empty()) return nullptr;
   const std::string fragment = Expand(fragmentFile, files, error);
@@ -102,13 +102,13 @@ std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view v
   const std::string vertexText = VersionHeader() + std::string(vertexSource);
   const std::string fragmentText = VersionHeader() + std::string(fragmentSource);
   std::unique_ptr<Shader> shader(new Shader());
-  shader->name_ = std::string(name);
+  shader->_name = std::string(name);
   const bool cached = cache != nullptr && cache->enabled();
   const std::uint64_t key = cached ? cache->Key(vertexText, fragmentText) : 0;
   if (cached) {
     const GLuint program = glCreateProgram();
     if (cache->Load(key, program)) {
-      shader->program_ = program;
+      shader->_program = program;
       return shader;
     }
     glDeleteProgram(program);
@@ -142,21 +142,21 @@ std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view v
     return nullptr;
   }
   if (cached) cache->Store(key, program);
-  shader->program_ = program;
+  shader->_program = program;
   return shader;
 }
 
 Shader::~Shader() {
-  if (program_ != 0) glDeleteProgram(program_);
+  if (_program != 0) glDeleteProgram(_program);
 }
 
-void Shader::Use() const { glUseProgram(program_); }
+void Shader::Use() const { glUseProgram(_program); }
 
 int Shader::Uniform(std::string_view uniformName) {
-  if (const auto found = locations_.find(uniformName); found != locations_.end()) return found->second;
+  if (const auto found = _locations.find(uniformName); found != _locations.end()) return found->second;
   const std::string key(uniformName);
-  const GLint location = glGetUniformLocation(program_, key.c_str());
-  locations_.emplace(key, location);
+  const GLint location = glGetUniformLocation(_program, key.c_str());
+  _locations.emplace(key, location);
   return location;
 }
 

@@ -39,8 +39,8 @@ class Shader {
   /// every `#include "name"` line replaced by that file (each file at most once per stage). nullptr on
   /// failure, with `error` naming the shader, the stage and the GL info log, or the file not found.
   static std::unique_ptr<Shader> FromFiles(std::string_view name, std::string_view vertexFile,
-                                           std::string_view fragmentFile, std::string_view defines,
-                                           std::string& error, const Files& files = PlatformShaderFile);
+                                           std::string_view fragmentFile, std::string_view defines, std::string& error,
+                                           const Files& files = PlatformShaderFile);
   /// A stage's text from a file as FromFiles puts it together, without the version header; empty with the
   /// reason in `error` when a file is missing.
   static std::string Expand(std::string_view file, const Files& files, std::string& error);
@@ -66,8 +66,8 @@ class Shader {
   /// A uniform array of vec4 from its first element.
   void SetArray(std::string_view uniformName, const glm::vec4* values, int count);
 
-  unsigned int program() const { return program_; }
-  const std::string& name() const { return name_; }
+  unsigned int program() const { return _program; }
+  const std::string& name() const { return _name; }
 
  private:
   Shader() = default;
@@ -77,9 +77,9 @@ class Shader {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
 
-  unsigned int program_ = 0;
-  std::string name_;
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> locations_;
+  unsigned int _program = 0;
+  std::string _name;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> _locations;
 };
 
 }  // namespace isle

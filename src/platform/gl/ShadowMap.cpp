@@ -22,19 +22,19 @@ constexpr float DEPTH_REACH = 80.0f;
 ShadowMap::~ShadowMap() { Destroy(); }
 
 void ShadowMap::Destroy() {
-  cacheValid_ = false;
-  glDeleteFramebuffers(1, &framebuffer_);
-  glDeleteTextures(1, &texture_);
-  framebuffer_ = 0;
-  texture_ = 0;
-  size_ = 0;
+  _cacheValid = false;
+  glDeleteFramebuffers(1, &_framebuffer);
+  glDeleteTextures(1, &_texture);
+  _framebuffer = 0;
+  _texture = 0;
+  _size = 0;
 }
 
 bool ShadowMap::Ensure(int size) {
-  if (size == size_ && texture_ != 0) return true;
+  if (size == _size && _texture != 0) return true;
   Destroy();
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  glGenTextures(1, &_texture);
+  glBindTexture(GL_TEXTURE_2D, _texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -43,9 +43,9 @@ bool ShadowMap::Ensure(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+  glGenFramebuffers(1, &_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _texture, 0);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
@@ -55,7 +55,7 @@ bool ShadowMap::Ensure(int size) {
     Destroy();
     return false;
   }
-  size_ = size;
+  _size = size;
   return true;
 }
 
@@ -73,18 +73,18 @@ glm::mat4 ShadowMap::Fit(const glm::vec3& direction, const Bounds& casters, cons
   const Bounds inLight = box.Transform(view);
   // Whole texels: the map moves in texel steps and its edges do not crawl.
   const float extent = std::max(inLight.size().x, inLight.size().y);
-  texelWorld = extent / static_cast<float>(std::max(size_, 1));
+  texelWorld = extent / static_cast<float>(std::max(_size, 1));
   const glm::vec2 low = glm::floor(glm::vec2(inLight.min) / texelWorld) * texelWorld;
-  const glm::mat4 projection = glm::ortho(low.x, low.x + extent, low.y, low.y + extent, -inLight.max.z - 1.0f,
-                                          -inLight.min.z + DEPTH_REACH);
+  const glm::mat4 projection =
+      glm::ortho(low.x, low.x + extent, low.y, low.y + extent, -inLight.max.z - 1.0f, -inLight.min.z + DEPTH_REACH);
   return projection * view;
 }
 
 glm::ivec4 ShadowMap::DirtyRect(const glm::mat4& lightViewProj, const Casters& casters) const {
-  const glm::ivec4 all(0, 0, size_, size_);
-  if (!cacheValid_ || lightViewProj != cachedLightViewProj_) return all;
+  const glm::ivec4 all(0, 0, _size, _size);
+  if (!_cacheValid || lightViewProj != _cachedLightViewProj) return all;
   for (std::size_t i = 0; i < casters.size(); ++i) {
-    if (casters[i].size() != cachedCasters_[i].size()) return all;
+    if (casters[i].size() != _cachedCasters[i].size()) return all;
   }
   glm::vec2 low(std::numeric_limits<float>::infinity());
   glm::vec2 high(-std::numeric_limits<float>::infinity());
@@ -101,29 +101,29 @@ glm::ivec4 ShadowMap::DirtyRect(const glm::mat4& lightViewProj, const Casters& c
   };
   for (std::size_t i = 0; i < casters.size(); ++i) {
     for (std::size_t j = 0; j < casters[i].size(); ++j) {
-      if (std::memcmp(&casters[i][j], &cachedCasters_[i][j], sizeof(RenderQueue::Instance)) == 0) continue;
+      if (std::memcmp(&casters[i][j], &_cachedCasters[i][j], sizeof(RenderQueue::Instance)) == 0) continue;
       cover(casters[i][j]);
-      cover(cachedCasters_[i][j]);
+      cover(_cachedCasters[i][j]);
     }
   }
   if (low.x > high.x) return {0, 0, 0, 0};
   // Clip space -1..1 to texels, with texels to spare for the filtering.
-  const float size = static_cast<float>(size_);
-  const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor((low * 0.5f + 0.5f) * size)) - 2, 0, size_);
-  const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil((high * 0.5f + 0.5f) * size)) + 2, 0, size_);
+  const float size = static_cast<float>(_size);
+  const glm::ivec2 from = glm::clamp(glm::ivec2(glm::floor((low * 0.5f + 0.5f) * size)) - 2, 0, _size);
+  const glm::ivec2 to = glm::clamp(glm::ivec2(glm::ceil((high * 0.5f + 0.5f) * size)) + 2, 0, _size);
   return {from.x, from.y, to.x, to.y};
 }
 
 bool ShadowMap::Begin(const glm::mat4& lightViewProj, const Casters& casters, glm::ivec4& dirty) {
   dirty = DirtyRect(lightViewProj, casters);
-  cachedLightViewProj_ = lightViewProj;
-  for (std::size_t i = 0; i < casters.size(); ++i) cachedCasters_[i].assign(casters[i].begin(), casters[i].end());
-  cacheValid_ = true;
+  _cachedLightViewProj = lightViewProj;
+  for (std::size_t i = 0; i < casters.size(); ++i) _cachedCasters[i].assign(casters[i].begin(), casters[i].end());
+  _cacheValid = true;
   if (dirty.x >= dirty.z || dirty.y >= dirty.w) return false;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, size_, size_);
-  if (dirty != glm::ivec4(0, 0, size_, size_)) {
+  glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+  glViewport(0, 0, _size, _size);
+  if (dirty != glm::ivec4(0, 0, _size, _size)) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(dirty.x, dirty.y, dirty.z - dirty.x, dirty.w - dirty.y);
   }

@@ -27,7 +27,7 @@ class ShadowMap {
   /// Makes the map `size` texels square unless it is already; false when the driver cannot.
   bool Ensure(int size);
   /// Forgets what the map holds, so that the next frame draws all of it.
-  void Invalidate() { cacheValid_ = false; }
+  void Invalidate() { _cacheValid = false; }
 
   /// The light's view of the casters inside `area`: an orthographic box grown in steps so that it keeps
   /// still while the offered object sweeps, deep enough to reach the water under a tall stack's shadow.
@@ -46,18 +46,18 @@ class ShadowMap {
   /// Restores the state Begin changed; leaves the map's framebuffer bound.
   void End();
 
-  unsigned int texture() const { return texture_; }
-  int size() const { return size_; }
+  unsigned int texture() const { return _texture; }
+  int size() const { return _size; }
 
  private:
   void Destroy();
 
-  unsigned int texture_ = 0;
-  unsigned int framebuffer_ = 0;
-  int size_ = 0;
-  bool cacheValid_ = false;
-  glm::mat4 cachedLightViewProj_{0.0f};
-  Casters cachedCasters_;
+  unsigned int _texture = 0;
+  unsigned int _framebuffer = 0;
+  int _size = 0;
+  bool _cacheValid = false;
+  glm::mat4 _cachedLightViewProj{0.0f};
+  Casters _cachedCasters;
 };
 
 }  // namespace isle

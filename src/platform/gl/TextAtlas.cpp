@@ -80,31 +80,31 @@ bool TextAtlas::Load(const std::string& fontPath, std::string* error) {
     if (error != nullptr) *error = "cannot open font '" + fontPath + "': " + TTF_GetError();
     return false;
   }
-  fonts_ = std::move(fonts);
-  size_ = glm::ivec2(INITIAL_SIZE);
-  texels_.assign(static_cast<std::size_t>(size_.x) * static_cast<std::size_t>(size_.y), 0);
-  shelves_.clear();
-  nextShelfY_ = 0;
-  dirtyY0_ = dirtyY1_ = 0;
-  textureStale_ = true;
-  loaded_ = true;
+  _fonts = std::move(fonts);
+  _size = glm::ivec2(INITIAL_SIZE);
+  _texels.assign(static_cast<std::size_t>(_size.x) * static_cast<std::size_t>(_size.y), 0);
+  _shelves.clear();
+  _nextShelfY = 0;
+  _dirtyY0 = _dirtyY1 = 0;
+  _textureStale = true;
+  _loaded = true;
   return true;
 }
 
 void TextAtlas::Unload() {
-  if (texture_ != 0) {
-    const GLuint name = texture_;
+  if (_texture != 0) {
+    const GLuint name = _texture;
     glDeleteTextures(1, &name);
-    texture_ = 0;
+    _texture = 0;
   }
-  textureSize_ = glm::ivec2(0);
-  fonts_.reset();
-  glyphs_.clear();
-  metrics_.clear();
-  texels_.clear();
-  shelves_.clear();
-  size_ = glm::ivec2(0);
-  loaded_ = false;
+  _textureSize = glm::ivec2(0);
+  _fonts.reset();
+  _glyphs.clear();
+  _metrics.clear();
+  _texels.clear();
+  _shelves.clear();
+  _size = glm::ivec2(0);
+  _loaded = false;
 }
 
 int TextAtlas::BucketFor(float pixelSize) {
@@ -118,23 +118,22 @@ int TextAtlas::BucketFor(float pixelSize) {
 }
 
 const TextAtlas::Metrics& TextAtlas::MetricsOf(int bucket) {
-  auto it = metrics_.find(bucket);
-  if (it != metrics_.end()) return it->second;
+  auto it = _metrics.find(bucket);
+  if (it != _metrics.end()) return it->second;
   Metrics m;
-  if (TTF_Font* font = fonts_ ? fonts_->At(bucket) : nullptr) {
+  if (TTF_Font* font = _fonts ? _fonts->At(bucket) : nullptr) {
     m.ascent = static_cast<float>(TTF_FontAscent(font));
     m.descent = static_cast<float>(TTF_FontDescent(font));
     m.lineSkip = static_cast<float>(TTF_FontLineSkip(font));
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    m.capHeight = TTF_GlyphMetrics32(font, U'H', &minx, &maxx, &miny, &maxy, &advance) == 0
-                      ? static_cast<float>(maxy)
-                      : m.ascent * 0.75f;
+    m.capHeight = TTF_GlyphMetrics32(font, U'H', &minx, &maxx, &miny, &maxy, &advance) == 0 ? static_cast<float>(maxy)
+                                                                                            : m.ascent * 0.75f;
   }
-  return metrics_.emplace(bucket, m).first->second;
+  return _metrics.emplace(bucket, m).first->second;
 }
 
 float TextAtlas::Kerning(int bucket, char32_t left, char32_t right) {
-  TTF_Font* font = fonts_ ? fonts_->At(bucket) : nullptr;
+  TTF_Font* font = _fonts ? _fonts->At(bucket) : nullptr;
   if (font == nullptr) return 0.0f;
   return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, left, right));
 }
@@ -152,15 +151,15 @@ float TextAtlas::LineWidth(int bucket, std::u32string_view line) {
 
 const TextAtlas::Glyph& TextAtlas::GetGlyph(int bucket, char32_t codepoint) {
   const std::uint64_t key = Key(bucket, codepoint);
-  auto it = glyphs_.find(key);
-  if (it != glyphs_.end()) return it->second;
+  auto it = _glyphs.find(key);
+  if (it != _glyphs.end()) return it->second;
   const Glyph glyph = Rasterise(bucket, codepoint);
-  return glyphs_.insert_or_assign(key, glyph).first->second;
+  return _glyphs.insert_or_assign(key, glyph).first->second;
 }
 
 TextAtlas::Glyph TextAtlas::Rasterise(int bucket, char32_t codepoint) {
   Glyph glyph;
-  TTF_Font* font = fonts_ ? fonts_->At(bucket) : nullptr;
+  TTF_Font* font = _fonts ? _fonts->At(bucket) : nullptr;
   if (font == nullptr) return glyph;
   if (TTF_GlyphIsProvided32(font, codepoint) == 0) {
     if (codepoint == REPLACEMENT) return glyph;
@@ -204,7 +203,8 @@ TextAtlas::Glyph TextAtlas::Rasterise(int bucket, char32_t codepoint) {
       glyph.texel = at + glm::ivec2(PADDING);
       glyph.size = {w, h};
       for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = texels_.data() + static_cast<std::size_t>(glyph.texel.y + y) * static_cast<std::size_t>(size_.x);
+        std::uint8_t* row =
+            _texels.data() + static_cast<std::size_t>(glyph.texel.y + y) * static_cast<std::size_t>(_size.x);
         for (int x = 0; x < w; ++x) row[glyph.texel.x + x] = alphaAt(x0 + x, y0 + y);
       }
       MarkDirty(at.y, at.y + h + 2 * PADDING);
@@ -226,8 +226,8 @@ bool TextAtlas::Allocate(int w, int h, glm::ivec2& at) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     // The shortest shelf that takes the block without wasting much of its height.
     Shelf* best = nullptr;
-    for (Shelf& shelf : shelves_) {
-      if (shelf.height < h || shelf.height > h + h / 3 + 2 || shelf.x + w > size_.x) continue;
+    for (Shelf& shelf : _shelves) {
+      if (shelf.height < h || shelf.height > h + h / 3 + 2 || shelf.x + w > _size.x) continue;
       if (best == nullptr || shelf.height < best->height) best = &shelf;
     }
     if (best != nullptr) {
@@ -235,13 +235,13 @@ bool TextAtlas::Allocate(int w, int h, glm::ivec2& at) {
       best->x += w;
       return true;
     }
-    if (nextShelfY_ + h <= size_.y && w <= size_.x) {
-      shelves_.push_back(Shelf{nextShelfY_, h, w});
-      at = {0, nextShelfY_};
-      nextShelfY_ += h;
+    if (_nextShelfY + h <= _size.y && w <= _size.x) {
+      _shelves.push_back(Shelf{_nextShelfY, h, w});
+      at = {0, _nextShelfY};
+      _nextShelfY += h;
       return true;
     }
-    if (size_.x < MAX_SIZE) {
+    if (_size.x < MAX_SIZE) {
       Grow();
     } else {
       Clear();
@@ -251,61 +251,61 @@ bool TextAtlas::Allocate(int w, int h, glm::ivec2& at) {
 }
 
 void TextAtlas::Grow() {
-  const glm::ivec2 old = size_;
-  size_ = glm::min(size_ * 2, glm::ivec2(MAX_SIZE));
-  std::vector<std::uint8_t> grown(static_cast<std::size_t>(size_.x) * static_cast<std::size_t>(size_.y), 0);
+  const glm::ivec2 old = _size;
+  _size = glm::min(_size * 2, glm::ivec2(MAX_SIZE));
+  std::vector<std::uint8_t> grown(static_cast<std::size_t>(_size.x) * static_cast<std::size_t>(_size.y), 0);
   for (int y = 0; y < old.y; ++y) {
-    std::memcpy(grown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.x),
-                texels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(old.x),
+    std::memcpy(grown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_size.x),
+                _texels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(old.x),
                 static_cast<std::size_t>(old.x));
   }
-  texels_ = std::move(grown);
+  _texels = std::move(grown);
   // Glyph texel positions stay where they were; only the texture must be made again.
-  textureStale_ = true;
+  _textureStale = true;
 }
 
 void TextAtlas::Clear() {
-  glyphs_.clear();
-  shelves_.clear();
-  nextShelfY_ = 0;
-  std::fill(texels_.begin(), texels_.end(), std::uint8_t{0});
-  ++generation_;
-  textureStale_ = true;
+  _glyphs.clear();
+  _shelves.clear();
+  _nextShelfY = 0;
+  std::fill(_texels.begin(), _texels.end(), std::uint8_t{0});
+  ++_generation;
+  _textureStale = true;
 }
 
 void TextAtlas::MarkDirty(int y0, int y1) {
-  if (dirtyY1_ <= dirtyY0_) {
-    dirtyY0_ = y0;
-    dirtyY1_ = y1;
+  if (_dirtyY1 <= _dirtyY0) {
+    _dirtyY0 = y0;
+    _dirtyY1 = y1;
   } else {
-    dirtyY0_ = std::min(dirtyY0_, y0);
-    dirtyY1_ = std::max(dirtyY1_, y1);
+    _dirtyY0 = std::min(_dirtyY0, y0);
+    _dirtyY1 = std::max(_dirtyY1, y1);
   }
 }
 
 void TextAtlas::Upload() {
-  if (!loaded_) return;
+  if (!_loaded) return;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (texture_ == 0) {
+  if (_texture == 0) {
     GLuint name = 0;
     glGenTextures(1, &name);
-    texture_ = name;
-    textureStale_ = true;
+    _texture = name;
+    _textureStale = true;
   }
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  if (textureStale_ || textureSize_ != size_) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_.x, size_.y, 0, GL_RED, GL_UNSIGNED_BYTE, texels_.data());
+  glBindTexture(GL_TEXTURE_2D, _texture);
+  if (_textureStale || _textureSize != _size) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _size.x, _size.y, 0, GL_RED, GL_UNSIGNED_BYTE, _texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textureSize_ = size_;
-    textureStale_ = false;
-  } else if (dirtyY1_ > dirtyY0_) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyY0_, size_.x, dirtyY1_ - dirtyY0_, GL_RED, GL_UNSIGNED_BYTE,
-                    texels_.data() + static_cast<std::size_t>(dirtyY0_) * static_cast<std::size_t>(size_.x));
+    _textureSize = _size;
+    _textureStale = false;
+  } else if (_dirtyY1 > _dirtyY0) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _dirtyY0, _size.x, _dirtyY1 - _dirtyY0, GL_RED, GL_UNSIGNED_BYTE,
+                    _texels.data() + static_cast<std::size_t>(_dirtyY0) * static_cast<std::size_t>(_size.x));
   }
-  dirtyY0_ = dirtyY1_ = 0;
+  _dirtyY0 = _dirtyY1 = 0;
 }
 
 std::u32string TextAtlas::DecodeUtf8(std::string_view text) {

@@ -34,10 +34,10 @@ class TextAtlas {
     float capHeight = 0.0f;  ///< height of a capital letter, for centring text by what the eye sees
   };
 
-  static constexpr int MIN_BUCKET = 8;         ///< pixels; smaller text is drawn from this bucket
-  static constexpr int MAX_BUCKET = 360;       ///< pixels; larger text is scaled up from this bucket
-  static constexpr int INITIAL_SIZE = 1024;    ///< texels per side when loaded
-  static constexpr int MAX_SIZE = 4096;        ///< texels per side; when full at this size the atlas restarts
+  static constexpr int MIN_BUCKET = 8;       ///< pixels; smaller text is drawn from this bucket
+  static constexpr int MAX_BUCKET = 360;     ///< pixels; larger text is scaled up from this bucket
+  static constexpr int INITIAL_SIZE = 1024;  ///< texels per side when loaded
+  static constexpr int MAX_SIZE = 4096;      ///< texels per side; when full at this size the atlas restarts
 
   TextAtlas();
   TextAtlas(const TextAtlas&) = delete;
@@ -48,7 +48,7 @@ class TextAtlas {
   bool Load(const std::string& fontPath, std::string* error);
   /// Frees the fonts, the glyphs and the GL texture (which needs the GL context to still be current).
   void Unload();
-  bool isLoaded() const { return loaded_; }
+  bool isLoaded() const { return _loaded; }
 
   /// The bucket (a pixel size) that text of `pixelSize` pixels is drawn from.
   static int BucketFor(float pixelSize);
@@ -63,19 +63,19 @@ class TextAtlas {
   float LineWidth(int bucket, std::u32string_view line);
 
   /// Texels per side of the atlas.
-  glm::ivec2 size() const { return size_; }
+  glm::ivec2 size() const { return _size; }
   /// The atlas image, one byte of coverage per texel, rows top to bottom.
-  const std::vector<std::uint8_t>& texels() const { return texels_; }
+  const std::vector<std::uint8_t>& texels() const { return _texels; }
   /// Increases whenever the atlas is cleared to make room: glyphs fetched before are no longer in it.
-  std::uint32_t generation() const { return generation_; }
+  std::uint32_t generation() const { return _generation; }
   /// Glyphs held, across buckets.
-  std::size_t glyphCount() const { return glyphs_.size(); }
+  std::size_t glyphCount() const { return _glyphs.size(); }
 
   /// Creates the texture on first use and sends the glyphs added since the last call. Needs a current GL
   /// context; call it before drawing with the texture.
   void Upload();
   /// The GL texture name; 0 before the first Upload.
-  unsigned texture() const { return texture_; }
+  unsigned texture() const { return _texture; }
 
   /// UTF-8 to code points; malformed bytes become U+FFFD.
   static std::u32string DecodeUtf8(std::string_view text);
@@ -95,20 +95,20 @@ class TextAtlas {
   Glyph Rasterise(int bucket, char32_t codepoint);
   void MarkDirty(int y0, int y1);
 
-  std::unique_ptr<Fonts> fonts_;
-  bool loaded_ = false;
-  std::unordered_map<std::uint64_t, Glyph> glyphs_;
-  std::unordered_map<int, Metrics> metrics_;
-  glm::ivec2 size_{0};
-  std::vector<std::uint8_t> texels_;
-  std::vector<Shelf> shelves_;
-  int nextShelfY_ = 0;
-  std::uint32_t generation_ = 0;
-  int dirtyY0_ = 0;
-  int dirtyY1_ = 0;  ///< rows [dirtyY0_, dirtyY1_) changed since the last Upload
-  bool textureStale_ = true;  ///< the texture must be created again at the atlas's size
-  unsigned texture_ = 0;
-  glm::ivec2 textureSize_{0};
+  std::unique_ptr<Fonts> _fonts;
+  bool _loaded = false;
+  std::unordered_map<std::uint64_t, Glyph> _glyphs;
+  std::unordered_map<int, Metrics> _metrics;
+  glm::ivec2 _size{0};
+  std::vector<std::uint8_t> _texels;
+  std::vector<Shelf> _shelves;
+  int _nextShelfY = 0;
+  std::uint32_t _generation = 0;
+  int _dirtyY0 = 0;
+  int _dirtyY1 = 0;           ///< rows [dirtyY0_, dirtyY1_) changed since the last Upload
+  bool _textureStale = true;  ///< the texture must be created again at the atlas's size
+  unsigned _texture = 0;
+  glm::ivec2 _textureSize{0};
 };
 
 }  // namespace isle

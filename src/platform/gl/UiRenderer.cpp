@@ -51,27 +51,27 @@ UiRenderer::~UiRenderer() { Unload(); }
 
 bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   Unload();
-  error_.clear();
+  _error.clear();
   if (!epoxy_is_desktop_gl() ? epoxy_gl_version() < 30 : epoxy_gl_version() < 33) {
-    error_ = "the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
+    _error = "the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
              std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  if (!atlas_.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath, &error_)) return false;
-  sprites_ = std::move(sprites);
+  if (!_atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath, &_error)) return false;
+  _sprites = std::move(sprites);
 
   GLuint vao = 0;
   GLuint vbo = 0;
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
-  vao_ = vao;
-  vbo_ = vbo;
+  _vao = vao;
+  _vbo = vbo;
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  constexpr auto STRIDE = static_cast<GLsizei>(sizeof(Vertex));
   auto attribute = [](GLuint index, GLint count, std::size_t offset) {
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, STRIDE,
                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
   };
   attribute(0, 2, offsetof(Vertex, position));
@@ -81,36 +81,36 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   attribute(4, 4, offsetof(Vertex, shape));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  loaded_ = true;
+  _loaded = true;
   return true;
 }
 
 void UiRenderer::Unload() {
-  shaders_.clear();
-  failed_.clear();
-  if (vao_ != 0) {
-    const GLuint vao = vao_;
+  _shaders.clear();
+  _failed.clear();
+  if (_vao != 0) {
+    const GLuint vao = _vao;
     glDeleteVertexArrays(1, &vao);
   }
-  if (vbo_ != 0) {
-    const GLuint vbo = vbo_;
+  if (_vbo != 0) {
+    const GLuint vbo = _vbo;
     glDeleteBuffers(1, &vbo);
   }
-  vao_ = vbo_ = 0;
-  vboCapacity_ = 0;
-  atlas_.Unload();
-  vertices_.clear();
-  runs_.clear();
-  loaded_ = false;
+  _vao = _vbo = 0;
+  _vboCapacity = 0;
+  _atlas.Unload();
+  _vertices.clear();
+  _runs.clear();
+  _loaded = false;
 }
 
 Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   const auto slot = static_cast<std::size_t>(build);
-  if (slot >= shaders_.size()) {
-    shaders_.resize(slot + 1);
-    failed_.resize(slot + 1, false);
+  if (slot >= _shaders.size()) {
+    _shaders.resize(slot + 1);
+    _failed.resize(slot + 1, false);
   }
-  if (shaders_[slot] || failed_[slot]) return shaders_[slot].get();
+  if (_shaders[slot] || _failed[slot]) return _shaders[slot].get();
   std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) +
                         ";\nconst int TEXT = " + std::to_string(static_cast<int>(UiShape::TEXT)) + ";\n";
   std::string name = "ui ";
@@ -130,7 +130,7 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
       name += "slider handle";
       break;
     case UiShape::PICTURE:
-      defines += "#define UI_PICTURE\n" + sprites_.PictureDefines();
+      defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
       name += "pictures";
       break;
     default:
@@ -140,26 +140,26 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   }
   // The set's pictures stand in for the one file the platform leaves to the game.
   const Shader::Files files = [this](std::string_view file) -> std::string_view {
-    if (file == "ui_picture.glsl") return sprites_.pictureSource;
+    if (file == "ui_picture.glsl") return _sprites.pictureSource;
     return PlatformShaderFile(file);
   };
   std::string error;
-  shaders_[slot] = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, error, files);
-  if (!shaders_[slot]) {
-    failed_[slot] = true;
+  _shaders[slot] = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, error, files);
+  if (!_shaders[slot]) {
+    _failed[slot] = true;
     Report(scene, "UI: " + error);
     return nullptr;
   }
-  shaders_[slot]->Use();
-  shaders_[slot]->Set("uAtlas", 0);
-  return shaders_[slot].get();
+  _shaders[slot]->Use();
+  _shaders[slot]->Set("uAtlas", 0);
+  return _shaders[slot].get();
 }
 
 void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
-  if (!loaded_ || viewportPixels.x <= 0 || viewportPixels.y <= 0) return;
+  if (!_loaded || viewportPixels.x <= 0 || viewportPixels.y <= 0) return;
   // Making room in a full atlas drops the glyphs already placed in this frame's quads: build again once.
   if (!BuildVertices(scene, viewportPixels)) BuildVertices(scene, viewportPixels);
-  atlas_.Upload();
+  _atlas.Upload();
 
   glViewport(0, 0, viewportPixels.x, viewportPixels.y);
   glDisable(GL_DEPTH_TEST);
@@ -167,20 +167,20 @@ void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
   glEnable(GL_BLEND);
   // Straight alpha over whatever is there, keeping the framebuffer's alpha meaningful for screenshots.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (vertices_.empty()) return;
+  if (_vertices.empty()) return;
 
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const std::size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vboCapacity_) vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+  glBindTexture(GL_TEXTURE_2D, _atlas.texture());
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+  const std::size_t bytes = _vertices.size() * sizeof(Vertex);
+  if (bytes > _vboCapacity) _vboCapacity = std::max(bytes, _vboCapacity * 2);
   // New storage each frame, so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vboCapacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
   const glm::vec2 viewport(viewportPixels);
-  const glm::vec2 atlasSize(atlas_.size());
-  for (const Run& run : runs_) {
+  const glm::vec2 atlasSize(_atlas.size());
+  for (const Run& run : _runs) {
     Shader* shader = ShaderFor(run.build, scene);
     if (shader == nullptr) continue;
     shader->Use();
@@ -194,24 +194,24 @@ void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
 }
 
 void UiRenderer::Extend(Build build, std::size_t vertices) {
-  if (runs_.empty() || runs_.back().build != build) {
-    runs_.push_back({build, vertices_.size() - vertices, vertices});
+  if (_runs.empty() || _runs.back().build != build) {
+    _runs.push_back({build, _vertices.size() - vertices, vertices});
   } else {
-    runs_.back().count += vertices;
+    _runs.back().count += vertices;
   }
 }
 
 bool UiRenderer::BuildVertices(Scene& scene, glm::ivec2 viewportPixels) {
-  vertices_.clear();
-  runs_.clear();
-  const std::uint32_t generation = atlas_.generation();
+  _vertices.clear();
+  _runs.clear();
+  const std::uint32_t generation = _atlas.generation();
   Frame frame;
   frame.viewport = glm::vec2(viewportPixels);
   const auto& objects = scene.objects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i]->parent() == nullptr) Visit(*objects[i], nullptr, glm::vec2(1.0f), frame);
   }
-  return atlas_.generation() == generation;
+  return _atlas.generation() == generation;
 }
 
 void UiRenderer::Visit(SceneObject& object, const Canvas* canvas, glm::vec2 scale, Frame& frame) {
@@ -254,11 +254,11 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
   const float unit = frame.canvasScale * std::min(scale.x, scale.y);
 
   if (drawsImage) {
-    const UiSpriteSet::Found found = sprites_.Find(image->sprite);
+    const UiSpriteSet::Found found = _sprites.Find(image->sprite);
     const UiShape shape = found.shape;
     if (!found.known) {
-      Report(object.scene(), "UI: unknown sprite '" + image->sprite + "' on '" + object.name() +
-                                 "', drawn as a rounded rectangle");
+      Report(object.scene(),
+             "UI: unknown sprite '" + image->sprite + "' on '" + object.name() + "', drawn as a rounded rectangle");
     }
     Color color = image->color;
     if (const Button* button = object.GetComponent<Button>()) {
@@ -302,10 +302,10 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
     const float handleRadius = 0.62f * size.y;
     const glm::vec2 at{min.x + slider->value() * size.x, center.y};
     // On a hue strip the knob shows the hue it stands on.
-    const bool hue = drawsImage && sprites_.Find(image->sprite).shape == UiShape::HUE_STRIP;
+    const bool hue = drawsImage && _sprites.Find(image->sprite).shape == UiShape::HUE_STRIP;
     const Color handleColor{1.0f, 1.0f, 1.0f, drawsImage ? image->color.a : 1.0f};
-    PushQuad(at, glm::vec2(handleRadius), 0.3f * handleRadius + 1.0f, handleColor, UiShape::SLIDER_HANDLE, 0.0f,
-             unit, hue ? slider->value() : -1.0f, static_cast<Build>(UiShape::SLIDER_HANDLE));
+    PushQuad(at, glm::vec2(handleRadius), 0.3f * handleRadius + 1.0f, handleColor, UiShape::SLIDER_HANDLE, 0.0f, unit,
+             hue ? slider->value() : -1.0f, static_cast<Build>(UiShape::SLIDER_HANDLE));
   }
   if (drawsLabel) PushLabel(object, min, max, scale, frame);
 }
@@ -331,7 +331,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   // A trailing picture takes the place of the last line's trailing spaces: a square a little taller than
   // the capitals, after a small gap, in bucket pixels like the widths.
   const bool withIcon = !label.trailingIcon.empty();
-  const TextAtlas::Metrics& bucketMetrics = atlas_.MetricsOf(bucket);
+  const TextAtlas::Metrics& bucketMetrics = _atlas.MetricsOf(bucket);
   const float iconSize = 1.3f * bucketMetrics.capHeight;
   const float iconGap = 0.3f * bucketMetrics.capHeight;
   if (withIcon) {
@@ -341,7 +341,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   float widest = 0.0f;
   std::vector<float> widths;
   for (const auto& line : lines) {
-    widths.push_back(atlas_.LineWidth(bucket, line));
+    widths.push_back(_atlas.LineWidth(bucket, line));
     widest = std::max(widest, widths.back());
   }
   if (withIcon) {
@@ -354,7 +354,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   // At the bucket's own size, whole pixels keep the glyphs exactly as rasterised.
   const bool snap = std::abs(kx - 1.0f) < 0.01f && std::abs(k - 1.0f) < 0.01f;
 
-  const TextAtlas::Metrics& metrics = atlas_.MetricsOf(bucket);
+  const TextAtlas::Metrics& metrics = _atlas.MetricsOf(bucket);
   const float lineSkip = metrics.lineSkip * k;
   const float capHeight = metrics.capHeight * k;
   const float blockHeight = static_cast<float>(lines.size() - 1) * lineSkip + capHeight;
@@ -381,8 +381,8 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
       }
       char32_t previous = 0;
       for (char32_t c : lines[n]) {
-        if (previous != 0) x += atlas_.Kerning(bucket, previous, c) * kx;
-        const TextAtlas::Glyph glyph = atlas_.GetGlyph(bucket, c);
+        if (previous != 0) x += _atlas.Kerning(bucket, previous, c) * kx;
+        const TextAtlas::Glyph glyph = _atlas.GetGlyph(bucket, c);
         if (glyph.size.x > 0) {
           const glm::vec2 topLeft{x + glyph.bearing.x * kx, baseline + glyph.bearing.y * k};
           glm::vec2 lo{topLeft.x, topLeft.y - static_cast<float>(glyph.size.y) * k};
@@ -397,7 +397,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
         previous = c;
       }
       if (pass == 1 && withShadow && withIcon && n + 1 == lines.size()) {
-        const UiSpriteSet::Found found = sprites_.Find(label.trailingIcon);
+        const UiSpriteSet::Found found = _sprites.Find(label.trailingIcon);
         if (found.picture >= 0) {
           const float side = iconSize * k;
           const float left = x + (lines[n].empty() ? 0.0f : iconGap * kx);
@@ -420,7 +420,7 @@ void UiRenderer::PushQuad(glm::vec2 center, glm::vec2 half, float margin, const 
   const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const glm::vec2& corner : corners) {
     const glm::vec2 local = corner * reach;
-    vertices_.push_back(Vertex{center + local, local, half, color, static_cast<float>(shape), radius, unit, extra});
+    _vertices.push_back(Vertex{center + local, local, half, color, static_cast<float>(shape), radius, unit, extra});
   }
   Extend(build, 6);
 }
@@ -433,12 +433,12 @@ void UiRenderer::PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::
   const Vertex b{{max.x, min.y}, {t1.x, t1.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
   const Vertex c{{max.x, max.y}, {t1.x, t0.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
   const Vertex d{{min.x, max.y}, {t0.x, t0.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
-  vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+  _vertices.insert(_vertices.end(), {a, b, c, a, c, d});
   Extend(FLAT, 6);
 }
 
 void UiRenderer::Report(Scene& scene, const std::string& line) {
-  if (reported_.insert(line).second) scene.runtime().log().Warn(line);
+  if (_reported.insert(line).second) scene.runtime().log().Warn(line);
 }
 
 }  // namespace isle

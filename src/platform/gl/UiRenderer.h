@@ -43,9 +43,9 @@ class UiRenderer {
   bool Load(UiSpriteSet sprites = UiSpriteSet::Basic(), const std::string& fontPath = {});
   /// Frees the GL objects; the context that Load used must still be current. Safe to call twice.
   void Unload();
-  bool isLoaded() const { return loaded_; }
+  bool isLoaded() const { return _loaded; }
   /// Why the last Load failed; empty after a success.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return _error; }
 
   /// Draws every canvas of `scene` over the current framebuffer, whose size is `viewportPixels`. Sets the
   /// viewport to the whole of it, turns depth testing and face culling off and blending on, and leaves
@@ -53,10 +53,10 @@ class UiRenderer {
   void Render(Scene& scene, glm::ivec2 viewportPixels);
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
-  std::size_t nQuads() const { return vertices_.size() / 6; }
+  std::size_t nQuads() const { return _vertices.size() / 6; }
   /// Draw calls of the last Render.
-  std::size_t nDraws() const { return runs_.size(); }
-  TextAtlas& textAtlas() { return atlas_; }
+  std::size_t nDraws() const { return _runs.size(); }
+  TextAtlas& textAtlas() { return _atlas; }
 
  private:
   /// One corner of a quad, as the shader reads it.
@@ -96,24 +96,23 @@ class UiRenderer {
   void PushQuad(glm::vec2 center, glm::vec2 half, float margin, const Color& color, UiShape shape, float radius,
                 float unit, float extra, Build build);
   void PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::ivec2 size, const Color& color);
-  void PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::vec2 rectMax, glm::vec2 scale,
-                 const Frame& frame);
+  void PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::vec2 rectMax, glm::vec2 scale, const Frame& frame);
   void Report(Scene& scene, const std::string& line);
 
   void Extend(Build build, std::size_t vertices);
 
-  TextAtlas atlas_;
-  UiSpriteSet sprites_;
-  std::vector<Vertex> vertices_;
-  std::vector<Run> runs_;
-  std::vector<std::unique_ptr<Shader>> shaders_;  ///< by build
-  std::vector<bool> failed_;                      ///< by build: did not compile, not tried again
-  std::set<std::string> reported_;
-  std::string error_;
-  bool loaded_ = false;
-  unsigned vao_ = 0;
-  unsigned vbo_ = 0;
-  std::size_t vboCapacity_ = 0;
+  TextAtlas _atlas;
+  UiSpriteSet _sprites;
+  std::vector<Vertex> _vertices;
+  std::vector<Run> _runs;
+  std::vector<std::unique_ptr<Shader>> _shaders;  ///< by build
+  std::vector<bool> _failed;                      ///< by build: did not compile, not tried again
+  std::set<std::string> _reported;
+  std::string _error;
+  bool _loaded = false;
+  unsigned _vao = 0;
+  unsigned _vbo = 0;
+  std::size_t _vboCapacity = 0;
 };
 
 }  // namespace isle

@@ -6,8 +6,12 @@ namespace isle {
 
 UiSpriteSet UiSpriteSet::Basic() {
   UiSpriteSet set;
-  set.sprites = {{"", UiShape::RECT},          {"rounded", UiShape::ROUNDED},     {"pill", UiShape::PILL},
-                 {"circle", UiShape::CIRCLE},  {"button", UiShape::BUTTON},       {"button_ad", UiShape::BUTTON_AD},
+  set.sprites = {{"", UiShape::RECT},
+                 {"rounded", UiShape::ROUNDED},
+                 {"pill", UiShape::PILL},
+                 {"circle", UiShape::CIRCLE},
+                 {"button", UiShape::BUTTON},
+                 {"button_ad", UiShape::BUTTON_AD},
                  {"hue_strip", UiShape::HUE_STRIP}};
   set.pictureSource = "vec4 Picture(vec2 p, vec2 halfSize, vec3 color) { return vec4(color, 0.0); }\n";
   return set;

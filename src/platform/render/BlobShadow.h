@@ -9,9 +9,9 @@ namespace isle {
 /// the layer "IgnoreShadow" (the object's own parts while the spot is on) do not receive it.
 class BlobShadow : public Component {
  public:
-  float size = 1.5f;         ///< diameter of the spot, world units
-  float opacity = 0.5f;      ///< 0..1 darkness at its centre; the edge fades to nothing
-  float maxDistance = 30.0f; ///< how far below the object the spot still reaches, world units
+  float size = 1.5f;          ///< diameter of the spot, world units
+  float opacity = 0.5f;       ///< 0..1 darkness at its centre; the edge fades to nothing
+  float maxDistance = 30.0f;  ///< how far below the object the spot still reaches, world units
 };
 
 }  // namespace isle

@@ -18,9 +18,9 @@ class Scene;
 class Camera : public Component {
  public:
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< cleared to before the sky and the scene are drawn
-  float verticalFov = 60.0f;                          ///< degrees, top to bottom of the view
-  float nearClip = 0.3f;                              ///< world units
-  float farClip = 1000.0f;                            ///< world units
+  float verticalFov = 60.0f;                         ///< degrees, top to bottom of the view
+  float nearClip = 0.3f;                             ///< world units
+  float farClip = 1000.0f;                           ///< world units
   float aspect = 9.0f / 16.0f;  ///< width / height; the window sets it, the portrait phone shape by default
   /// Screens narrower than this width / height widen the vertical field of view so that the horizontal view
   /// stays what it is at this aspect: what the shot was framed for stays in the picture. 0 keeps the

@@ -19,8 +19,7 @@ namespace isle {
 class Material {
  public:
   Material() = default;
-  explicit Material(Color mainColor, std::string materialName = {})
-      : color(mainColor), name(std::move(materialName)) {}
+  explicit Material(Color mainColor, std::string materialName = {}) : color(mainColor), name(std::move(materialName)) {}
 
   Color color = Color::White();  ///< the main colour; lit, opaque unless alpha < 1
   std::string name;              ///< for logs and the renderer's debugging only
@@ -31,10 +30,10 @@ class Material {
   Color GetColor(std::string_view property, const Color& fallback = Color::Clear()) const;
   bool HasColor(std::string_view property) const;
   /// Every named colour, by name.
-  const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
+  const std::map<std::string, Color, std::less<>>& colors() const { return _colors; }
 
  private:
-  std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, Color, std::less<>> _colors;
 };
 
 }  // namespace isle

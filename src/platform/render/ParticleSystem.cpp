@@ -32,22 +32,22 @@ std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
 
 void ParticleSystem::Play(bool withChildren) {
   for (ParticleSystem* system : Targets(withChildren)) {
-    if (system->playing_) continue;
-    system->playing_ = true;
-    system->cycleTime_ = 0.0f;
-    system->rateCarry_ = 0.0f;
+    if (system->_playing) continue;
+    system->_playing = true;
+    system->_cycleTime = 0.0f;
+    system->_rateCarry = 0.0f;
   }
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
   for (ParticleSystem* system : Targets(withChildren)) {
-    system->playing_ = false;
-    if (clear) system->particles_.clear();
+    system->_playing = false;
+    if (clear) system->_particles.clear();
   }
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  for (ParticleSystem* system : Targets(withChildren)) system->particles_.clear();
+  for (ParticleSystem* system : Targets(withChildren)) system->_particles.clear();
 }
 
 glm::mat4 ParticleSystem::ParticleToWorld() const {
@@ -55,11 +55,11 @@ glm::mat4 ParticleSystem::ParticleToWorld() const {
 }
 
 Random& ParticleSystem::random() {
-  if (!seeded_) {
-    random_.Seed(settings.seed);
-    seeded_ = true;
+  if (!_seeded) {
+    _random.Seed(settings.seed);
+    _seeded = true;
   }
-  return random_;
+  return _random;
 }
 
 glm::vec3 ParticleSystem::RandomUnit() {
@@ -94,8 +94,8 @@ void ParticleSystem::EmitOne(const glm::mat4& localToWorld) {
       break;
   }
 
-  glm::vec3 direction = glm::length(settings.direction) > 0.0f ? glm::normalize(settings.direction)
-                                                                : glm::vec3(0.0f, 1.0f, 0.0f);
+  glm::vec3 direction =
+      glm::length(settings.direction) > 0.0f ? glm::normalize(settings.direction) : glm::vec3(0.0f, 1.0f, 0.0f);
   if (settings.randomizeDirection > 0.0f) {
     const glm::vec3 mixed = glm::mix(direction, RandomUnit(), std::min(settings.randomizeDirection, 1.0f));
     if (glm::length(mixed) > 1e-4f) direction = glm::normalize(mixed);
@@ -112,7 +112,7 @@ void ParticleSystem::EmitOne(const glm::mat4& localToWorld) {
   particle.color = settings.startColor;
   particle.size = settings.startSize;
   particle.lifetime = settings.lifetime;
-  particles_.push_back(particle);
+  _particles.push_back(particle);
 }
 
 void ParticleSystem::EmitBursts(float from, float to) {
@@ -130,30 +130,30 @@ void ParticleSystem::Simulate(float seconds) {
     const glm::mat3 linear(sceneObject().LocalToWorld());
     gravity = std::abs(glm::determinant(linear)) > 1e-12f ? glm::inverse(linear) * gravity : glm::vec3(0.0f);
   }
-  std::erase_if(particles_, [seconds](Particle& p) {
+  std::erase_if(_particles, [seconds](Particle& p) {
     p.age += seconds;
     return p.age >= p.lifetime;
   });
-  for (Particle& p : particles_) {
+  for (Particle& p : _particles) {
     p.velocity += gravity * seconds;
     p.position += p.velocity * seconds;
     p.color = Color::Lerp(settings.startColor, settings.endColor, p.age / p.lifetime);
   }
 
-  if (!playing_) return;
+  if (!_playing) return;
   const float duration = std::max(settings.duration, MIN_DURATION);
-  rateCarry_ += std::max(settings.rateOverTime, 0.0f) * seconds;
-  const float whole = std::floor(rateCarry_);
-  rateCarry_ -= whole;
+  _rateCarry += std::max(settings.rateOverTime, 0.0f) * seconds;
+  const float whole = std::floor(_rateCarry);
+  _rateCarry -= whole;
   Emit(static_cast<int>(std::min(whole, static_cast<float>(settings.maxParticles))));
 
-  float from = cycleTime_;
-  float to = cycleTime_ + seconds;
+  float from = _cycleTime;
+  float to = _cycleTime + seconds;
   for (int cycle = 0; to >= duration; ++cycle) {
     EmitBursts(from, duration);
     if (!settings.looping) {
-      playing_ = false;
-      cycleTime_ = duration;
+      _playing = false;
+      _cycleTime = duration;
       return;
     }
     from = 0.0f;
@@ -161,7 +161,7 @@ void ParticleSystem::Simulate(float seconds) {
     if (cycle >= MAX_CYCLES_PER_STEP) to = std::fmod(to, duration);
   }
   EmitBursts(from, to);
-  cycleTime_ = to;
+  _cycleTime = to;
 }
 
 }  // namespace isle

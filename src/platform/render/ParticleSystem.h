@@ -34,25 +34,25 @@ class ParticleSystem : public Component {
 
   /// The authored effect. Write it before the component is created; the seed is read at the first draw.
   struct Settings {
-    float duration = 5.0f;       ///< seconds of one emission cycle; bursts are timed within it
-    bool looping = true;         ///< start the next cycle when one ends; otherwise stop emitting
-    bool playOnAwake = true;     ///< start playing when the component is created
-    float rateOverTime = 10.0f;  ///< particles per second while playing
-    std::vector<Burst> bursts{}; ///< extra particles at fixed moments of each cycle
-    float lifetime = 5.0f;       ///< seconds each particle lives
-    float startSpeedMin = 5.0f;  ///< units/s, drawn uniformly between min and max per particle
-    float startSpeedMax = 5.0f;  ///< units/s
-    float startSize = 1.0f;      ///< diameter, world units
+    float duration = 5.0f;              ///< seconds of one emission cycle; bursts are timed within it
+    bool looping = true;                ///< start the next cycle when one ends; otherwise stop emitting
+    bool playOnAwake = true;            ///< start playing when the component is created
+    float rateOverTime = 10.0f;         ///< particles per second while playing
+    std::vector<Burst> bursts{};        ///< extra particles at fixed moments of each cycle
+    float lifetime = 5.0f;              ///< seconds each particle lives
+    float startSpeedMin = 5.0f;         ///< units/s, drawn uniformly between min and max per particle
+    float startSpeedMax = 5.0f;         ///< units/s
+    float startSize = 1.0f;             ///< diameter, world units
     Color startColor = Color::White();  ///< colour at birth; blended linearly to endColor over the life
     Color endColor = Color::White();    ///< colour at death
-    glm::vec3 gravity{0.0f};     ///< acceleration in world axes, units/s² (rain: about (0, -9.81, 0))
+    glm::vec3 gravity{0.0f};            ///< acceleration in world axes, units/s² (rain: about (0, -9.81, 0))
     Shape shape = Shape::POINT;
-    glm::vec3 shapeSize{1.0f};   ///< BOX: edge lengths; SPHERE: diameters along each axis; object units
+    glm::vec3 shapeSize{1.0f};              ///< BOX: edge lengths; SPHERE: diameters along each axis; object units
     glm::vec3 direction{0.0f, 1.0f, 0.0f};  ///< start direction in the object's frame
     float randomizeDirection = 0.0f;        ///< 0: exactly along `direction`; 1: any direction at all
     Space simulationSpace = Space::LOCAL;
-    int maxParticles = 1000;     ///< emission beyond this many live particles is dropped
-    std::int32_t seed = 0;       ///< seed of the effect's own generator
+    int maxParticles = 1000;       ///< emission beyond this many live particles is dropped
+    std::int32_t seed = 0;         ///< seed of the effect's own generator
     float velocityStretch = 0.0f;  ///< drawing: 0 round billboards; > 0 streaks this many seconds of travel long
   };
 
@@ -85,14 +85,14 @@ class ParticleSystem : public Component {
   /// the frame's game time.
   void Simulate(float seconds);
 
-  bool isPlaying() const { return playing_; }
+  bool isPlaying() const { return _playing; }
   /// Playing, or particles still alive.
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
+  bool isAlive() const { return _playing || !_particles.empty(); }
+  int particleCount() const { return static_cast<int>(_particles.size()); }
   /// Seconds into the current cycle.
-  float time() const { return cycleTime_; }
+  float time() const { return _cycleTime; }
   /// The live particles, for the renderer; valid until the next Simulate, Emit or Stop.
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const { return _particles; }
   /// Maps particle positions to world space: the identity for WORLD, the object's LocalToWorld for LOCAL.
   glm::mat4 ParticleToWorld() const;
 
@@ -107,12 +107,12 @@ class ParticleSystem : public Component {
   glm::vec3 RandomUnit();
   Random& random();
 
-  std::vector<Particle> particles_;
-  bool playing_ = false;
-  float cycleTime_ = 0.0f;
-  float rateCarry_ = 0.0f;  ///< fraction of a particle owed by the rate, carried between steps
-  Random random_;
-  bool seeded_ = false;
+  std::vector<Particle> _particles;
+  bool _playing = false;
+  float _cycleTime = 0.0f;
+  float _rateCarry = 0.0f;  ///< fraction of a particle owed by the rate, carried between steps
+  Random _random;
+  bool _seeded = false;
 };
 
 }  // namespace isle

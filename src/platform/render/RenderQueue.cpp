@@ -39,8 +39,8 @@ bool Inside(const Bounds& area, const glm::vec3& centre) {
 }  // namespace
 
 void RenderQueue::Build(Scene& scene, const View& view) {
-  view_ = view;
-  planes_ = FrustumPlanes(view.viewProj);
+  _view = view;
+  _planes = FrustumPlanes(view.viewProj);
   for (auto& list : visible) list.clear();
   for (auto& list : casters) list.clear();
   casterBounds = Bounds();
@@ -53,8 +53,8 @@ void RenderQueue::Build(Scene& scene, const View& view) {
   trailPoints = 0;
   partsRect = ScreenRect();
   effectsRect = ScreenRect();
-  particleSystems_.clear();
-  trails_.clear();
+  _particleSystems.clear();
+  _trails.clear();
 
   for (const auto& object : scene.objects()) {
     if (object->parent() == nullptr) Visit(*object, glm::mat4(1.0f));
@@ -73,14 +73,14 @@ void RenderQueue::Build(Scene& scene, const View& view) {
 }
 
 void RenderQueue::Cover(ScreenRect& rect, const glm::vec3& centre, float radius) const {
-  const glm::vec4 clip = view_.viewProj * glm::vec4(centre, 1.0f);
+  const glm::vec4 clip = _view.viewProj * glm::vec4(centre, 1.0f);
   if (clip.w - radius <= 0.05f) {
     rect.min = glm::vec2(0.0f);
-    rect.max = view_.viewport;
+    rect.max = _view.viewport;
     return;
   }
-  const float reachPixels = radius * view_.pixelsPerUnitAtOne / std::max(clip.w, 1e-6f);
-  const glm::vec2 at = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * view_.viewport;
+  const float reachPixels = radius * _view.pixelsPerUnitAtOne / std::max(clip.w, 1e-6f);
+  const glm::vec2 at = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * _view.viewport;
   rect.min = glm::min(rect.min, at - reachPixels);
   rect.max = glm::max(rect.max, at + reachPixels);
 }
@@ -97,9 +97,9 @@ void RenderQueue::Visit(SceneObject& object, const glm::mat4& parentToWorld) {
     if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) {
       AddPart(object, *mesh, toWorld);
     } else if (auto* effect = dynamic_cast<ParticleSystem*>(c)) {
-      if (effect->particleCount() > 0) particleSystems_.push_back(effect);
+      if (effect->particleCount() > 0) _particleSystems.push_back(effect);
     } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
-      if (trail->points().size() >= 2) trails_.push_back(trail);
+      if (trail->points().size() >= 2) _trails.push_back(trail);
     } else if (auto* blob = dynamic_cast<BlobShadow*>(c)) {
       if (blob->opacity > 0.0f && blob->size > 0.0f && blob->maxDistance > 0.0f) {
         // The spot grows with the object, so an object growing in casts a growing spot.
@@ -122,8 +122,8 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
   const glm::vec3 scale(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]));
   const glm::vec3 centre(toWorld[3]);
   const float radius = 0.5f * glm::length(scale);
-  const float depth = -(view_.view * glm::vec4(centre, 1.0f)).z;
-  const bool small = radius * view_.pixelsPerUnitAtOne < LOW_DETAIL_BELOW_PIXELS * std::max(depth, 0.1f);
+  const float depth = -(_view.view * glm::vec4(centre, 1.0f)).z;
+  const bool small = radius * _view.pixelsPerUnitAtOne < LOW_DETAIL_BELOW_PIXELS * std::max(depth, 0.1f);
   // Shadows use the same mesh as the view, so a curved part never shadows itself through a mismatch.
   const std::size_t batch = index * 2 + (small ? 1 : 0);
 
@@ -142,14 +142,14 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
   }
   instance.color = color.ToVec4();
   const bool receivesBlob = object.layer() != Layers::IGNORE_SHADOW;
-  instance.params = glm::vec4(PrimitiveMeshes::RoundingFactor(mesh.primitive, scale),
-                              (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f) +
-                                  (mesh.edgeLight ? 4.0f : 0.0f));
+  instance.params =
+      glm::vec4(PrimitiveMeshes::RoundingFactor(mesh.primitive, scale),
+                (mesh.receiveShadows ? 1.0f : 0.0f) + (receivesBlob ? 2.0f : 0.0f) + (mesh.edgeLight ? 4.0f : 0.0f));
 
   const bool isWater = material.HasColor("_BaseColor");
-  const glm::vec3 areaSize = view_.shadowArea.max - view_.shadowArea.min;
-  const bool inShadowArea = 2.0f * radius < std::min({areaSize.x, areaSize.y, areaSize.z}) &&
-                            Inside(view_.shadowArea, centre);
+  const glm::vec3 areaSize = _view.shadowArea.max - _view.shadowArea.min;
+  const bool inShadowArea =
+      2.0f * radius < std::min({areaSize.x, areaSize.y, areaSize.z}) && Inside(_view.shadowArea, centre);
   if (mesh.castShadows && !isWater && inShadowArea) {
     casters[batch].push_back(instance);
     casterBounds.Encapsulate(Bounds::FromCenterSize(centre, glm::vec3(2.0f * radius)));
@@ -159,7 +159,7 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
                      material.GetColor("_SpecularColor", Color::Black())});
     return;
   }
-  for (const glm::vec4& p : planes_) {
+  for (const glm::vec4& p : _planes) {
     if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return;
   }
   Cover(partsRect, centre, radius);
@@ -171,22 +171,22 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
 }
 
 void RenderQueue::BuildEffects() {
-  quads_.clear();
-  particleOrder_.clear();
-  const glm::mat3 cameraBasis = glm::transpose(glm::mat3(view_.view));
+  _quads.clear();
+  _particleOrder.clear();
+  const glm::mat3 cameraBasis = glm::transpose(glm::mat3(_view.view));
   const glm::vec3 right = cameraBasis[0];
   const glm::vec3 up = cameraBasis[1];
   const auto addQuad = [&](const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisY,
                            const glm::vec4& color) {
-    const float depth = -(view_.view * glm::vec4(centre, 1.0f)).z;
-    particleOrder_.emplace_back(depth, quads_.size());
-    quads_.push_back({centre - axisX - axisY, {-1.0f, -1.0f}, color});
-    quads_.push_back({centre + axisX - axisY, {1.0f, -1.0f}, color});
-    quads_.push_back({centre + axisX + axisY, {1.0f, 1.0f}, color});
-    quads_.push_back({centre - axisX + axisY, {-1.0f, 1.0f}, color});
+    const float depth = -(_view.view * glm::vec4(centre, 1.0f)).z;
+    _particleOrder.emplace_back(depth, _quads.size());
+    _quads.push_back({centre - axisX - axisY, {-1.0f, -1.0f}, color});
+    _quads.push_back({centre + axisX - axisY, {1.0f, -1.0f}, color});
+    _quads.push_back({centre + axisX + axisY, {1.0f, 1.0f}, color});
+    _quads.push_back({centre - axisX + axisY, {-1.0f, 1.0f}, color});
     Cover(effectsRect, centre, glm::length(axisX) + glm::length(axisY));
   };
-  for (ParticleSystem* system : particleSystems_) {
+  for (ParticleSystem* system : _particleSystems) {
     const glm::mat4 toWorld = system->ParticleToWorld();
     const glm::mat3 linear(toWorld);
     const float stretch = system->settings.velocityStretch;
@@ -195,7 +195,7 @@ void RenderQueue::BuildEffects() {
       const float half = 0.5f * p.size;
       const glm::vec4 color = p.color.ToVec4();
       const glm::vec3 travel = linear * p.velocity * stretch;
-      const glm::vec3 side = glm::cross(travel, view_.cameraPos - at);
+      const glm::vec3 side = glm::cross(travel, _view.cameraPos - at);
       const float length = glm::length(travel);
       if (stretch <= 0.0f || length < 1e-5f || glm::length(side) < 1e-6f) {
         addQuad(at, right * half, up * half, color);
@@ -206,17 +206,17 @@ void RenderQueue::BuildEffects() {
       addQuad(at - travel * 0.5f, glm::normalize(side) * half, travel * (0.5f + half / length), color);
     }
   }
-  particles = static_cast<int>(particleOrder_.size());
+  particles = static_cast<int>(_particleOrder.size());
   // Far to near, for blending.
-  std::sort(particleOrder_.begin(), particleOrder_.end(),
+  std::sort(_particleOrder.begin(), _particleOrder.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   const auto addTriangles = [&](const EffectVertex* q) {
     for (std::size_t k : {0u, 1u, 2u, 0u, 2u, 3u}) effects.push_back(q[k]);
   };
-  for (const auto& entry : particleOrder_) addTriangles(&quads_[entry.second]);
+  for (const auto& entry : _particleOrder) addTriangles(&_quads[entry.second]);
 
   // Trails after the particles: ribbons turned to face the camera along their length, faded across.
-  for (TrailRenderer* trail : trails_) {
+  for (TrailRenderer* trail : _trails) {
     const auto& points = trail->points();
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       const TrailRenderer::Point& a = points[i];
@@ -224,7 +224,7 @@ void RenderQueue::BuildEffects() {
       const glm::vec3 along = b.position - a.position;
       if (glm::length(along) < 1e-5f) continue;
       const auto sideAt = [&](const TrailRenderer::Point& p) {
-        const glm::vec3 side = glm::cross(along, view_.cameraPos - p.position);
+        const glm::vec3 side = glm::cross(along, _view.cameraPos - p.position);
         return glm::length(side) > 1e-6f ? glm::normalize(side) * (0.5f * trail->WidthAt(p)) : glm::vec3(0.0f);
       };
       const glm::vec3 sa = sideAt(a);

@@ -90,8 +90,8 @@ class RenderQueue {
     glm::mat4 view{1.0f};
     glm::mat4 viewProj{1.0f};
     glm::vec3 cameraPos{0.0f};
-    glm::vec2 viewport{1.0f};          ///< pixels
-    float pixelsPerUnitAtOne = 1.0f;   ///< the camera's focal length in pixels, for choosing the detail
+    glm::vec2 viewport{1.0f};         ///< pixels
+    float pixelsPerUnitAtOne = 1.0f;  ///< the camera's focal length in pixels, for choosing the detail
     /// Parts whose bounding sphere lies outside this box cast no shadow-map shadow.
     Bounds shadowArea{glm::vec3(-std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::max())};
   };
@@ -120,12 +120,12 @@ class RenderQueue {
   /// Grows `rect` by a sphere's extent on screen; one reaching behind the camera takes the whole viewport.
   void Cover(ScreenRect& rect, const glm::vec3& centre, float radius) const;
 
-  View view_;
-  std::array<glm::vec4, 6> planes_{};  ///< the view frustum's, normals pointing in
-  std::vector<ParticleSystem*> particleSystems_;
-  std::vector<TrailRenderer*> trails_;
-  std::vector<EffectVertex> quads_;
-  std::vector<std::pair<float, std::size_t>> particleOrder_;
+  View _view;
+  std::array<glm::vec4, 6> _planes{};  ///< the view frustum's, normals pointing in
+  std::vector<ParticleSystem*> _particleSystems;
+  std::vector<TrailRenderer*> _trails;
+  std::vector<EffectVertex> _quads;
+  std::vector<std::pair<float, std::size_t>> _particleOrder;
 };
 
 }  // namespace isle

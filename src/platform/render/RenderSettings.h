@@ -23,17 +23,17 @@ class RenderSettings {
 
   /// What a quality level switches.
   struct Quality {
-    bool shadows = false;    ///< the light's shadow map is drawn at all
-    int shadowMapSize = 0;   ///< texels along one side of the shadow map; 0 when there is none
-    int msaaSamples = 0;     ///< multisampling of the window's framebuffer; 0 is off
+    bool shadows = false;   ///< the light's shadow map is drawn at all
+    int shadowMapSize = 0;  ///< texels along one side of the shadow map; 0 when there is none
+    int msaaSamples = 0;    ///< multisampling of the window's framebuffer; 0 is off
   };
 
   explicit RenderSettings(Runtime&) {}
 
   bool fogEnabled = true;
-  Color fogColor{0.72f, 0.86f, 0.96f, 1.0f};  ///< what distant things fade into, the horizon's colour
-  float fogStart = 25.0f;                     ///< distance from the camera where fog begins, world units
-  float fogEnd = 120.0f;                      ///< distance where everything is fog colour, world units
+  Color fogColor{0.72f, 0.86f, 0.96f, 1.0f};      ///< what distant things fade into, the horizon's colour
+  float fogStart = 25.0f;                         ///< distance from the camera where fog begins, world units
+  float fogEnd = 120.0f;                          ///< distance where everything is fog colour, world units
   Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};  ///< light that reaches every surface, shadowed or not
   /// The gradient sky; its "_TintColor" is the colour the sky shows. Shared, so a theme may swap it.
   std::shared_ptr<Material> skyMaterial = DefaultSky();

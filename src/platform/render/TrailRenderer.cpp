@@ -8,12 +8,12 @@ namespace isle {
 
 void TrailRenderer::OnUpdate() {
   const float seconds = runtime().clock().deltaTime();
-  for (Point& point : points_) point.age += seconds;
+  for (Point& point : _points) point.age += seconds;
   // Points are kept oldest first, so the dead ones are always a prefix.
   const auto firstAlive =
-      std::find_if(points_.begin(), points_.end(), [this](const Point& point) { return point.age < time; });
-  points_.erase(points_.begin(), firstAlive);
-  if (emitting) points_.push_back({sceneObject().position(), 0.0f});
+      std::find_if(_points.begin(), _points.end(), [this](const Point& point) { return point.age < time; });
+  _points.erase(_points.begin(), firstAlive);
+  if (emitting) _points.push_back({sceneObject().position(), 0.0f});
 }
 
 float TrailRenderer::AgeFraction(const Point& point) const {

@@ -20,17 +20,17 @@ class TrailRenderer : public Component {
     float age = 0.0f;          ///< seconds of game time since it was recorded
   };
 
-  bool emitting = true;            ///< record new points each frame
-  float time = 0.4f;               ///< seconds a point lives
-  float startWidth = 0.3f;         ///< width at the newest point, world units
-  float endWidth = 0.0f;           ///< width at a point about to drop off, world units
+  bool emitting = true;                      ///< record new points each frame
+  float time = 0.4f;                         ///< seconds a point lives
+  float startWidth = 0.3f;                   ///< width at the newest point, world units
+  float endWidth = 0.0f;                     ///< width at a point about to drop off, world units
   Color startColor{1.0f, 1.0f, 1.0f, 0.6f};  ///< colour at the newest point
   Color endColor{1.0f, 1.0f, 1.0f, 0.0f};    ///< colour at a point about to drop off
 
   /// Oldest first. Valid until the next frame step or Clear.
-  const std::vector<Point>& points() const { return points_; }
+  const std::vector<Point>& points() const { return _points; }
   /// Forgets every point at once (the object jumped, the trail must not streak across).
-  void Clear() { points_.clear(); }
+  void Clear() { _points.clear(); }
   /// Width and colour of a point for the renderer: blended by its age over `time`.
   float WidthAt(const Point& point) const;
   Color ColorAt(const Point& point) const;
@@ -41,7 +41,7 @@ class TrailRenderer : public Component {
  private:
   float AgeFraction(const Point& point) const;
 
-  std::vector<Point> points_;
+  std::vector<Point> _points;
 };
 
 }  // namespace isle

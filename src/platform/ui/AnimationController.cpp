@@ -11,16 +11,16 @@ namespace isle {
 
 void AnimationController::AddState(std::string name) {
   if (HasState(name)) return;
-  if (states_.empty()) current_ = name;
-  states_.push_back(std::move(name));
+  if (_states.empty()) _current = name;
+  _states.push_back(std::move(name));
 }
 
-void AnimationController::AddBool(std::string name, bool value) { bools_[std::move(name)] = value; }
+void AnimationController::AddBool(std::string name, bool value) { _bools[std::move(name)] = value; }
 
-void AnimationController::AddTrigger(std::string name) { triggers_[std::move(name)] = false; }
+void AnimationController::AddTrigger(std::string name) { _triggers[std::move(name)] = false; }
 
 bool AnimationController::HasState(std::string_view name) const {
-  return std::find(states_.begin(), states_.end(), name) != states_.end();
+  return std::find(_states.begin(), _states.end(), name) != _states.end();
 }
 
 bool AnimationController::AddTransition(Transition transition) {
@@ -32,11 +32,11 @@ bool AnimationController::AddTransition(Transition transition) {
     Fault("no state", transition.to);
     return false;
   }
-  if (!transition.flag.empty() && !bools_.contains(transition.flag)) {
+  if (!transition.flag.empty() && !_bools.contains(transition.flag)) {
     Fault("no flag", transition.flag);
     return false;
   }
-  if (!transition.trigger.empty() && !triggers_.contains(transition.trigger)) {
+  if (!transition.trigger.empty() && !_triggers.contains(transition.trigger)) {
     Fault("no trigger", transition.trigger);
     return false;
   }
@@ -45,13 +45,13 @@ bool AnimationController::AddTransition(Transition transition) {
     Fault("a transition without a condition to", transition.to);
     return false;
   }
-  transitions_.push_back(std::move(transition));
+  _transitions.push_back(std::move(transition));
   return true;
 }
 
 void AnimationController::Record(Verb verb) {
-  if (history_.size() >= HISTORY_LIMIT) history_.erase(history_.begin());
-  history_.push_back(std::move(verb));
+  if (_history.size() >= HISTORY_LIMIT) _history.erase(_history.begin());
+  _history.push_back(std::move(verb));
 }
 
 void AnimationController::Fault(std::string_view what, std::string_view name) const {
@@ -65,18 +65,18 @@ void AnimationController::PlayState(std::string_view name) {
     return;
   }
   if (!isActiveAndEnabled()) {
-    pendingState_ = std::string(name);
+    _pendingState = std::string(name);
     return;
   }
-  pendingState_.reset();
-  if (current_ != name) Enter(std::string(name));
+  _pendingState.reset();
+  if (_current != name) Enter(std::string(name));
   EvaluateTransitions();
 }
 
 void AnimationController::SetBool(std::string_view name, bool value) {
   Record({"bool", std::string(name), value});
-  const auto found = bools_.find(name);
-  if (found == bools_.end()) {
+  const auto found = _bools.find(name);
+  if (found == _bools.end()) {
     Fault("no flag", name);
     return;
   }
@@ -85,8 +85,8 @@ void AnimationController::SetBool(std::string_view name, bool value) {
 }
 
 bool AnimationController::GetBool(std::string_view name) const {
-  const auto found = bools_.find(name);
-  if (found == bools_.end()) {
+  const auto found = _bools.find(name);
+  if (found == _bools.end()) {
     Fault("no flag", name);
     return false;
   }
@@ -95,8 +95,8 @@ bool AnimationController::GetBool(std::string_view name) const {
 
 void AnimationController::SetTrigger(std::string_view name) {
   Record({"trigger", std::string(name), std::nullopt});
-  const auto found = triggers_.find(name);
-  if (found == triggers_.end()) {
+  const auto found = _triggers.find(name);
+  if (found == _triggers.end()) {
     Fault("no trigger", name);
     return;
   }
@@ -106,8 +106,8 @@ void AnimationController::SetTrigger(std::string_view name) {
 
 void AnimationController::ResetTrigger(std::string_view name) {
   Record({"resetTrigger", std::string(name), std::nullopt});
-  const auto found = triggers_.find(name);
-  if (found == triggers_.end()) {
+  const auto found = _triggers.find(name);
+  if (found == _triggers.end()) {
     Fault("no trigger", name);
     return;
   }
@@ -115,25 +115,25 @@ void AnimationController::ResetTrigger(std::string_view name) {
 }
 
 bool AnimationController::IsTriggerSet(std::string_view name) const {
-  const auto found = triggers_.find(name);
-  return found != triggers_.end() && found->second;
+  const auto found = _triggers.find(name);
+  return found != _triggers.end() && found->second;
 }
 
 void AnimationController::Enter(const std::string& state) {
-  current_ = state;
-  timeInState_ = 0.0f;
-  if (animateState) animateState(current_, timeInState_);
+  _current = state;
+  _timeInState = 0.0f;
+  if (animateState) animateState(_current, _timeInState);
 }
 
 bool AnimationController::EvaluateTransitions() {
-  for (const Transition& t : transitions_) {
-    if (!t.from.empty() && t.from != current_) continue;
+  for (const Transition& t : _transitions) {
+    if (!t.from.empty() && t.from != _current) continue;
     // A flag holds for many frames; re-entering the state on each look would restart it forever.
-    if (t.to == current_ && t.trigger.empty() && t.afterSeconds <= 0.0f) continue;
-    if (!t.flag.empty() && bools_.at(t.flag) != t.flagValue) continue;
-    if (!t.trigger.empty() && !triggers_.at(t.trigger)) continue;
-    if (t.afterSeconds > 0.0f && timeInState_ < t.afterSeconds) continue;
-    if (!t.trigger.empty()) triggers_.at(t.trigger) = false;
+    if (t.to == _current && t.trigger.empty() && t.afterSeconds <= 0.0f) continue;
+    if (!t.flag.empty() && _bools.at(t.flag) != t.flagValue) continue;
+    if (!t.trigger.empty() && !_triggers.at(t.trigger)) continue;
+    if (t.afterSeconds > 0.0f && _timeInState < t.afterSeconds) continue;
+    if (!t.trigger.empty()) _triggers.at(t.trigger) = false;
     // Copied first: entering may run the clips' hook, which may author more transitions.
     const std::string to = t.to;
     Enter(to);
@@ -143,17 +143,17 @@ bool AnimationController::EvaluateTransitions() {
 }
 
 void AnimationController::OnEnable() {
-  if (pendingState_) {
-    const std::string state = std::move(*pendingState_);
-    pendingState_.reset();
-    if (state != current_) Enter(state);
+  if (_pendingState) {
+    const std::string state = std::move(*_pendingState);
+    _pendingState.reset();
+    if (state != _current) Enter(state);
   }
-  if (!EvaluateTransitions() && animateState && !current_.empty()) animateState(current_, timeInState_);
+  if (!EvaluateTransitions() && animateState && !_current.empty()) animateState(_current, _timeInState);
 }
 
 void AnimationController::OnUpdate() {
-  timeInState_ += runtime().clock().deltaTime();
-  if (!EvaluateTransitions() && animateState && !current_.empty()) animateState(current_, timeInState_);
+  _timeInState += runtime().clock().deltaTime();
+  if (!EvaluateTransitions() && animateState && !_current.empty()) animateState(_current, _timeInState);
 }
 
 }  // namespace isle

@@ -34,12 +34,12 @@ class AnimationController : public Component {
 
   /// A move from one state to another. Every condition given must hold; at least one must be given.
   struct Transition {
-    std::string from{};        ///< the state it leaves; empty: any state
-    std::string to{};          ///< the state it enters
-    std::string flag{};        ///< condition: this flag equals `flagValue`; empty: none
+    std::string from{};  ///< the state it leaves; empty: any state
+    std::string to{};    ///< the state it enters
+    std::string flag{};  ///< condition: this flag equals `flagValue`; empty: none
     bool flagValue = true;
-    std::string trigger{};     ///< condition: this trigger is set; taking the transition clears it
-    float afterSeconds = 0.0f; ///< condition: at least this long in the current state, game time; 0: none
+    std::string trigger{};      ///< condition: this trigger is set; taking the transition clears it
+    float afterSeconds = 0.0f;  ///< condition: at least this long in the current state, game time; 0: none
   };
 
   /// Called with the current state and the seconds of game time spent in it: once when a state is entered
@@ -71,12 +71,12 @@ class AnimationController : public Component {
   bool IsTriggerSet(std::string_view name) const;
 
   /// Empty before the first state is added.
-  const std::string& currentState() const { return current_; }
+  const std::string& currentState() const { return _current; }
   /// Seconds of game time since the current state was entered.
-  float timeInState() const { return timeInState_; }
+  float timeInState() const { return _timeInState; }
   /// Oldest first, at most HISTORY_LIMIT.
-  const std::vector<Verb>& history() const { return history_; }
-  void ClearHistory() { history_.clear(); }
+  const std::vector<Verb>& history() const { return _history; }
+  void ClearHistory() { _history.clear(); }
 
   /// Poses the widget for its state; empty until the clips are authored.
   StateStep animateState;
@@ -92,14 +92,14 @@ class AnimationController : public Component {
   /// Takes the first transition whose conditions hold; true when one was taken.
   bool EvaluateTransitions();
 
-  std::vector<std::string> states_;
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, bool, std::less<>> triggers_;
-  std::vector<Transition> transitions_;
-  std::string current_;
-  float timeInState_ = 0.0f;
-  std::optional<std::string> pendingState_;  ///< asked for while not live
-  std::vector<Verb> history_;
+  std::vector<std::string> _states;
+  std::map<std::string, bool, std::less<>> _bools;
+  std::map<std::string, bool, std::less<>> _triggers;
+  std::vector<Transition> _transitions;
+  std::string _current;
+  float _timeInState = 0.0f;
+  std::optional<std::string> _pendingState;  ///< asked for while not live
+  std::vector<Verb> _history;
 };
 
 }  // namespace isle

@@ -8,13 +8,13 @@ namespace isle {
 /// A clickable rectangle (its object's RectTransform). UiSystem turns the pointer into presses.
 class Button : public Component {
  public:
-  UiEvent<> onClick;          ///< raised by each click
+  UiEvent<> onClick;  ///< raised by each click
   /// Raised by a press on the shown button while it is not interactable. With a listener the button takes
   /// such presses itself (so the player can be told why nothing happens); without one they go through it.
   UiEvent<> onRefused;
-  bool interactable = true;   ///< a non-interactable button takes no clicks; presses go to what lies under it
-  bool clickOnPress = false;  ///< false: a click fires on release over the button; true: at once on press
-  bool pressOnSubmit = false; ///< the keyboard's action key presses it too, when nothing covers its centre
+  bool interactable = true;    ///< a non-interactable button takes no clicks; presses go to what lies under it
+  bool clickOnPress = false;   ///< false: a click fires on release over the button; true: at once on press
+  bool pressOnSubmit = false;  ///< the keyboard's action key presses it too, when nothing covers its centre
 
   /// What a player's click does: raises onClick when the button can be clicked (CanClick). Returns whether
   /// it fired.

@@ -19,8 +19,8 @@ class Canvas : public Component {
   static constexpr glm::vec2 DEFAULT_REFERENCE{1080.0f, 1920.0f};
 
   glm::vec2 referenceResolution = DEFAULT_REFERENCE;  ///< canvas units, portrait
-  ScaleMode scaleMode = ScaleMode::MATCH;              ///< how the reference meets the screen
-  float match = 0.0f;                                  ///< MATCH mode only; 0: match width, 1: match height
+  ScaleMode scaleMode = ScaleMode::MATCH;             ///< how the reference meets the screen
+  float match = 0.0f;                                 ///< MATCH mode only; 0: match width, 1: match height
 
   /// Screen pixels per canvas unit.
   float ScaleFactor(glm::vec2 screenSize) const;

@@ -12,10 +12,10 @@ class Label : public Component {
  public:
   enum class Align { LEFT, CENTER, RIGHT };
 
-  std::string text;                ///< shown as it is
-  Color color = Color::White();    ///< text colour, alpha included
-  float fontSize = 40.0f;          ///< in canvas units (the reference portrait canvas is 1080 wide)
-  Align align = Align::CENTER;     ///< horizontal alignment in the label's rectangle
+  std::string text;              ///< shown as it is
+  Color color = Color::White();  ///< text colour, alpha included
+  float fontSize = 40.0f;        ///< in canvas units (the reference portrait canvas is 1080 wide)
+  Align align = Align::CENTER;   ///< horizontal alignment in the label's rectangle
   /// A picture sprite drawn after the last line in place of its trailing spaces (a coin after an amount);
   /// that line is aligned with the picture as one, so the spaces push nothing off centre. Empty: none. A
   /// shadow copy keeps the room for it but draws no picture.

@@ -58,9 +58,9 @@ Rect RectTransform::CanvasRectOf(const SceneObject& object, glm::vec2 screenSize
     if ((canvas = o->GetComponent<Canvas>()) != nullptr) break;
     chain.push_back(o);
   }
-  const glm::vec2 canvasSize =
-      canvas ? canvas->Size(screenSize)
-             : screenSize / Canvas::ScaleFactorFor(Canvas::DEFAULT_REFERENCE, 0.0f, screenSize);
+  const glm::vec2 canvasSize = canvas
+                                   ? canvas->Size(screenSize)
+                                   : screenSize / Canvas::ScaleFactorFor(Canvas::DEFAULT_REFERENCE, 0.0f, screenSize);
   if (chain.empty()) return Rect{0.0f, 0.0f, canvasSize.x, canvasSize.y};
 
   Rect parent{0.0f, 0.0f, canvasSize.x, canvasSize.y};

@@ -16,11 +16,11 @@ class Canvas;
 /// An object under the canvas without a RectTransform fills its parent's rectangle (anchors 0..1, no size).
 class RectTransform : public Component {
  public:
-  glm::vec2 anchorMin{0.5f, 0.5f};       ///< lower-left anchor, fraction of the parent's rectangle
-  glm::vec2 anchorMax{0.5f, 0.5f};       ///< upper-right anchor, fraction of the parent's rectangle
-  glm::vec2 pivot{0.5f, 0.5f};           ///< fraction of the own rectangle that anchoredPosition places
-  glm::vec2 anchoredPosition{0.0f};      ///< pivot offset from the anchors' reference point, canvas units
-  glm::vec2 sizeDelta{100.0f, 100.0f};   ///< size beyond the anchors' span, canvas units
+  glm::vec2 anchorMin{0.5f, 0.5f};      ///< lower-left anchor, fraction of the parent's rectangle
+  glm::vec2 anchorMax{0.5f, 0.5f};      ///< upper-right anchor, fraction of the parent's rectangle
+  glm::vec2 pivot{0.5f, 0.5f};          ///< fraction of the own rectangle that anchoredPosition places
+  glm::vec2 anchoredPosition{0.0f};     ///< pivot offset from the anchors' reference point, canvas units
+  glm::vec2 sizeDelta{100.0f, 100.0f};  ///< size beyond the anchors' span, canvas units
 
   /// The rectangle in the root canvas's units (y up, origin at its lower-left corner) for the current screen
   /// size of the runtime's input. Computed on every call; do not cache across frames.

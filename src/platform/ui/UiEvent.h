@@ -19,36 +19,36 @@ class UiEvent {
 
   /// Returns an id for RemoveListener; ids are never reused by this event.
   ListenerId AddListener(Listener listener) {
-    const ListenerId id = nextId_++;
-    entries_.push_back({id, std::make_shared<Listener>(std::move(listener))});
+    const ListenerId id = _nextId++;
+    _entries.push_back({id, std::make_shared<Listener>(std::move(listener))});
     return id;
   }
   /// Removing an unknown or already removed id does nothing.
   void RemoveListener(ListenerId id) {
-    for (auto& entry : entries_) {
+    for (auto& entry : _entries) {
       if (entry.id == id) entry.fn.reset();
     }
     Compact();
   }
   void RemoveAllListeners() {
-    for (auto& entry : entries_) entry.fn.reset();
+    for (auto& entry : _entries) entry.fn.reset();
     Compact();
   }
   void Invoke(Args... args) {
-    const std::size_t count = entries_.size();
-    ++invoking_;
-    for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
+    const std::size_t count = _entries.size();
+    ++_invoking;
+    for (std::size_t i = 0; i < count && i < _entries.size(); ++i) {
       // A copy of the pointer keeps the listener alive even if it removes itself or others while it runs.
-      std::shared_ptr<Listener> fn = entries_[i].fn;
+      std::shared_ptr<Listener> fn = _entries[i].fn;
       if (fn) (*fn)(args...);
     }
-    --invoking_;
+    --_invoking;
     Compact();
   }
   /// Listeners still registered.
   std::size_t listenerCount() const {
     std::size_t n = 0;
-    for (const auto& entry : entries_) n += entry.fn ? 1u : 0u;
+    for (const auto& entry : _entries) n += entry.fn ? 1u : 0u;
     return n;
   }
 
@@ -59,12 +59,12 @@ class UiEvent {
   };
   void Compact() {
     // Indices must stay put while an Invoke walks them; removed entries are dropped once it is over.
-    if (invoking_ == 0) std::erase_if(entries_, [](const Entry& e) { return !e.fn; });
+    if (_invoking == 0) std::erase_if(_entries, [](const Entry& e) { return !e.fn; });
   }
 
-  std::vector<Entry> entries_;
-  ListenerId nextId_ = 1;
-  int invoking_ = 0;
+  std::vector<Entry> _entries;
+  ListenerId _nextId = 1;
+  int _invoking = 0;
 };
 
 }  // namespace isle

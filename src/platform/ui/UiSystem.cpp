@@ -51,12 +51,12 @@ bool TakesPresses(const SceneObject& object) {
 
 }  // namespace
 
-UiSystem::UiSystem(Runtime& runtime) : runtime_(&runtime) {
+UiSystem::UiSystem(Runtime& runtime) : _runtime(&runtime) {
   runtime.AddFrameStartHook([this] { ProcessInput(); });
 }
 
 void UiSystem::ForEachDrawn(const std::function<void(SceneObject&)>& visit) const {
-  const auto& objects = runtime_->scene().objects();
+  const auto& objects = _runtime->scene().objects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i]->parent() == nullptr) VisitShown(*objects[i], visit);
   }
@@ -68,7 +68,7 @@ UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
   // Nothing clickable on top: a slider or a refusing button may still be there, or a panel that swallows
   // the press.
   Hit hit;
-  const glm::vec2 screenSize = runtime_->input().screenSize();
+  const glm::vec2 screenSize = _runtime->input().screenSize();
   std::vector<SceneObject*> drawn;
   ForEachDrawn([&](SceneObject& o) {
     if (TakesPresses(o)) drawn.push_back(&o);
@@ -91,7 +91,7 @@ UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
 }
 
 std::vector<Button*> UiSystem::HitTest(glm::vec2 screenPixel) const {
-  const glm::vec2 screenSize = runtime_->input().screenSize();
+  const glm::vec2 screenSize = _runtime->input().screenSize();
   std::vector<SceneObject*> drawn;
   ForEachDrawn([&](SceneObject& o) {
     if (TakesPresses(o)) drawn.push_back(&o);
@@ -120,43 +120,43 @@ std::vector<Button*> UiSystem::HitTest(glm::vec2 screenPixel) const {
 }
 
 void UiSystem::ProcessInput() {
-  Input& input = runtime_->input();
+  Input& input = _runtime->input();
   if (input.pointerWentDown()) {
-    pressed_.Reset();
-    dragged_.Reset();
+    _pressed.Reset();
+    _dragged.Reset();
     const Hit hit = TopHit(input.pointerDownPosition());
     if (hit.slider != nullptr) {
-      dragged_ = hit.slider->handle<Slider>();
+      _dragged = hit.slider->handle<Slider>();
     } else if (hit.refused != nullptr) {
       hit.refused->Refuse();
     } else if (hit.button != nullptr) {
       if (hit.button->clickOnPress) {
         hit.button->Press();
       } else {
-        pressed_ = hit.button->handle<Button>();
+        _pressed = hit.button->handle<Button>();
       }
     }
   }
   if (input.submitPressed()) PressSubmitButtons();
-  if (Slider* slider = dragged_.Get()) {
+  if (Slider* slider = _dragged.Get()) {
     if (slider->CanDrag()) {
       slider->DragTo(ToCanvas(slider->sceneObject(), input.pointerPosition(), input.screenSize()));
     } else {
-      dragged_.Reset();
+      _dragged.Reset();
     }
   }
   if (input.pointerWentUp()) {
-    if (Button* button = pressed_.Get()) {
+    if (Button* button = _pressed.Get()) {
       const glm::vec2 point = ToCanvas(button->sceneObject(), input.pointerPosition(), input.screenSize());
       if (RectTransform::CanvasRectOf(button->sceneObject(), input.screenSize()).Contains(point)) button->Press();
     }
-    pressed_.Reset();
-    dragged_.Reset();
+    _pressed.Reset();
+    _dragged.Reset();
   }
 }
 
 void UiSystem::PressSubmitButtons() {
-  const glm::vec2 screenSize = runtime_->input().screenSize();
+  const glm::vec2 screenSize = _runtime->input().screenSize();
   std::vector<Button*> targets;
   ForEachDrawn([&](SceneObject& o) {
     if (auto* button = o.GetComponent<Button>(); button && button->pressOnSubmit && button->CanClick()) {
@@ -178,7 +178,7 @@ void UiSystem::PressSubmitButtons() {
 Button* UiSystem::FindButton(std::string_view objectName) const {
   Button* first = nullptr;
   Button* clickable = nullptr;
-  const auto& objects = runtime_->scene().objects();
+  const auto& objects = _runtime->scene().objects();
   for (std::size_t i = 0; i < objects.size() && clickable == nullptr; ++i) {
     if (objects[i]->parent() != nullptr) continue;
     VisitAll(*objects[i], [&](SceneObject& o) {
@@ -194,7 +194,7 @@ Button* UiSystem::FindButton(std::string_view objectName) const {
 
 Slider* UiSystem::FindSlider(std::string_view objectName) const {
   Slider* found = nullptr;
-  const auto& objects = runtime_->scene().objects();
+  const auto& objects = _runtime->scene().objects();
   for (std::size_t i = 0; i < objects.size() && found == nullptr; ++i) {
     if (objects[i]->parent() != nullptr) continue;
     VisitAll(*objects[i], [&](SceneObject& o) {

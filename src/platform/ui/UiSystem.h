@@ -44,9 +44,9 @@ class UiSystem {
   std::vector<Button*> HitTest(glm::vec2 screenPixel) const;
 
   /// The button pressed and not yet released, if any.
-  Button* pressedButton() const { return pressed_.Get(); }
+  Button* pressedButton() const { return _pressed.Get(); }
   /// The slider being dragged, if any.
-  Slider* draggedSlider() const { return dragged_.Get(); }
+  Slider* draggedSlider() const { return _dragged.Get(); }
 
  private:
   struct Hit {
@@ -60,9 +60,9 @@ class UiSystem {
   void PressSubmitButtons();
   void ForEachDrawn(const std::function<void(SceneObject&)>& visit) const;
 
-  Runtime* runtime_;
-  Handle<Button> pressed_;
-  Handle<Slider> dragged_;
+  Runtime* _runtime;
+  Handle<Button> _pressed;
+  Handle<Slider> _dragged;
 };
 
 }  // namespace isle

@@ -34,8 +34,8 @@ void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) 
   auto feedbackLabel = [&](const char* name, const char* text, Color color) -> AnimationController& {
     SceneObject& o = ui.Node(name, root, {0.5f, 0.5f}, {0.0f, 330.0f}, {1000.0f, 180.0f});
     o.localScale = glm::vec3(0.0f);
-    auto [main, shadow] = ui.TextPair(std::string(name) + "Label", o, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                      {1000.0f, 180.0f}, text, 110.0f, true);
+    auto [main, shadow] =
+        ui.TextPair(std::string(name) + "Label", o, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 180.0f}, text, 110.0f, true);
     main->color = color;
     auto& animator = ui.Animator(o, {"Idle", "Show"});
     animator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.2f});

@@ -20,8 +20,8 @@ void DialogsBuilder::BuildRateUs(const UiKit& ui, SceneObject& root, GameScene& 
   SceneObject& rate = ui.Node("RateUsDialog", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 600.0f});
   rate.localScale = glm::vec3(0.0f);
   ui.AddImage(rate, "rounded", UiKit::PANEL, false);
-  ui.AddLabel(ui.Node("RateTitle", rate, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 150.0f}), "ENJOYING ISLESTACK?",
-              60.0f, Color::White(), true);
+  ui.AddLabel(ui.Node("RateTitle", rate, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 150.0f}), "ENJOYING ISLESTACK?", 60.0f,
+              Color::White(), true);
   SceneObject& rateButton = ui.Node("RateButton", rate, {0.5f, 0.0f}, {0.0f, 260.0f}, {480.0f, 140.0f});
   ui.AddImage(rateButton, "button", UiKit::ACCENT);
   ui.AddLabel(ui.Full("RateLabel", rateButton), "RATE US", 60.0f, Color::White(), true);
@@ -71,10 +71,9 @@ void DialogsBuilder::BuildAdPanel(const UiKit& ui, SceneObject& root) {
   SceneObject& adPanel = ui.Full("AdPanel", root);
   ui.AddImage(adPanel, "", {0.03f, 0.03f, 0.06f, 0.96f});
   adPanel.AddComponent<Button>();
-  Label& adTitle =
-      ui.AddLabel(ui.Node("AdTitle", adPanel, {0.5f, 0.5f}, {0.0f, 200.0f}, {1000.0f, 120.0f}), "", 64.0f);
-  Label& adCountdown = ui.AddLabel(ui.Node("AdCountdown", adPanel, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 140.0f}),
-                                   "", 90.0f, UiKit::ACCENT);
+  Label& adTitle = ui.AddLabel(ui.Node("AdTitle", adPanel, {0.5f, 0.5f}, {0.0f, 200.0f}, {1000.0f, 120.0f}), "", 64.0f);
+  Label& adCountdown = ui.AddLabel(ui.Node("AdCountdown", adPanel, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 140.0f}), "",
+                                   90.0f, UiKit::ACCENT);
   SceneObject& adClose = ui.Node("AdClose", adPanel, {1.0f, 1.0f}, {-110.0f, -290.0f}, {130.0f, 130.0f});
   ui.AddImage(adClose, "icon_close", Color::White());
   auto& panel = adPanel.AddComponent<AdPanel>();

@@ -98,8 +98,7 @@ void GameScreenBuilder::BuildCounters(const UiKit& ui, SceneObject& root, GameSc
   ui.AddImage(coins, "pill", UiKit::PANEL);
   SceneObject& coinIcon = ui.Node("CoinIcon", coins, {0.0f, 0.5f}, {48.0f, 0.0f}, {72.0f, 72.0f});
   ui.AddImage(coinIcon, "icon_coin", {1.0f, 0.84f, 0.2f, 1.0f}, false);
-  Label& coinText =
-      ui.AddLabel(ui.Node("CoinsText", coins, {0.5f, 0.5f}, {30.0f, 0.0f}, {190.0f, 90.0f}), "0", 50.0f);
+  Label& coinText = ui.AddLabel(ui.Node("CoinsText", coins, {0.5f, 0.5f}, {30.0f, 0.0f}, {190.0f, 90.0f}), "0", 50.0f);
   ui.AddButton(coins, Bind(game.gameLogic, &GameLogic::OnCoinButtonClick));
   auto& coinAnimator = ui.Animator(coins, {"Default", "Hide", "Increase"});
   coinAnimator.AddTransition({.from = "Increase", .to = "Default", .afterSeconds = 0.3f});

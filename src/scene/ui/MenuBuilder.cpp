@@ -91,8 +91,8 @@ void MenuBuilder::BuildSocialLinks(const UiKit& ui, SceneObject& menuPanel) {
       {"Youtube", &SocialMediaButtonsController::OpenYoutube}};
   for (int i = 0; i < 4; ++i) {
     const std::string name = std::string(links[i].first) + "Button";
-    SceneObject& o = ui.Node(name, menuPanel, {0.5f, 0.0f}, {-270.0f + 180.0f * static_cast<float>(i), 110.0f},
-                             {120.0f, 120.0f});
+    SceneObject& o =
+        ui.Node(name, menuPanel, {0.5f, 0.0f}, {-270.0f + 180.0f * static_cast<float>(i), 110.0f}, {120.0f, 120.0f});
     ui.AddImage(o, "icon_" + std::string(links[i].first), Color::White());
     ui.AddButton(o, Bind(socialHandle, links[i].second));
   }

@@ -33,7 +33,8 @@ std::function<void()> Refusal(Handle<SceneObject> control, Handle<AnimationContr
       o->scene().runtime().tweener().Animate(
           *o, 0.0f, 1.0f, 0.35f, Ease::LINEAR,
           [control](float t) {
-            if (SceneObject* c = control.Get()) c->localPosition.x = 22.0f * std::sin(t * 6.0f * 3.14159265f) * (1.0f - t);
+            if (SceneObject* c = control.Get())
+              c->localPosition.x = 22.0f * std::sin(t * 6.0f * 3.14159265f) * (1.0f - t);
           },
           [control] {
             if (SceneObject* c = control.Get()) c->localPosition.x = 0.0f;

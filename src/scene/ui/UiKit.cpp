@@ -48,8 +48,8 @@ Label& UiKit::AddLabel(SceneObject& o, const std::string& text, float size, Colo
 }
 
 std::pair<Label*, Label*> UiKit::TextPair(const std::string& name, SceneObject& parent, glm::vec2 anchor,
-                                          glm::vec2 position, glm::vec2 size, const std::string& text,
-                                          float fontSize, bool translate) const {
+                                          glm::vec2 position, glm::vec2 size, const std::string& text, float fontSize,
+                                          bool translate) const {
   SceneObject& shadow = Node(name + "Shadow", parent, anchor, position + glm::vec2(0.0f, -6.0f), size);
   Label& s = AddLabel(shadow, text, fontSize, SHADOW, translate);
   SceneObject& main = Node(name, parent, anchor, position, size);

@@ -30,7 +30,7 @@ class UiKit {
   static constexpr Color DANGER{0.93f, 0.36f, 0.33f, 1.0f};
   static constexpr Color GREEN{0.34f, 0.78f, 0.38f, 1.0f};
   static constexpr Color SHADOW{0.05f, 0.07f, 0.15f, 0.7f};  ///< a label's shadow copy
-  static constexpr Color COIN{1.0f, 0.84f, 0.2f, 1.0f};     ///< the coin's gold
+  static constexpr Color COIN{1.0f, 0.84f, 0.2f, 1.0f};      ///< the coin's gold
 
   explicit UiKit(Scene& scene) : _scene(scene) {}
 
@@ -48,8 +48,8 @@ class UiKit {
                   bool translate = false) const;
   /// A text and its shadow copy, as the game's labels come; the shadow is made first, so drawn under, and a
   /// little lower. Returns {main, shadow}.
-  std::pair<Label*, Label*> TextPair(const std::string& name, SceneObject& parent, glm::vec2 anchor,
-                                     glm::vec2 position, glm::vec2 size, const std::string& text, float fontSize,
+  std::pair<Label*, Label*> TextPair(const std::string& name, SceneObject& parent, glm::vec2 anchor, glm::vec2 position,
+                                     glm::vec2 size, const std::string& text, float fontSize,
                                      bool translate = false) const;
   /// A button whose first listener is `onClick` (usually a Bind, which resolves its target when pressed).
   Button& AddButton(SceneObject& o, std::function<void()> onClick) const;
