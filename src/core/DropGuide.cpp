@@ -11,21 +11,12 @@
 
 namespace isle {
 
-namespace {
-/// The box around every shown mesh part of `object`, in world space.
-Bounds WorldBoundsOf(SceneObject& object) {
-  Bounds bounds;
-  Utilities::ForEachActiveMeshPart(object, [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
-  return bounds;
-}
-}  // namespace
-
 DropGuide::Landing DropGuide::FindLanding() const {
   Landing landing{.height = waterLevel};
   GameRenderer* renderer = gameRenderer.Get();
   ObjectController* offered = renderer != nullptr ? renderer->currentObject.Get() : nullptr;
   if (offered == nullptr) return landing;
-  const Bounds held = WorldBoundsOf(offered->sceneObject());
+  const Bounds held = Utilities::GetWorldBounds(offered->sceneObject());
   if (held.empty()) return landing;
   const float centre = offered->sceneObject().position().x;
   landing.x = centre;
@@ -45,7 +36,7 @@ DropGuide::Landing DropGuide::FindLanding() const {
   for (const auto& handle : renderer->spawnedObjects) {
     ObjectController* placed = handle.Get();
     if (placed == nullptr) continue;
-    const Bounds b = WorldBoundsOf(placed->sceneObject());
+    const Bounds b = Utilities::GetWorldBounds(placed->sceneObject());
     if (b.empty() || b.max.x <= left || b.min.x >= right || b.max.y > held.min.y) continue;
     if (b.max.y > landing.height) landing = {.height = b.max.y, .x = over(b.min.x, b.max.x), .onStack = true};
   }
@@ -63,7 +54,7 @@ void DropGuide::OnUpdate() {
     return;
   }
   const Landing landing = FindLanding();
-  const Bounds held = WorldBoundsOf(offered->sceneObject());
+  const Bounds held = Utilities::GetWorldBounds(offered->sceneObject());
   const float length = std::max(held.min.y - landing.height, 0.0f);
   guide->SetPosition({landing.x, landing.height + 0.5f * length, offered->sceneObject().position().z});
   guide->localScale = length > 0.01f ? glm::vec3(1.0f, length, 1.0f) : glm::vec3(0.0f);

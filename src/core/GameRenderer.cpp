@@ -202,9 +202,7 @@ void GameRenderer::ShowShadowsAsPlaced(ObjectController& object) const {
   if (spot == nullptr || _realTimeShadowsEnabled) return;
   // Without the shadow map, a placed object darkens just what it stands on: its spot reaches a little past
   // its own underside, no farther, and its own parts still catch the spots of the objects above.
-  Bounds bounds;
-  Utilities::ForEachActiveMeshPart(object.sceneObject(),
-                                   [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+  const Bounds bounds = Utilities::GetWorldBounds(object.sceneObject());
   if (bounds.empty()) return;
   const float bottom = std::min(bounds.min.y, object.sceneObject().position().y);
   spot->maxDistance = 2.0f * (object.sceneObject().position().y - bottom) + 0.4f;

@@ -55,9 +55,7 @@ float AutoPlayer::TargetX() const {
   for (const auto& handle : renderer.spawnedObjects) {
     ObjectController* object = handle.Get();
     if (object == nullptr || object->firstCollision) continue;
-    Bounds bounds;
-    Utilities::ForEachActiveMeshPart(object->sceneObject(),
-                                     [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+    const Bounds bounds = Utilities::GetWorldBounds(object->sceneObject());
     if (bounds.max.y > bestTop) {
       bestTop = bounds.max.y;
       x = object->sceneObject().position().x;

@@ -61,9 +61,7 @@ std::vector<Landed> LandedObjects(GameRenderer& renderer) {
   for (const auto& handle : renderer.spawnedObjects) {
     ObjectController* object = handle.Get();
     if (object == nullptr || object->firstCollision || object->inWater() || object->died) continue;
-    Bounds bounds;
-    Utilities::ForEachActiveMeshPart(object->sceneObject(),
-                                     [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+    const Bounds bounds = Utilities::GetWorldBounds(object->sceneObject());
     landed.push_back({object, object->sceneObject().position().x, bounds.max.y, bounds.min.y, bounds.size().x * 0.5f});
   }
   return landed;
@@ -97,9 +95,7 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
   }
   float offeredHalfWidth = 0.5f;
   if (const ObjectController* offered = renderer.currentObject.Get()) {
-    Bounds bounds;
-    Utilities::ForEachActiveMeshPart(offered->sceneObject(),
-                                     [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+    const Bounds bounds = Utilities::GetWorldBounds(offered->sceneObject());
     if (!bounds.empty()) offeredHalfWidth = bounds.size().x * 0.5f;
   }
   // In the order a player's eye goes, from the highest top down: onto it, beside it on what it stands on

@@ -26,13 +26,6 @@ constexpr float ON_THE_GRASS = 0.05f;
 // Leaning more than this, an object has toppled, whatever holds it.
 constexpr float TOPPLED_DEGREES = 25.0f;
 
-Bounds WorldBounds(ObjectController& object) {
-  Bounds bounds;
-  Utilities::ForEachActiveMeshPart(object.sceneObject(),
-                                   [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
-  return bounds;
-}
-
 float TiltDegrees(const ObjectController& object) {
   const glm::vec3 up = object.sceneObject().rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
   return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
@@ -95,7 +88,8 @@ DropTrial::Result DropTrial::Run(GameSession& game, const Support& support, Type
   if (ObjectController* object = handle.Get()) {
     result.tiltAtEnd = TiltDegrees(*object);
     result.driftX = object->sceneObject().position().x - offset;
-    const bool onTheGrass = support.kind && WorldBounds(*object).min.y < ISLAND_TOP + ON_THE_GRASS;
+    const bool onTheGrass =
+        support.kind && Utilities::GetWorldBounds(object->sceneObject()).min.y < ISLAND_TOP + ON_THE_GRASS;
     result.stayed = !object->inWater() && result.tiltAtEnd < TOPPLED_DEGREES && !onTheGrass;
   }
   if (ObjectController* placed = base.Get()) {

@@ -34,6 +34,12 @@ float Utilities::GetObjectHeight(SceneObject& go) {
   return top - bottom;
 }
 
+Bounds Utilities::GetWorldBounds(SceneObject& go) {
+  Bounds bounds;
+  ForEachActiveMeshPart(go, [&bounds](MeshRenderer& mesh) { bounds.Encapsulate(mesh.WorldBounds()); });
+  return bounds;
+}
+
 float Utilities::GetObjectMaxSize(SceneObject& go) {
   glm::vec3 high(0.0f);
   glm::vec3 low(0.0f);

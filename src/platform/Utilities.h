@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/render/Bounds.h"
+
 namespace isle {
 
 class MeshRenderer;
@@ -16,6 +18,9 @@ class Utilities {
   /// Top minus bottom of the active mesh parts' world bounds, where both always include the level y = 0:
   /// parts between y = 1 and 3 measure 3; no parts measure 0.
   static float GetObjectHeight(SceneObject& go);
+  /// The box around every active mesh part of `go` in world space (see ForEachActiveMeshPart); empty when
+  /// there is none.
+  static Bounds GetWorldBounds(SceneObject& go);
   /// The largest extent of the active mesh parts' bounds on any axis, each axis including 0.
   static float GetObjectMaxSize(SceneObject& go);
   /// Depth-first, parent before children: the first object of the hierarchy with the tag, or nullptr.
