@@ -4,7 +4,7 @@
 // objects were lost and stages restarted, and which kinds were lost on what.
 //
 // Usage: difficulty [--areas FIRST-LAST] [--seeds N] [--skill S] [--jobs J] [--out DIR]
-// Defaults: areas 0-24, 16 seeds, skill 0.5, 4 jobs (at most 6), DIR = difficulty-report.
+// Defaults: areas 0-24, 16 seeds, skill 0.5, 4 jobs (at most one per core), DIR = difficulty-report.
 // Writes DIR/report.md, DIR/curve.png (when gnuplot is installed) and DIR/runs.tsv (one line per play).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MAX_JOBS = 6;
 // A stage the bot has not finished in this much game time counts as not cleared (the bot skips long before).
 constexpr float STAGE_LIMIT_SECONDS = 900.0f;
 
@@ -58,6 +58,8 @@ struct Play {
   std::vector<std::pair<int, int>> lost;  // kind, support kind (-1: the island)
 };
 
+int MaxJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -79,7 +81,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  o.nJobs = std::clamp(o.nJobs, 1, MAX_JOBS);
+  o.nJobs = std::clamp(o.nJobs, 1, MaxJobs());
   return o.firstArea >= 0 && o.lastArea >= o.firstArea && o.nSeeds > 0 && o.skill >= 0.0f && o.skill <= 1.0f;
 }
 
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: difficulty [--areas FIRST-LAST] [--seeds N] [--skill 0..1] [--jobs 1..%d] [--out DIR]\n",
-                 MAX_JOBS);
+                 MaxJobs());
     return 2;
   }
   fs::create_directories(o.out);
