@@ -426,5 +426,26 @@ TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {
   }
 }
 
+// What a designer promises a player: nothing is ever offered with only a rock, a cone, a lamp or a roof's
+// ridge to land on. Only the gift may follow one, and nothing follows the gift.
+TEST(ShippedAreasTest, NothingIsOfferedOntoATopNothingStandsOn) {
+  test::TestRuntime env(ISLE_SOURCE_ASSETS);
+  LevelLoader& loader = env.runtime.scene().CreateObject("GameLogic").AddComponent<LevelLoader>();
+  auto noUsableTop = [](ObjectType kind) {
+    return kind == ObjectType::ROCK || kind == ObjectType::ICE_CREAM || kind == ObjectType::LAMPPOST ||
+           kind == ObjectType::GREEK_ROOF;
+  };
+  for (std::int32_t index = 0; index < LevelLoader::N_AREA_FILES; ++index) {
+    const Area area = loader.GetArea(index);
+    for (std::size_t s = 0; s < area.stages.size(); ++s) {
+      const Stage& stage = area.stages[s];
+      for (std::size_t i = 0; i + 1 < stage.size(); ++i) {
+        EXPECT_TRUE(!noUsableTop(stage[i]) || stage[i + 1] == ObjectType::GIFT)
+            << "Area" << index << " stage " << s << ": " << stage[i + 1] << " offered onto " << stage[i];
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace isle
