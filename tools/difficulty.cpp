@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "content/Constants.h"
+#include "content/LevelLoader.h"
 #include "core/GameLogic.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
@@ -55,7 +56,13 @@ struct Play {
   bool skipped = false;
   int nDrops = 0;
   int nRestarts = 0;
-  std::vector<std::pair<int, int>> lost;  // kind, support kind (-1: the island)
+  std::vector<int> kinds;                 // the stage's objects, in the order offered
+  struct Lost {
+    int kind;
+    int support;   // the kind it was aimed onto; -1: the island
+    int position;  // its place in the stage
+  };
+  std::vector<Lost> lost;
 };
 
 int MaxJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -101,6 +108,7 @@ Play PlayOne(int area, int stage, int seed, float skill, const fs::path& scratch
     game.logic().OnBackButtonClick(false);
     game.Frames(2);
     play.nObjects = static_cast<int>(game.logic().currentStage().size());
+    for (const Constants::ObjectType kind : game.logic().currentStage()) play.kinds.push_back(static_cast<int>(kind));
     AutoPlayer bot(game, seed, skill);
     bot.Play(1, STAGE_LIMIT_SECONDS);
     if (!bot.results().empty()) {
@@ -111,7 +119,7 @@ Play PlayOne(int area, int stage, int seed, float skill, const fs::path& scratch
       play.nDrops = r.nDrops;
       play.nRestarts = r.nRestarts;
     }
-    for (const auto& f : bot.failures()) play.lost.emplace_back(f.kind, f.support.value_or(-1));
+    for (const auto& f : bot.failures()) play.lost.push_back({f.kind, f.support.value_or(-1), f.position});
   }
   fs::remove_all(scratch);
   return play;
@@ -121,25 +129,28 @@ std::string ToLine(const Play& p) {
   std::ostringstream line;
   line << p.area << '\t' << p.stage << '\t' << p.seed << '\t' << p.nObjects << '\t' << p.cleared << '\t' << p.firstTry
        << '\t' << p.skipped << '\t' << p.nDrops << '\t' << p.nRestarts << '\t';
-  for (const auto& [kind, support] : p.lost) line << kind << ':' << support << ',';
+  for (const int kind : p.kinds) line << kind << ',';
+  line << '\t';
+  for (const auto& [kind, support, position] : p.lost) line << kind << ':' << support << ':' << position << ',';
   return line.str();
 }
 
 bool FromLine(const std::string& text, Play& p) {
   std::istringstream line(text);
+  std::string kinds;
   std::string lost;
   if (!(line >> p.area >> p.stage >> p.seed >> p.nObjects >> p.cleared >> p.firstTry >> p.skipped >> p.nDrops >>
-        p.nRestarts)) {
+        p.nRestarts >> kinds)) {
     return false;
   }
   line >> lost;
+  std::istringstream kindList(kinds);
+  for (std::string kind; std::getline(kindList, kind, ',');) p.kinds.push_back(std::atoi(kind.c_str()));
   std::istringstream pairs(lost);
   std::string item;
   while (std::getline(pairs, item, ',')) {
-    const auto colon = item.find(':');
-    if (colon != std::string::npos) {
-      p.lost.emplace_back(std::atoi(item.substr(0, colon).c_str()), std::atoi(item.substr(colon + 1).c_str()));
-    }
+    int kind = 0, support = 0, position = 0;
+    if (std::sscanf(item.c_str(), "%d:%d:%d", &kind, &support, &position) == 3) p.lost.push_back({kind, support, position});
   }
   return true;
 }
@@ -170,6 +181,11 @@ std::string Percent(const Interval& i) {
 std::string KindName(int kind) {
   if (kind < 0) return "island";
   return std::string(Constants::ObjectTypeName(static_cast<Constants::ObjectType>(kind)));
+}
+
+std::string FileName(int kind) {
+  const std::string_view name = LevelLoader::ObjectTypeFileName(static_cast<Constants::ObjectType>(kind));
+  return name.empty() ? KindName(kind) : std::string(name);
 }
 
 void RunWorker(const Options& o, int worker, const fs::path& file) {
@@ -265,7 +281,7 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
   // Which kinds were lost, and on what they had been aimed.
   std::map<std::pair<int, int>, int> lost;
   for (const Play& p : plays) {
-    for (const auto& pair : p.lost) lost[pair] += 1;
+    for (const auto& l : p.lost) lost[{l.kind, l.support}] += 1;
   }
   std::vector<std::pair<std::pair<int, int>, int>> ranked(lost.begin(), lost.end());
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -274,6 +290,21 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
   for (std::size_t i = 0; i < ranked.size() && i < 25; ++i) {
     md << "| " << KindName(ranked[i].first.first) << " | " << KindName(ranked[i].first.second) << " | "
        << ranked[i].second << " |\n";
+  }
+  // What each stage asks, in the names the area files use, so that a generated stage can be read and a
+  // designed one found at a glance.
+  md << "\n## Stages: what each one offers\n\n| stage | first try | objects in the order offered |\n|---|---:|---|\n";
+  for (const auto& [key, list] : byStage) {
+    if (list.empty()) continue;
+    int k = 0;
+    for (const Play* p : list) k += p->firstTry ? 1 : 0;
+    std::string names;
+    for (const int kind : list.front()->kinds) {
+      if (!names.empty()) names += ' ';
+      names += FileName(kind);
+    }
+    md << "| " << key.first << "." << key.second << " | " << Percent(Wilson(k, static_cast<int>(list.size())))
+       << " | " << names << " |\n";
   }
   md << "\n![First-try rate per area](curve.png)\n";
   WritePlot(o, curve);
@@ -311,7 +342,7 @@ int main(int argc, char** argv) {
   }
   std::vector<Play> plays;
   std::ofstream runs(o.out / "runs.tsv");
-  runs << "area\tstage\tseed\tobjects\tcleared\tfirst_try\tskipped\tdrops\trestarts\tlost(kind:support)\n";
+  runs << "area\tstage\tseed\tobjects\tcleared\tfirst_try\tskipped\tdrops\trestarts\tkinds\tlost(kind:support:position)\n";
   for (int w = 0; w < o.nJobs; ++w) {
     const fs::path file = o.out / ("worker" + std::to_string(w) + ".tsv");
     std::ifstream in(file);

@@ -135,6 +135,13 @@ std::optional<Constants::ObjectType> LevelLoader::ParseObjectType(std::string_vi
   return std::nullopt;
 }
 
+std::string_view LevelLoader::ObjectTypeFileName(Constants::ObjectType type) {
+  for (const auto& [text, named] : OBJECT_TYPE_NAMES) {
+    if (named == type) return text;
+  }
+  return {};
+}
+
 std::string LevelLoader::AreaPath(std::int32_t areaIndex) { return fmt::format("Areas/Area{}", areaIndex); }
 
 }  // namespace isle

@@ -37,6 +37,8 @@ class LevelLoader : public Component {
   /// The kind for one of the 19 names an area file may use ("car", "bridge", ...), matched exactly and
   /// case-sensitively; no value for any other text.
   static std::optional<Constants::ObjectType> ParseObjectType(std::string_view name);
+  /// The name an area file uses for `type` ("greek_roof_support"); empty for a kind no file may ask for.
+  static std::string_view ObjectTypeFileName(Constants::ObjectType type);
   /// The resource path of an authored area: "Areas/Area" and the index in decimal.
   static std::string AreaPath(std::int32_t areaIndex);
 };

@@ -155,6 +155,7 @@ void AutoPlayer::Act() {
       // The tap lands with the next frame: tap in the frame that comes closest to the planned moment.
       if (now + 0.5f * _game.runtime().clock().deltaTime() >= _aim->tapAt) {
         _droppedKind = static_cast<std::int32_t>(offered->objectType);
+        _droppedPosition = logic.nObjects;
         _lastAim = _aim;
         const float afterOffer = now - _offeredAt;
         _aim.reset();
@@ -189,7 +190,8 @@ void AutoPlayer::NoteFailures() {
   for (int i = 0; i < lost && _droppedKind >= 0; ++i) {
     const GameStorage& gs = _game.storage();
     _failures.push_back(
-        {gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind, _lastAim ? _lastAim->onKind : std::nullopt});
+        {gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind, _lastAim ? _lastAim->onKind : std::nullopt,
+         _droppedPosition});
   }
   _lastDrops = logic.nDrops;
   _lastRestarts = logic.nRestarts;

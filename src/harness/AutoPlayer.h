@@ -42,6 +42,7 @@ class AutoPlayer {
     std::int32_t stage = 0;
     std::int32_t kind = 0;
     std::optional<std::int32_t> support;
+    std::int32_t position = 0;  ///< the lost object's place in its stage, from 0
   };
 
   /// One tap that dropped an object: where the bot meant it to go, where it went, and how long after the
@@ -109,6 +110,7 @@ class AutoPlayer {
   std::int32_t _lastDrops = 0;
   std::int32_t _lastRestarts = 0;
   std::int32_t _droppedKind = -1;
+  std::int32_t _droppedPosition = 0;
   float _stageStarted = 0.0f;
   float _offeredAt = -1.0f;
   bool _handledCompletion = false;
