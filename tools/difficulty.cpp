@@ -56,7 +56,7 @@ struct Play {
   bool skipped = false;
   int nDrops = 0;
   int nRestarts = 0;
-  std::vector<int> kinds;                 // the stage's objects, in the order offered
+  std::vector<int> kinds;  // the stage's objects, in the order offered
   struct Lost {
     int kind;
     int support;   // the kind it was aimed onto; -1: the island
@@ -150,7 +150,8 @@ bool FromLine(const std::string& text, Play& p) {
   std::string item;
   while (std::getline(pairs, item, ',')) {
     int kind = 0, support = 0, position = 0;
-    if (std::sscanf(item.c_str(), "%d:%d:%d", &kind, &support, &position) == 3) p.lost.push_back({kind, support, position});
+    if (std::sscanf(item.c_str(), "%d:%d:%d", &kind, &support, &position) == 3)
+      p.lost.push_back({kind, support, position});
   }
   return true;
 }
@@ -303,8 +304,8 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
       if (!names.empty()) names += ' ';
       names += FileName(kind);
     }
-    md << "| " << key.first << "." << key.second << " | " << Percent(Wilson(k, static_cast<int>(list.size())))
-       << " | " << names << " |\n";
+    md << "| " << key.first << "." << key.second << " | " << Percent(Wilson(k, static_cast<int>(list.size()))) << " | "
+       << names << " |\n";
   }
   md << "\n![First-try rate per area](curve.png)\n";
   WritePlot(o, curve);
@@ -342,7 +343,8 @@ int main(int argc, char** argv) {
   }
   std::vector<Play> plays;
   std::ofstream runs(o.out / "runs.tsv");
-  runs << "area\tstage\tseed\tobjects\tcleared\tfirst_try\tskipped\tdrops\trestarts\tkinds\tlost(kind:support:position)\n";
+  runs << "area\tstage\tseed\tobjects\tcleared\tfirst_try\tskipped\tdrops\trestarts\tkinds\tlost(kind:support:position)"
+          "\n";
   for (int w = 0; w < o.nJobs; ++w) {
     const fs::path file = o.out / ("worker" + std::to_string(w) + ".tsv");
     std::ifstream in(file);

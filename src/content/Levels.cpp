@@ -1,9 +1,12 @@
 #include "content/Levels.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "platform/Random.h"
 
@@ -54,46 +57,78 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
+  // The share of players of middle skill who lose each object of the move when it comes high on a stack
+  // (see HeightShare), as the difficulty report measured it on generated stages: on a wide top, and for the
+  // first object of a move that may also start on a narrow one, there (a plank on a plank hardly moves, a
+  // plank on a barrel rocks).
+  std::array<float, 3> loss;
+  float firstLossOnNarrow = 0.0f;
 };
 
 using T = ObjectType;
 // The moves of the designed areas. A move that leaves no usable top only ends a stage.
 constexpr Move MOVES[] = {
-    {{T::MEDIEVAL_BRIDGE}, 1, Top::WIDE, Top::WIDE},
-    {{T::CAR}, 1, Top::WIDE, Top::WIDE},
-    {{T::CAR_BLACK}, 1, Top::WIDE, Top::WIDE},
-    {{T::BENCH}, 1, Top::WIDE, Top::WIDE},
-    {{T::WOOD}, 1, Top::NARROW, Top::WIDE},
-    {{T::GREEK_ROOF_SUPPORT}, 1, Top::NARROW, Top::WIDE},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE},
-    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD}, 3, Top::WIDE, Top::WIDE},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH}, 3, Top::WIDE, Top::WIDE},
-    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE},
-    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE},
-    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE},
-    {{T::COW, T::WOOD}, 2, Top::WIDE, Top::WIDE},
-    {{T::CRATE}, 1, Top::NARROW, Top::NARROW},
-    {{T::BARREL}, 1, Top::NARROW, Top::NARROW},
-    {{T::HAMBURGER}, 1, Top::NARROW, Top::NARROW},
-    {{T::ROCK}, 1, Top::NARROW, Top::NONE},
-    {{T::ICE_CREAM}, 1, Top::WIDE, Top::NONE},
-    {{T::LAMPPOST}, 1, Top::WIDE, Top::NONE},
-    {{T::STATUE_APHRODITE}, 1, Top::WIDE, Top::NONE},
-    {{T::CHESS_PIECE_WHITE}, 1, Top::WIDE, Top::NONE},
-    {{T::GREEK_ROOF}, 1, Top::WIDE, Top::NONE},
+    {{T::MEDIEVAL_BRIDGE}, 1, Top::WIDE, Top::WIDE, {0.121f}},
+    {{T::CAR}, 1, Top::WIDE, Top::WIDE, {0.113f}},
+    {{T::CAR_BLACK}, 1, Top::WIDE, Top::WIDE, {0.092f}},
+    {{T::BENCH}, 1, Top::WIDE, Top::WIDE, {0.068f}},
+    {{T::WOOD}, 1, Top::NARROW, Top::WIDE, {0.023f}, 0.062f},
+    {{T::GREEK_ROOF_SUPPORT}, 1, Top::NARROW, Top::WIDE, {0.048f}, 0.070f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.119f, 0.117f, 0.060f}},
+    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD}, 3, Top::WIDE, Top::WIDE, {0.050f, 0.121f, 0.095f}},
+    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH}, 3, Top::WIDE, Top::WIDE, {0.052f, 0.116f, 0.189f}},
+    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT},
+     3,
+     Top::WIDE,
+     Top::WIDE,
+     {0.057f, 0.284f, 0.109f}},
+    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.063f, 0.096f, 0.079f}},
+    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.049f, 0.060f, 0.073f}},
+    {{T::COW, T::WOOD}, 2, Top::WIDE, Top::WIDE, {0.111f, 0.024f}},
+    {{T::CRATE}, 1, Top::NARROW, Top::NARROW, {0.036f}, 0.063f},
+    {{T::BARREL}, 1, Top::NARROW, Top::NARROW, {0.087f}, 0.074f},
+    {{T::HAMBURGER}, 1, Top::NARROW, Top::NARROW, {0.049f}, 0.065f},
+    {{T::ROCK}, 1, Top::NARROW, Top::NONE, {0.049f}, 0.128f},
+    {{T::ICE_CREAM}, 1, Top::WIDE, Top::NONE, {0.124f}},
+    {{T::LAMPPOST}, 1, Top::WIDE, Top::NONE, {0.075f}},
+    {{T::STATUE_APHRODITE}, 1, Top::WIDE, Top::NONE, {0.087f}},
+    {{T::CHESS_PIECE_WHITE}, 1, Top::WIDE, Top::NONE, {0.065f}},
+    {{T::GREEK_ROOF}, 1, Top::WIDE, Top::NONE, {0.064f}},
 };
+constexpr float GIFT_LOSS = 0.058f;
+
+constexpr float SingleLossOnNarrow(ObjectType kind) {
+  for (const Move& move : MOVES) {
+    if (move.length == 1 && move.kinds[0] == kind) return move.firstLossOnNarrow;
+  }
+  return 0.0f;
+}
+
+// How much of its loss rate an object at this place in its stage carries: near the island nothing is lost,
+// and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
+float HeightShare(std::size_t position) { return std::clamp((static_cast<float>(position) - 1.0f) / 7.0f, 0.0f, 1.0f); }
 
 bool Fits(Top needs, Top top) { return top == Top::WIDE || (top == Top::NARROW && needs == Top::NARROW); }
 
-// Stages of the length area 24 has (9 and 10), a little longer now and then.
+// Stages of the length area 24 has: 9 and 10.
 constexpr std::int32_t MIN_LENGTH = 9;
-constexpr std::int32_t MAX_LENGTH = 12;  // exclusive
+constexpr std::int32_t MAX_LENGTH = 11;  // exclusive
 
-Stage FairStage(Random& random, bool gift) {
+struct Drawn {
+  Stage stage;
+  float cleared = 1.0f;  // the share of players expected to clear it at the first try
+};
+
+Drawn DrawStage(Random& random, bool gift) {
   const std::int32_t length = random.Range(MIN_LENGTH, MAX_LENGTH);
   // The gift needs the stage's last slot and a flat top under it.
   const std::int32_t room = gift ? length - 1 : length;
-  Stage stage;
+  Drawn drawn;
+  Stage& stage = drawn.stage;
+  const auto offer = [&drawn](ObjectType kind, float loss) {
+    drawn.cleared *= 1.0f - loss * HeightShare(drawn.stage.size());
+    drawn.stage.push_back(kind);
+  };
   Top top = Top::WIDE;
   while (static_cast<std::int32_t>(stage.size()) < room) {
     const std::int32_t left = room - static_cast<std::int32_t>(stage.size());
@@ -106,16 +141,38 @@ Stage FairStage(Random& random, bool gift) {
       fitting[nFitting++] = &move;
     }
     if (nFitting == 0) {
-      stage.push_back(T::CRATE);  // always fits a flat top and leaves one
+      offer(T::CRATE, SingleLossOnNarrow(T::CRATE));  // always fits a flat top and leaves one
       top = Top::NARROW;
       continue;
     }
     const Move& move = *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
-    for (int i = 0; i < move.length; ++i) stage.push_back(move.kinds[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
+      offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
+    }
     top = move.leaves;
   }
-  if (gift) stage.push_back(T::GIFT);
-  return stage;
+  if (gift) offer(T::GIFT, GIFT_LOSS);
+  return drawn;
+}
+
+// A generated stage asks what area 24's stages ask: about four players in five clear one at the first try,
+// so about half clear a whole area. Of a handful of drawn stages, the one nearest that is kept: the moves
+// alone make stages anywhere from trivial to cruel.
+constexpr float STAGE_CLEARED_GOAL = 0.80f;
+constexpr int STAGE_DRAWS = 16;
+
+Stage FairStage(Random& random, bool gift) {
+  Drawn best;
+  float bestDistance = 2.0f;
+  for (int draw = 0; draw < STAGE_DRAWS; ++draw) {
+    Drawn drawn = DrawStage(random, gift);
+    const float distance = std::abs(drawn.cleared - STAGE_CLEARED_GOAL);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = std::move(drawn);
+    }
+  }
+  return std::move(best.stage);
 }
 
 // A cycle that keeps the designed areas' rules: neighbours differ, day comes after random and carries its

@@ -189,9 +189,8 @@ void AutoPlayer::NoteFailures() {
   const int lost = (logic.nDrops - _lastDrops) + (logic.nRestarts - _lastRestarts);
   for (int i = 0; i < lost && _droppedKind >= 0; ++i) {
     const GameStorage& gs = _game.storage();
-    _failures.push_back(
-        {gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind, _lastAim ? _lastAim->onKind : std::nullopt,
-         _droppedPosition});
+    _failures.push_back({gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind,
+                         _lastAim ? _lastAim->onKind : std::nullopt, _droppedPosition});
   }
   _lastDrops = logic.nDrops;
   _lastRestarts = logic.nRestarts;
