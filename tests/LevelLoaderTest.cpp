@@ -312,19 +312,20 @@ TEST_F(LevelLoaderTest, EachCallReadsTheFileAgain) {
 // A stored stage index must keep pointing at the same generated stage from one version to the next.
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
-  const Area area25{
-      {{T::GREEK_ROOF_SUPPORT, T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH, T::CRATE, T::BARREL, T::WOOD,
-        T::WOOD, T::WOOD},
-       {T::MEDIEVAL_BRIDGE, T::BARREL, T::HAMBURGER, T::HAMBURGER, T::CRATE, T::WOOD, T::HAMBURGER, T::CRATE,
-        T::GREEK_ROOF_SUPPORT},
-       {T::WOOD, T::CRATE, T::HAMBURGER, T::HAMBURGER, T::CRATE, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CRATE, T::GIFT}},
-      false,
-      "random"};
+  const Area area25{{{T::COW, T::WOOD, T::GREEK_ROOF_SUPPORT, T::CAR_BLACK, T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE,
+                      T::BENCH, T::CRATE, T::ROCK},
+                     {T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH, T::CAR, T::CRATE, T::CRATE,
+                      T::GREEK_ROOF_SUPPORT, T::BARREL, T::WOOD, T::STATUE_APHRODITE},
+                     {T::CRATE, T::GREEK_ROOF_SUPPORT, T::WOOD, T::COW, T::WOOD, T::CRATE, T::HAMBURGER, T::BARREL,
+                      T::GREEK_ROOF_SUPPORT, T::GIFT}},
+                    false,
+                    "random"};
   const Area area1000{
-      {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::BARREL, T::CRATE, T::WOOD, T::WOOD, T::COW,
-        T::WOOD},
-       {T::CRATE, T::CRATE, T::HAMBURGER, T::CRATE, T::BARREL, T::CRATE, T::WOOD, T::CRATE, T::CRATE},
-       {T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CRATE, T::CRATE, T::WOOD, T::WOOD, T::HAMBURGER, T::GIFT}},
+      {{T::COW, T::WOOD, T::WOOD, T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::MEDIEVAL_BRIDGE,
+        T::MEDIEVAL_BRIDGE, T::BARREL},
+       {T::BENCH, T::HAMBURGER, T::CRATE, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::BARREL, T::CRATE, T::CRATE},
+       {T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::BENCH, T::COW, T::WOOD, T::CAR, T::MEDIEVAL_BRIDGE,
+        T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);

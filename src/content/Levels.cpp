@@ -57,45 +57,49 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
-  // The share of players of middle skill who lose each object of the move when it comes high on a stack
-  // (see HeightShare), as the difficulty report measured it on generated stages: on a wide top, and for the
-  // first object of a move that may also start on a narrow one, there (a plank on a plank hardly moves, a
-  // plank on a barrel rocks).
+  // As the difficulty report measured them on generated stages, for a player of middle skill: the share who
+  // lose each object of the move when it comes high on a stack (see HeightShare) on a wide top, over the
+  // steadiest floor; the same for the move's first object on a narrow top, where one may start there (a
+  // plank on a plank hardly moves, a plank on a barrel rocks); how much the move raises the losses of
+  // everything stacked above it; and how much more, as the stage's first move, the floor everything stands
+  // on (two statues or two chess pieces under a beam spread the stack's weight; a temple's columns sway).
   std::array<float, 3> loss;
-  float firstLossOnNarrow = 0.0f;
+  float firstLossOnNarrow;
+  float steadiness;
+  float foundation;
 };
 
 using T = ObjectType;
 // The moves of the designed areas. A move that leaves no usable top only ends a stage.
+// One move a row: its kinds and length, the top it needs and leaves, its objects' loss rates on a wide top,
+// its first object's on a narrow one, its steadiness and its foundation.
+// clang-format off
 constexpr Move MOVES[] = {
-    {{T::MEDIEVAL_BRIDGE}, 1, Top::WIDE, Top::WIDE, {0.121f}},
-    {{T::CAR}, 1, Top::WIDE, Top::WIDE, {0.113f}},
-    {{T::CAR_BLACK}, 1, Top::WIDE, Top::WIDE, {0.092f}},
-    {{T::BENCH}, 1, Top::WIDE, Top::WIDE, {0.068f}},
-    {{T::WOOD}, 1, Top::NARROW, Top::WIDE, {0.023f}, 0.062f},
-    {{T::GREEK_ROOF_SUPPORT}, 1, Top::NARROW, Top::WIDE, {0.048f}, 0.070f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.119f, 0.117f, 0.060f}},
-    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD}, 3, Top::WIDE, Top::WIDE, {0.050f, 0.121f, 0.095f}},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH}, 3, Top::WIDE, Top::WIDE, {0.052f, 0.116f, 0.189f}},
-    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT},
-     3,
-     Top::WIDE,
-     Top::WIDE,
-     {0.057f, 0.284f, 0.109f}},
-    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.063f, 0.096f, 0.079f}},
-    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.049f, 0.060f, 0.073f}},
-    {{T::COW, T::WOOD}, 2, Top::WIDE, Top::WIDE, {0.111f, 0.024f}},
-    {{T::CRATE}, 1, Top::NARROW, Top::NARROW, {0.036f}, 0.063f},
-    {{T::BARREL}, 1, Top::NARROW, Top::NARROW, {0.087f}, 0.074f},
-    {{T::HAMBURGER}, 1, Top::NARROW, Top::NARROW, {0.049f}, 0.065f},
-    {{T::ROCK}, 1, Top::NARROW, Top::NONE, {0.049f}, 0.128f},
-    {{T::ICE_CREAM}, 1, Top::WIDE, Top::NONE, {0.124f}},
-    {{T::LAMPPOST}, 1, Top::WIDE, Top::NONE, {0.075f}},
-    {{T::STATUE_APHRODITE}, 1, Top::WIDE, Top::NONE, {0.087f}},
-    {{T::CHESS_PIECE_WHITE}, 1, Top::WIDE, Top::NONE, {0.065f}},
-    {{T::GREEK_ROOF}, 1, Top::WIDE, Top::NONE, {0.064f}},
+    {{T::MEDIEVAL_BRIDGE},                                            1, Top::WIDE,   Top::WIDE,  {0.050f},                0.0f,   0.92f, 2.75f},
+    {{T::CAR},                                                        1, Top::WIDE,   Top::WIDE,  {0.047f},                0.0f,   0.92f, 2.87f},
+    {{T::CAR_BLACK},                                                  1, Top::WIDE,   Top::WIDE,  {0.043f},                0.0f,   1.00f, 2.54f},
+    {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,  {0.032f},                0.0f,   1.07f, 2.21f},
+    {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,  {0.013f},                0.024f, 1.00f, 2.05f},
+    {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,  {0.020f},                0.029f, 0.90f, 2.23f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.052f, 0.056f, 0.038f}, 0.0f,   1.37f, 3.56f},
+    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::WIDE,  {0.020f, 0.055f, 0.039f}, 0.0f,   1.06f, 1.31f},
+    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::WIDE,  {0.023f, 0.046f, 0.093f}, 0.0f,   1.27f, 1.28f},
+    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::WIDE,  {0.031f, 0.133f, 0.057f}, 0.0f,   1.14f, 1.00f},
+    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,  {0.032f, 0.043f, 0.045f}, 0.0f,   0.99f, 2.15f},
+    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                     3, Top::WIDE,   Top::WIDE,  {0.022f, 0.021f, 0.034f}, 0.0f,   0.87f, 2.55f},
+    {{T::COW, T::WOOD},                                               2, Top::WIDE,   Top::WIDE,  {0.042f, 0.011f},        0.0f,   0.96f, 1.40f},
+    {{T::CRATE},                                                      1, Top::NARROW, Top::NARROW, {0.020f},                0.023f, 1.02f, 1.86f},
+    {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.032f},                0.031f, 1.11f, 1.78f},
+    {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.021f},                0.025f, 1.07f, 1.85f},
+    {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,  {0.021f},                0.048f, 1.00f, 1.00f},
+    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.058f},                0.0f,   1.00f, 1.00f},
+    {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
+    {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,  {0.042f},                0.0f,   1.00f, 1.00f},
+    {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,  {0.010f},                0.0f,   1.00f, 1.00f},
+    {{T::GREEK_ROOF},                                                 1, Top::WIDE,   Top::NONE,  {0.020f},                0.0f,   1.00f, 1.00f},
 };
-constexpr float GIFT_LOSS = 0.058f;
+// clang-format on
+constexpr float GIFT_LOSS = 0.028f;
 
 constexpr float SingleLossOnNarrow(ObjectType kind) {
   for (const Move& move : MOVES) {
@@ -125,8 +129,9 @@ Drawn DrawStage(Random& random, bool gift) {
   const std::int32_t room = gift ? length - 1 : length;
   Drawn drawn;
   Stage& stage = drawn.stage;
-  const auto offer = [&drawn](ObjectType kind, float loss) {
-    drawn.cleared *= 1.0f - loss * HeightShare(drawn.stage.size());
+  float above = 1.0f;  // how much what is already stacked raises the losses of what comes on it
+  const auto offer = [&drawn, &above](ObjectType kind, float loss) {
+    drawn.cleared *= std::pow(1.0f - loss, HeightShare(drawn.stage.size()) * above);
     drawn.stage.push_back(kind);
   };
   Top top = Top::WIDE;
@@ -149,6 +154,7 @@ Drawn DrawStage(Random& random, bool gift) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
       offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
     }
+    above *= move.steadiness * (stage.size() == static_cast<std::size_t>(move.length) ? move.foundation : 1.0f);
     top = move.leaves;
   }
   if (gift) offer(T::GIFT, GIFT_LOSS);
@@ -156,19 +162,36 @@ Drawn DrawStage(Random& random, bool gift) {
 }
 
 // A generated stage asks what area 24's stages ask: about four players in five clear one at the first try,
-// so about half clear a whole area. Of a handful of drawn stages, the one nearest that is kept: the moves
-// alone make stages anywhere from trivial to cruel.
+// so about half clear a whole area. The moves alone make stages anywhere from trivial to cruel, so several
+// are drawn; of those close enough to the goal the one with the most different kinds is kept (the cheapest
+// stages are towers of boxes), else the nearest.
 constexpr float STAGE_CLEARED_GOAL = 0.80f;
+constexpr float CLOSE_ENOUGH = 0.03f;
 constexpr int STAGE_DRAWS = 16;
+
+std::size_t DistinctKinds(const Stage& stage) {
+  std::array<bool, Constants::N_OBJECT_TYPES> seen{};
+  std::size_t n = 0;
+  for (const ObjectType kind : stage) {
+    bool& s = seen[static_cast<std::size_t>(kind)];
+    n += s ? 0 : 1;
+    s = true;
+  }
+  return n;
+}
 
 Stage FairStage(Random& random, bool gift) {
   Drawn best;
   float bestDistance = 2.0f;
+  std::size_t bestVariety = 0;
   for (int draw = 0; draw < STAGE_DRAWS; ++draw) {
     Drawn drawn = DrawStage(random, gift);
     const float distance = std::abs(drawn.cleared - STAGE_CLEARED_GOAL);
-    if (distance < bestDistance) {
+    const std::size_t variety = DistinctKinds(drawn.stage);
+    const bool bothClose = distance <= CLOSE_ENOUGH && bestDistance <= CLOSE_ENOUGH;
+    if (bothClose ? variety > bestVariety : distance < bestDistance) {
       bestDistance = distance;
+      bestVariety = variety;
       best = std::move(drawn);
     }
   }
