@@ -190,18 +190,21 @@ TEST_F(AdIntegrityTest, BackDuringTheMultiplyAdLeavesTheGiftPanelWhereItWas) {
 TEST_F(AdIntegrityTest, SkippingTheAreasLastStageStillGivesItsGift) {
   PlayStage(2);
   WaitForAd();
+  const int bonuses =
+      (logic.firstTry ? Constants::BONUS_FIRST_TRY : 0) + Constants::BONUS_AREA_COMPLETE + gs.coins();
   logic.OnSkipLevelButtonClick();
   game.FinishAd();
   game.CloseAd();
   game.Frames(3);
   ASSERT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  game.RunFor(1.0f);
+  EXPECT_EQ(gs.coins(), bonuses) << "the skipped stage pays the area's bonus once";
   ASSERT_NE(renderer.FindGift(), nullptr);
   ASSERT_TRUE(PressWhenShown("NextButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
-  const int before = gs.coins();
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f));
-  EXPECT_EQ(gs.coins(), before + logic.giftReward());
+  EXPECT_EQ(gs.coins(), bonuses + logic.giftReward());
   EXPECT_EQ(gs.currentAreaIndex(), 1);
 }
 

@@ -358,12 +358,17 @@ void GameLogic::OnLevelComplete() {
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
   {
-    // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
+    // The stage and its bonuses are one change: a kill between them would replay the stage or lose a bonus.
+    // The area's bonus shows a little later, but it is paid here: a quit before it shows must not lose it,
+    // and the gift that waits after a relaunch does not pay it again.
     const auto change = gs->BeginChange();
     gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
     if (firstTry) {
       gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
       gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
+    }
+    if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE));
     }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
@@ -391,9 +396,7 @@ void GameLogic::OnLevelComplete() {
 }
 
 void GameLogic::OnAreaComplete() {
-  SetTimeout(
-      // The bonus is earned with the area, even if the player leaves before it shows.
-      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, AREA_BONUS_SECONDS);
+  // Paid with the area's last stage (OnLevelComplete); only its text waits.
   Later(
       [this] {
         if (state != OPENING_GIFT) return;

@@ -78,7 +78,7 @@ class GameLogic : public TimedBehaviour {
   static constexpr float NEXT_BUTTON_SECONDS = 0.6f;
   /// After the next stage has loaded, its first object is offered.
   static constexpr float FIRST_OBJECT_SECONDS = 0.7f;
-  /// An area's end: the bonus pays and shows; the gift moves before the camera, then "OPEN" shows.
+  /// An area's end: the bonus (paid with the last stage) shows; the gift moves before the camera, then "OPEN".
   static constexpr float AREA_BONUS_SECONDS = 0.4f;
   static constexpr float GIFT_MOVE_SECONDS = 1.2f;
   static constexpr float GIFT_OPEN_BUTTON_SECONDS = 1.3f;
@@ -167,7 +167,8 @@ class GameLogic : public TimedBehaviour {
   /// The flow itself (the last object placed) and the skip's reward, while a stage is played, once per
   /// stage: reports, celebrates, stores the next stage and leads to LEVEL_COMPLETED or the area's gift.
   void OnLevelComplete();
-  /// The flow itself, from OnLevelComplete at an area's last stage: the area bonus and the gift (OPENING_GIFT).
+  /// The flow itself, from OnLevelComplete at an area's last stage: the area bonus's text and the gift
+  /// (OPENING_GIFT).
   void OnAreaComplete();
   /// The next button and the rating prompt's close, in LEVEL_COMPLETED, once: moves on to the next stage
   /// (LOADING), or to the next area after its gift.
