@@ -226,7 +226,21 @@ TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
   ASSERT_NE(stageDone, commits.end());
   // The stage, its first-try bonus and the area's bonus came in one commit.
   ASSERT_EQ(stageDone->count("coins"), 1u);
-  EXPECT_EQ(std::get<std::int32_t>(stageDone->at("coins")), Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
+  EXPECT_EQ(std::get<std::int32_t>(stageDone->at("coins")),
+            Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
+  // The whole gift came in one commit with the move to the next area, the mark that it is taken.
+  const auto giftTaken = std::find_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) {
+    const auto it = c.find("currentArea");
+    return it != c.end() && std::get<std::int32_t>(it->second) == 1;
+  });
+  ASSERT_NE(giftTaken, commits.end());
+  EXPECT_EQ(giftTaken->count("currentStage"), 1u);
+  ASSERT_EQ(giftTaken->count("coins"), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(giftTaken->at("coins")),
+            Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE + logic.giftReward());
+  EXPECT_EQ(std::count_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) { return c.count("coins"); }),
+            2)
+      << "the stage with its bonuses, then the gift";
 }
 
 TEST(ProgressionRestartTest, AQuitBeforeTheAreaBonusShowsKeepsItAndTheWaitingGiftDoesNotPayItAgain) {
@@ -249,6 +263,38 @@ TEST(ProgressionRestartTest, AQuitBeforeTheAreaBonusShowsKeepsItAndTheWaitingGif
     ASSERT_TRUE(test::OpenAndTakeWaitingGift(relaunched));
     EXPECT_EQ(relaunched.storage().coins(), earned + relaunched.logic().giftReward()) << "the bonus is paid once";
     EXPECT_EQ(relaunched.storage().currentAreaIndex(), 1);
+  }
+}
+
+TEST(ProgressionRestartTest, AQuitWhileTheGiftPaysOutLeavesItWaitingUnpaidOrPaidWholeOnce) {
+  // Quit at moments of the payout: before its first part shows, between the parts, before the flow moves on.
+  for (const float quitAfter : {0.0f, 0.1f, 0.7f, 0.9f, 1.1f, 1.3f}) {
+    SCOPED_TRACE(quitAfter);
+    test::TempDir data;
+    std::int32_t before = 0;
+    std::int32_t reward = 0;
+    {
+      GameSession first(GameSession::Options::In(data.path()));
+      ASSERT_TRUE(test::PlayToTheFirstAreasEnd(first));
+      ASSERT_TRUE(test::PressWhenShown(first, "NextButton"));
+      ASSERT_TRUE(first.RunUntil([&] { return first.logic().state == GameLogic::GIFT_OPENED; }, 2.0f));
+      before = first.storage().coins();
+      reward = first.logic().giftReward();
+      ASSERT_TRUE(test::PressWhenShown(first, "CollectButton"));
+      first.RunFor(quitAfter);
+    }
+    GameSession relaunched(GameSession::Options::In(data.path()));
+    relaunched.Frames(2);
+    GameStorage& gs = relaunched.storage();
+    if (gs.currentStageIndex() == Constants::STAGES_PER_AREA) {
+      EXPECT_EQ(gs.coins(), before) << "a gift that waits again has paid nothing yet";
+      ASSERT_TRUE(test::OpenAndTakeWaitingGift(relaunched));
+      EXPECT_EQ(gs.coins(), before + relaunched.logic().giftReward());
+    } else {
+      EXPECT_EQ(gs.coins(), before + reward) << "a gift that is taken is paid whole";
+    }
+    EXPECT_EQ(gs.currentAreaIndex(), 1);
+    EXPECT_EQ(gs.currentStageIndex(), 0);
   }
 }
 

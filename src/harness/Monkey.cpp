@@ -53,12 +53,10 @@ std::set<std::int32_t> DesignedCoinChanges() {
   std::set<std::int32_t> changes{Constants::BONUS_FIRST_TRY, Constants::BONUS_AREA_COMPLETE,
                                  -Constants::CHANGE_COLOR_COST};
   for (const std::int32_t cost : Constants::COST_PER_UPGRADE) changes.insert(-cost);
-  // The gift is paid in three parts, of the reward or of five times it after the ad.
+  // The gift is paid whole, the reward or five times it after the ad (the counter shows it in parts).
   for (std::int32_t reward = Constants::MIN_GIFT_REWARD; reward < Constants::MAX_GIFT_REWARD; reward += 10) {
-    for (const std::int32_t amount : {reward, reward * 5}) {
-      changes.insert(amount / 3);
-      changes.insert(amount - 2 * (amount / 3));
-    }
+    changes.insert(reward);
+    changes.insert(reward * 5);
   }
   return changes;
 }
