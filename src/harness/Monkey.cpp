@@ -13,6 +13,7 @@
 #include "harness/GameSession.h"
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
+#include "platform/QuitSignal.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -472,7 +473,7 @@ const Monkey::Summary& Monkey::Run(float gameSeconds) {
   const float until = clock.time() + gameSeconds;
   // A failed load is not retried, so ads stay gone once they fail: that happens once, late in the run.
   _failAdsAt = clock.time() + gameSeconds * _random.Range(0.6f, 0.95f);
-  while (clock.time() < until && !_summary.broken) {
+  while (clock.time() < until && !_summary.broken && QuitSignal::Received() == 0) {
     Act();
     DeliverPointer();
     _bot.Step();
