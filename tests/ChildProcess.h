@@ -96,6 +96,10 @@ class ChildProcess {
     }
     return _status;
   }
+  /// Sends `signal` and returns at once.
+  void Signal(int signal) {
+    if (!_status) ::kill(_pid, signal);
+  }
   /// Sends `signal` and waits for the end.
   int Kill(int signal = SIGKILL) {
     if (!_status) ::kill(_pid, signal);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestRuntime.h"
+#include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
@@ -20,6 +21,43 @@
 #include "services/GameStorage.h"
 
 namespace isle::test {
+
+/// Waits, as a player's eye would, until the control has come in fully, then presses it.
+inline bool PressWhenShown(GameSession& game, const char* name, float seconds = 3.0f) {
+  const bool shown = game.RunUntil(
+      [&] {
+        Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
+        return button != nullptr && button->IsFullyShown();
+      },
+      seconds);
+  return shown && game.Press(name);
+}
+
+/// The bot plays area 0's last stage on the store in the game's data directory and stops the moment it is
+/// completed, at the area's end (OPENING_GIFT). Returns whether it got there.
+inline bool PlayToTheFirstAreasEnd(GameSession& game) {
+  game.Frames(1);
+  game.storage().SetCurrentStageIndex(2);
+  game.Back();
+  game.Frames(2);
+  AutoPlayer bot(game, 1);
+  for (int frame = 0; frame < 60 * 600; ++frame) {
+    if (game.storage().currentStageIndex() == Constants::STAGES_PER_AREA) return true;
+    bot.Step();
+  }
+  return false;
+}
+
+/// Plays a relaunched game from its menu to the area's waiting gift, opens it and takes it.
+inline bool OpenAndTakeWaitingGift(GameSession& game) {
+  GameLogic& logic = game.logic();
+  if (!game.Press("PlayButton")) return false;
+  game.Step();
+  if (logic.state != GameLogic::OPENING_GIFT || !PressWhenShown(game, "NextButton")) return false;
+  if (!game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f)) return false;
+  if (!PressWhenShown(game, "CollectButton")) return false;
+  return game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f);
+}
 
 /// The whole game headless on a fresh store, with the moves a test needs to play it.
 struct GameFixture : ::testing::Test {
@@ -48,15 +86,7 @@ struct GameFixture : ::testing::Test {
   std::string Text(const char* name) { return Object(name).GetComponent<Label>()->text; }
 
   /// Waits, as a player's eye would, until the control has come in fully, then presses it.
-  bool PressWhenShown(const char* name, float seconds = 3.0f) {
-    const bool shown = game.RunUntil(
-        [&] {
-          Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
-          return button != nullptr && button->IsFullyShown();
-        },
-        seconds);
-    return shown && game.Press(name);
-  }
+  bool PressWhenShown(const char* name, float seconds = 3.0f) { return test::PressWhenShown(game, name, seconds); }
 
   void Play() {
     ASSERT_TRUE(game.Press("PlayButton"));

@@ -12,6 +12,7 @@
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "ui/CoinsIndicator.h"
 #include "ui/GiftContent.h"
 
 namespace isle {
@@ -44,8 +45,13 @@ struct GiftContentTest : ::testing::Test {
   Button& collectButton = collectObject.AddComponent<Button>();
   Label& caption = scene.CreateObject("Caption", &collectObject).AddComponent<Label>();
   Label& captionShadow = scene.CreateObject("CaptionShadow", &collectObject).AddComponent<Label>();
+  SceneObject& counterObject = scene.CreateObject("CoinCounter");
+  AnimationController& counterAnimator = counterObject.AddComponent<AnimationController>();
+  CoinsIndicator& counter = counterObject.AddComponent<CoinsIndicator>();
+  Label& counterText = scene.CreateObject("CoinsText", &counterObject).AddComponent<Label>();
 
   LogCapture log{t.runtime.log()};
+  int nTaken = 0;  ///< the flow's mark, each time asked for
 
   GiftContentTest() {
     gameLogic.SetEnabled(false);
@@ -58,6 +64,11 @@ struct GiftContentTest : ::testing::Test {
     gift.skipAdText = caption.handle<Label>();
     gift.skipAdTextShadow = captionShadow.handle<Label>();
     gift.onCollected = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
+    gift.onTaken = [this] { ++nTaken; };
+    counterAnimator.AddState("Default");
+    counterAnimator.AddState("Increase");
+    counter.text = counterText.handle<Label>();
+    gift.coinsIndicator = counter.handle<CoinsIndicator>();
     multiplyButton.onClick.AddListener([this] { gift.OnTripleButtonClick(); });
     collectButton.onClick.AddListener([this] { gift.OnSkipAdButtonClick(); });
     t.Frames(1);
@@ -155,7 +166,7 @@ TEST_F(GiftContentTest, WithoutALoadedAdTheMultiplyButtonDoesNothing) {
   EXPECT_EQ(text.text, "+ 100  ");
 }
 
-TEST_F(GiftContentTest, CollectPaysInThreePartsWithAVibrationEachThenMovesOn) {
+TEST_F(GiftContentTest, CollectPaysAtOnceThenShowsThreePartsWithAVibrationEachThenMovesOn) {
   const struct {
     std::int32_t amount;
     std::int32_t parts[3];
@@ -163,26 +174,35 @@ TEST_F(GiftContentTest, CollectPaysInThreePartsWithAVibrationEachThenMovesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.amount);
     services.gs.SetCoins(1000);
+    t.Run(0.2f);
+    ASSERT_EQ(counterText.text, "1,000");
     const std::size_t pulsesBefore = services.pulses().size();
     const int nextBefore = nNextCalls();
     const int nClicksBefore = services.nPlayed("click");
+    const int takenBefore = nTaken;
     gift.Show(c.amount, false);
     ASSERT_TRUE(collectButton.Press());
     const float start = Now();
     EXPECT_EQ(services.nPlayed("click"), nClicksBefore + 1);
     EXPECT_EQ(animator.currentState(), "Collect");
+    // Stored whole at the press, with the flow's mark: a quit from here on has paid the gift once.
+    EXPECT_EQ(coins(), 1000 + c.amount);
+    EXPECT_EQ(nTaken, takenBefore + 1);
 
-    // Each step: just before a moment nothing new has happened; just after it, one more part and pulse.
+    // The counter shows the parts arrive. Each step: just before a moment nothing new has happened; just
+    // after it (and the counter's own 0.1 s), one more part shows and one more pulse.
     const float moments[3] = {2.0f / 3.0f, 5.0f / 6.0f, 1.0f};
-    std::int32_t paid = 0;
+    std::int32_t shown = 1000;
     for (int i = 0; i < 3; ++i) {
       RunUntil(start, moments[i] - 0.02f);
-      EXPECT_EQ(coins(), 1000 + paid) << "before part " << i;
+      EXPECT_EQ(counterText.text, CoinsIndicator::FormatCoins(shown)) << "before part " << i;
       EXPECT_EQ(services.pulses().size(), pulsesBefore + static_cast<std::size_t>(i)) << "before part " << i;
-      RunUntil(start, moments[i] + 0.02f);
-      paid += c.parts[i];
-      EXPECT_EQ(coins(), 1000 + paid) << "after part " << i;
+      RunUntil(start, moments[i] + CoinsIndicator::UPDATE_DELAY + 0.02f);
+      shown += c.parts[i];
+      EXPECT_EQ(counter.shownCoins(), shown) << "after part " << i;
+      EXPECT_EQ(counterText.text, CoinsIndicator::FormatCoins(shown)) << "after part " << i;
       EXPECT_EQ(services.pulses().size(), pulsesBefore + static_cast<std::size_t>(i) + 1) << "after part " << i;
+      EXPECT_EQ(coins(), 1000 + c.amount);
     }
     ASSERT_FALSE(services.pulses().empty());
     EXPECT_EQ(services.pulses().back(), Vibrator::TAP_MS);
@@ -202,6 +222,7 @@ TEST_F(GiftContentTest, ASecondCollectPressPaysNothingMoreUntilThePanelShowsAgai
   ASSERT_TRUE(collectButton.Press());  // the scene's "Collect" state may still leave the button in reach
   RunUntil(start, 3.0f);
   EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(nTaken, 1);
   EXPECT_EQ(services.pulses().size(), 3u);
   EXPECT_EQ(nNextCalls(), 1);
   EXPECT_EQ(services.nPlayed("click"), 1);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "content/Constants.h"
+#include "content/LevelLoader.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/Device.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/RectTransform.h"
 #include "presentation/Environment.h"
 #include "services/Singleton.h"
+#include "ui/CoinsIndicator.h"
 #include "ui/GiftContent.h"
 #include "ui/RateUsDialog.h"
 #include "ui/Shop.h"
@@ -190,18 +192,20 @@ TEST_F(AdIntegrityTest, BackDuringTheMultiplyAdLeavesTheGiftPanelWhereItWas) {
 TEST_F(AdIntegrityTest, SkippingTheAreasLastStageStillGivesItsGift) {
   PlayStage(2);
   WaitForAd();
+  const int bonuses = (logic.firstTry ? Constants::BONUS_FIRST_TRY : 0) + Constants::BONUS_AREA_COMPLETE + gs.coins();
   logic.OnSkipLevelButtonClick();
   game.FinishAd();
   game.CloseAd();
   game.Frames(3);
   ASSERT_EQ(logic.state, GameLogic::OPENING_GIFT);
+  game.RunFor(1.0f);
+  EXPECT_EQ(gs.coins(), bonuses) << "the skipped stage pays the area's bonus once";
   ASSERT_NE(renderer.FindGift(), nullptr);
   ASSERT_TRUE(PressWhenShown("NextButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
-  const int before = gs.coins();
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f));
-  EXPECT_EQ(gs.coins(), before + logic.giftReward());
+  EXPECT_EQ(gs.coins(), bonuses + logic.giftReward());
   EXPECT_EQ(gs.currentAreaIndex(), 1);
 }
 
@@ -229,7 +233,9 @@ TEST_F(IntegrityTest, TheCoinCounterAtAnAreasEndStartsNoStageAndKeepsTheGift) {
   EXPECT_GE(logic.giftReward(), Constants::MIN_GIFT_REWARD);
 }
 
-TEST_F(IntegrityTest, LeavingWhileTheGiftIsPaidOutMovesOnAndPaysItOnce) {
+struct LeaveDuringPayoutTest : IntegrityTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LeaveDuringPayoutTest, LeavingWhileTheGiftIsPaidOutMovesOnAndPaysItOnce) {
   gs.SetCurrentStageIndex(2);
   game.Back();
   game.Frames(2);
@@ -237,18 +243,32 @@ TEST_F(IntegrityTest, LeavingWhileTheGiftIsPaidOutMovesOnAndPaysItOnce) {
   ASSERT_TRUE(CompleteStage());
   ASSERT_TRUE(PressWhenShown("NextButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
-  ASSERT_TRUE(PressWhenShown("CollectButton"));
   const int before = gs.coins();
+  ASSERT_TRUE(PressWhenShown("CollectButton"));
   game.Frames(3);
-  game.Back();
+  if (std::string(GetParam()) == "back") {
+    game.Back();
+  } else {
+    ASSERT_TRUE(game.Press(GetParam()));
+  }
   game.RunFor(2.0f);
   EXPECT_EQ(logic.state, GameLogic::MENU);
   EXPECT_EQ(gs.coins(), before + logic.giftReward());
+  EXPECT_EQ(Text("CoinsText"), CoinsIndicator::FormatCoins(gs.coins())) << "the counter shows every part";
   EXPECT_EQ(gs.currentAreaIndex(), 1);
   EXPECT_EQ(gs.currentStageIndex(), 0);
+  // The next area is the one loaded: its first stage is what play offers.
+  const Area next = logic.levelLoader->GetArea(1);
+  EXPECT_EQ(logic.currentArea.stages, next.stages);
+  game.Back();
+  game.Frames(2);
   Play();
   EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
+  ASSERT_TRUE(renderer.currentObject);
+  EXPECT_EQ(renderer.currentObject->objectType, next.stages[0][0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackOrShop, LeaveDuringPayoutTest, ::testing::Values("back", "CoinCounter"));
 
 // ---------------------------------------------------------------------------------------------------------
 // Pieces, content and looks.

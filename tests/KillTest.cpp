@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -177,6 +178,63 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   EXPECT_GE(Position(stages.front().first, stages.front().second), last.position());
   const Stored final = OpenAndRead(data);
   EXPECT_GT(final.position(), last.position());
+}
+
+/// Waits up to `timeout` for `done`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// What a desktop session, the system or Ctrl-C sends before it ends the game: the game quits as when its
+// window is closed, so the commits still waiting on the store's writer thread and the buffered log reach
+// their files. The commits are kept waiting on purpose: another connection holds the file's write lock,
+// as a slow disk would, while the bot completes stages.
+TEST(KillTest, ASigtermOrSigintQuitsCleanlyAndKeepsWhatWasNotYetCommitted) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    test::TempDir dir;
+    const fs::path data = dir.path() / "data";
+    test::ChildProcess::Options options;
+    options.args = {"--headless", "--autoplay", "--stages", "100000", "--data-dir", data.string()};
+    options.outputDir = dir.path() / "out";
+    options.env = {{"ISLE_ASSETS", ""}};
+    test::ChildProcess game(options);
+    const auto nReported = [&] { return ReportedStages(game.Stdout()).size(); };
+    ASSERT_TRUE(WaitFor([&] { return nReported() >= 1; }, std::chrono::seconds(60))) << game.Stderr();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const std::size_t lockedAt = nReported();
+    // Stages completed from here on are in the game's memory and queue only.
+    const bool played = WaitFor([&] { return nReported() >= lockedAt + 2; }, std::chrono::seconds(60));
+    game.Signal(signal);
+    // The game is on its way out, its writer still waiting for the lock; then the lock goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(played) << game.Stderr();
+
+    const auto status = game.Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the game did not quit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal)
+        << "the game was ended by the signal instead of quitting; status " << *status;
+    const auto stages = ReportedStages(game.Stdout());
+    ASSERT_GE(stages.size(), lockedAt + 2);
+    const Stored stored = OpenAndRead(data);
+    // Every stage reported before the quit was stored, the last one too.
+    const auto& [area, stage] = stages.back();
+    EXPECT_GE(stored.position(), Position(area, stage + 1)) << "area " << area << " stage " << stage;
+    const std::string log = test::ChildProcess::Read(data / std::string(Log::FILE_NAME));
+    EXPECT_NE(log.find(std::string("Quitting on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
+        << "the log's last lines are in its file";
+  }
 }
 
 }  // namespace

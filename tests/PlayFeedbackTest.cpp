@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/CameraController.h"
+#include "ui/CoinsIndicator.h"
 
 namespace isle {
 namespace {
@@ -174,8 +175,8 @@ TEST_F(PlayFeedbackTest, TheOpenedGiftSparklesAndItsCoinsFlyIntoTheCounterAsThey
   game.Step();
   EXPECT_TRUE(Object("GiftSparklePS").GetComponent<ParticleSystem>()->isPlaying());
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  const std::string before = Text("CoinsText");
   ASSERT_TRUE(PressWhenShown("CollectButton"));
-  const int before = gs.coins();
   auto flying = [&] {
     int n = 0;
     for (int i = 0; i < 9; ++i) n += Object(("FlyingCoin" + std::to_string(i)).c_str()).localScale.x > 0.0f;
@@ -183,11 +184,11 @@ TEST_F(PlayFeedbackTest, TheOpenedGiftSparklesAndItsCoinsFlyIntoTheCounterAsThey
   };
   EXPECT_EQ(flying(), 0);
   game.RunFor(0.5f);
-  EXPECT_GT(flying(), 0);         // the first flock is on its way
-  EXPECT_EQ(gs.coins(), before);  // and lands with the first payment, not before
+  EXPECT_GT(flying(), 0);                // the first flock is on its way
+  EXPECT_EQ(Text("CoinsText"), before);  // and the counter ticks with the first part, not before
   game.RunFor(0.7f);
   EXPECT_EQ(flying(), 0);
-  EXPECT_GT(gs.coins(), before);
+  EXPECT_EQ(Text("CoinsText"), CoinsIndicator::FormatCoins(gs.coins()));
 }
 
 TEST_F(PlayFeedbackTest, TheActionKeyDropsTheObjectInPlayAndNothingElse) {

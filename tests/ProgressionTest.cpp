@@ -52,14 +52,16 @@ TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne)
   ASSERT_TRUE(PressWhenShown("NextButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 2.0f));
 
-  // The area's last stage: stored stage 3, the area bonus at 0.4 s, the gift at 1.2 s, "OPEN" at 1.3 s.
+  // The area's last stage: stored stage 3 with the area bonus, whose text shows at 0.4 s (and the back
+  // button goes), the gift at 1.2 s, "OPEN" at 1.3 s.
   ASSERT_TRUE(CompleteStage());
   const float areaDone = now();
   EXPECT_EQ(logic.state, GameLogic::OPENING_GIFT);
   EXPECT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
-  EXPECT_EQ(gs.coins(), 3 * Constants::BONUS_FIRST_TRY);
-  ASSERT_TRUE(game.RunUntil([&] { return gs.coins() == 4 * Constants::BONUS_FIRST_TRY; }, 1.0f));
+  EXPECT_EQ(gs.coins(), 3 * Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
+  ASSERT_TRUE(game.RunUntil([&] { return Object("BackButton").localScale.x == 0.0f; }, 1.0f));
   EXPECT_NEAR(now() - areaDone, 0.4f, 0.04f);
+  EXPECT_EQ(gs.coins(), 3 * Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
   EXPECT_EQ(Text("NextText"), "OPEN");
   ASSERT_TRUE(game.RunUntil([&] { return Animator("NextButton").currentState() == "Shown"; }, 2.0f));
   EXPECT_NEAR(now() - areaDone, 1.3f, 0.04f);
@@ -217,13 +219,83 @@ TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
   const std::lock_guard lock(mutex);
   // Never (0, 0) between the end of area 0 and area 1: a kill there would replay the area.
   EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 0}}));
-  // The stage and its first-try bonus came in one commit.
   const auto stageDone = std::find_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) {
     const auto it = c.find("currentStage");
     return it != c.end() && std::get<std::int32_t>(it->second) == 3;
   });
   ASSERT_NE(stageDone, commits.end());
-  EXPECT_EQ(stageDone->count("coins"), 1u);
+  // The stage, its first-try bonus and the area's bonus came in one commit.
+  ASSERT_EQ(stageDone->count("coins"), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(stageDone->at("coins")),
+            Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE);
+  // The whole gift came in one commit with the move to the next area, the mark that it is taken.
+  const auto giftTaken = std::find_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) {
+    const auto it = c.find("currentArea");
+    return it != c.end() && std::get<std::int32_t>(it->second) == 1;
+  });
+  ASSERT_NE(giftTaken, commits.end());
+  EXPECT_EQ(giftTaken->count("currentStage"), 1u);
+  ASSERT_EQ(giftTaken->count("coins"), 1u);
+  EXPECT_EQ(std::get<std::int32_t>(giftTaken->at("coins")),
+            Constants::BONUS_FIRST_TRY + Constants::BONUS_AREA_COMPLETE + logic.giftReward());
+  EXPECT_EQ(std::count_if(commits.begin(), commits.end(), [](const PrefStore::Changes& c) { return c.count("coins"); }),
+            2)
+      << "the stage with its bonuses, then the gift";
+}
+
+TEST(ProgressionRestartTest, AQuitBeforeTheAreaBonusShowsKeepsItAndTheWaitingGiftDoesNotPayItAgain) {
+  // Quit at moments of the area's end, from its completion to after the bonus showed at 0.4 s.
+  for (const float quitAfter : {0.0f, 0.2f, 0.35f, 0.6f}) {
+    SCOPED_TRACE(quitAfter);
+    test::TempDir data;
+    std::int32_t earned = 0;
+    {
+      GameSession first(GameSession::Options::In(data.path()));
+      ASSERT_TRUE(test::PlayToTheFirstAreasEnd(first));
+      ASSERT_EQ(first.logic().state, GameLogic::OPENING_GIFT);
+      earned = (first.logic().firstTry ? Constants::BONUS_FIRST_TRY : 0) + Constants::BONUS_AREA_COMPLETE;
+      first.RunFor(quitAfter);
+    }
+    GameSession relaunched(GameSession::Options::In(data.path()));
+    relaunched.Frames(2);
+    EXPECT_EQ(relaunched.storage().coins(), earned) << "the bonus is earned with the area's last stage";
+    ASSERT_EQ(relaunched.storage().currentStageIndex(), Constants::STAGES_PER_AREA);
+    ASSERT_TRUE(test::OpenAndTakeWaitingGift(relaunched));
+    EXPECT_EQ(relaunched.storage().coins(), earned + relaunched.logic().giftReward()) << "the bonus is paid once";
+    EXPECT_EQ(relaunched.storage().currentAreaIndex(), 1);
+  }
+}
+
+TEST(ProgressionRestartTest, AQuitWhileTheGiftPaysOutLeavesItWaitingUnpaidOrPaidWholeOnce) {
+  // Quit at moments of the payout: before its first part shows, between the parts, before the flow moves on.
+  for (const float quitAfter : {0.0f, 0.1f, 0.7f, 0.9f, 1.1f, 1.3f}) {
+    SCOPED_TRACE(quitAfter);
+    test::TempDir data;
+    std::int32_t before = 0;
+    std::int32_t reward = 0;
+    {
+      GameSession first(GameSession::Options::In(data.path()));
+      ASSERT_TRUE(test::PlayToTheFirstAreasEnd(first));
+      ASSERT_TRUE(test::PressWhenShown(first, "NextButton"));
+      ASSERT_TRUE(first.RunUntil([&] { return first.logic().state == GameLogic::GIFT_OPENED; }, 2.0f));
+      before = first.storage().coins();
+      reward = first.logic().giftReward();
+      ASSERT_TRUE(test::PressWhenShown(first, "CollectButton"));
+      first.RunFor(quitAfter);
+    }
+    GameSession relaunched(GameSession::Options::In(data.path()));
+    relaunched.Frames(2);
+    GameStorage& gs = relaunched.storage();
+    if (gs.currentStageIndex() == Constants::STAGES_PER_AREA) {
+      EXPECT_EQ(gs.coins(), before) << "a gift that waits again has paid nothing yet";
+      ASSERT_TRUE(test::OpenAndTakeWaitingGift(relaunched));
+      EXPECT_EQ(gs.coins(), before + relaunched.logic().giftReward());
+    } else {
+      EXPECT_EQ(gs.coins(), before + reward) << "a gift that is taken is paid whole";
+    }
+    EXPECT_EQ(gs.currentAreaIndex(), 1);
+    EXPECT_EQ(gs.currentStageIndex(), 0);
+  }
 }
 
 TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartOffersTheAreasGiftOnPlay) {

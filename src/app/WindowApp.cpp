@@ -23,6 +23,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/QuitSignal.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/Window.h"
 #include "platform/gl/FramePacer.h"
@@ -142,6 +143,12 @@ class WindowLoop {
   bool Frame() {
     Runtime& runtime = _game->runtime();
     bool running = _window->PumpEvents(runtime.input());
+    if (const int signal = QuitSignal::Received(); signal != 0 && running) {
+      // Asked by the system or the session, as a close of the window would: the loop ends, and the store and
+      // the log are written out on the way.
+      runtime.log().Write(fmt::format("Quitting on {}", QuitSignal::Name(signal)));
+      running = false;
+    }
     if (_window->away() != _away) {
       _away = _window->away();
       // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "app/CommandLine.h"
 #include "app/ScratchDataDir.h"
@@ -17,6 +18,7 @@
 #include "harness/Monkey.h"
 #include "platform/DataDirLock.h"
 #include "platform/Log.h"
+#include "platform/QuitSignal.h"
 #include "platform/Runtime.h"
 
 namespace {
@@ -43,11 +45,20 @@ std::optional<std::string> PrepareDataDir(const std::filesystem::path& dir) {
   return std::nullopt;
 }
 
+/// A quit asked by a signal ends the headless loops as the close of the window ends its loop; the game
+/// then closes as usual, so the store commits what is pending and the log is written out.
+void NoteQuit(isle::GameSession& game) {
+  if (const int signal = isle::QuitSignal::Received()) {
+    game.runtime().log().Write(fmt::format("Quitting on {}", isle::QuitSignal::Name(signal)));
+  }
+}
+
 int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
   isle::GameSession game(isle::GameSession::Options::In(dataDir));
   isle::Monkey monkey(game, line.seed.value_or(1));
   const auto wallStart = std::chrono::steady_clock::now();
   const auto& s = monkey.Run(static_cast<float>(line.seconds));
+  NoteQuit(game);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (s.broken) {
     std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
@@ -69,8 +80,10 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
   isle::GameSession game(isle::GameSession::Options::In(dataDir));
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
-    game.Frames(frames);
-    std::printf("ran %d frames headless (%.2f s of game time)\n", frames,
+    int ran = 0;
+    for (; ran < frames && isle::QuitSignal::Received() == 0; ++ran) game.Step();
+    NoteQuit(game);
+    std::printf("ran %d frames headless (%.2f s of game time)\n", ran,
                 static_cast<double>(game.runtime().clock().time()));
     return 0;
   }
@@ -83,6 +96,7 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
   while (bot.results().size() < static_cast<std::size_t>(line.stages)) {
     const std::size_t before = bot.results().size();
     bot.Play(1, SECONDS_PER_STAGE);
+    if (isle::QuitSignal::Received() != 0) break;
     if (bot.results().size() == before) {
       std::printf("the bot could not finish a stage within %.0f s of game time\n",
                   static_cast<double>(SECONDS_PER_STAGE));
@@ -100,6 +114,7 @@ int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& data
       std::fflush(stdout);
     }
   }
+  NoteQuit(game);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double gameSeconds = static_cast<double>(game.runtime().clock().time());
   std::printf(
@@ -131,6 +146,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   isle::Log::FlushOnCrash();
+  isle::QuitSignal::Install();
   // Only the window plays on the player's own save by default.
   const bool ownStore = !line.validateContent && !line.headless;
   std::optional<isle::ScratchDataDir> scratch;
@@ -147,7 +163,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return Run(line, dataDir);
+    const int status = Run(line, dataDir);
+    // The shell's way of saying that a signal cut the run short, once everything is written out.
+    if (const int signal = isle::QuitSignal::Received()) return 128 + signal;
+    return status;
   } catch (const isle::DataDirLock::InUse& error) {
     // A second copy on the same directory would write over the first one's progress.
     const std::string message = std::string("islestack: ") + error.what();

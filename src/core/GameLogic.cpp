@@ -260,22 +260,31 @@ void GameLogic::LoadLevel() {
   UpdateGoalStatus();
 }
 
-bool GameLogic::NormalizeStoredPosition() {
+void GameLogic::NormalizeStoredPosition() {
   const auto change = gs->BeginChange();
-  const std::int32_t area = gs->currentAreaIndex();
-  if (area < 0) gs->SetCurrentAreaIndex(0);
+  if (gs->currentAreaIndex() < 0) gs->SetCurrentAreaIndex(0);
   const std::int32_t stage = gs->currentStageIndex();
-  const bool giftTaken = gameUI->IsGiftBeingCollected();
-  if (stage > Constants::STAGES_PER_AREA || (stage == Constants::STAGES_PER_AREA && giftTaken)) {
-    // The area's gift is being paid out (or the stored stage is past any area's end): move on as the
-    // flow would have, so the area is not replayed and nothing is paid twice.
+  if (stage > Constants::STAGES_PER_AREA) {
+    // Past any area's end: move on as the flow would have, so the area is not replayed.
     gs->SetCurrentStageIndex(0);
     gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
   } else if (stage < 0) {
     gs->SetCurrentStageIndex(0);
   }
-  // A completed area whose gift was never taken stays where it is: the next play offers the gift.
-  return gs->currentAreaIndex() != area;
+  // A completed area whose gift was never taken stays where it is: the next play offers the gift. One
+  // whose gift was taken was stored as the next area with the gift's coins.
+}
+
+void GameLogic::StoreNextArea() {
+  if (gs->currentStageIndex() != Constants::STAGES_PER_AREA) return;  // stored already, with the gift
+  // One change: stage 0 stored before the new area would replay the finished area and pay it again.
+  const auto change = gs->BeginChange();
+  gs->SetCurrentStageIndex(0);
+  gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
+}
+
+void GameLogic::OnGiftTaken() {
+  if (state == GIFT_OPENED) StoreNextArea();
 }
 
 void GameLogic::OnBackButtonClick(bool playAudio) {
@@ -314,6 +323,7 @@ void GameLogic::StartGame() {
 
 void GameLogic::LoadArea(std::int32_t areaIndex) {
   gs->SetCurrentAreaIndex(areaIndex);
+  _loadedArea = gs->currentAreaIndex();
   try {
     currentArea = levelLoader->GetArea(gs->currentAreaIndex());
     for (std::size_t i = 0; i < currentArea.stages.size(); ++i) {
@@ -358,12 +368,17 @@ void GameLogic::OnLevelComplete() {
   gameUI->SetResetButtonVisible(false);
   gameUI->ShowGame();
   {
-    // The stage and its bonus are one change: a kill between them would replay the stage or lose the bonus.
+    // The stage and its bonuses are one change: a kill between them would replay the stage or lose a bonus.
+    // The area's bonus shows a little later, but it is paid here: a quit before it shows must not lose it,
+    // and the gift that waits after a relaunch does not pay it again.
     const auto change = gs->BeginChange();
     gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
     if (firstTry) {
       gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
       gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
+    }
+    if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
+      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE));
     }
   }
   if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
@@ -391,9 +406,7 @@ void GameLogic::OnLevelComplete() {
 }
 
 void GameLogic::OnAreaComplete() {
-  SetTimeout(
-      // The bonus is earned with the area, even if the player leaves before it shows.
-      [this] { gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE)); }, AREA_BONUS_SECONDS);
+  // Paid with the area's last stage (OnLevelComplete); only its text waits.
   Later(
       [this] {
         if (state != OPENING_GIFT) return;
@@ -445,9 +458,12 @@ void GameLogic::OnNextButtonClick() {
       return;
     }
     case GIFT_OPENED:
+      // The gift panel is done: on to the next area, which taking the gift has stored already.
       gameUI->HideGiftReward();
+      gameUI->ShowGame();
       state = LEVEL_COMPLETED;
-      [[fallthrough]];
+      MoveOn(true);
+      return;
     case LEVEL_COMPLETED:
       if (_movingOn) return;  // already on its way to the next stage
       gameUI->HideGiftReward();
@@ -460,19 +476,17 @@ void GameLogic::OnNextButtonClick() {
   }
 }
 
-void GameLogic::GotoNextLevel() {
-  // Reached by the next button and by the rating prompt's close; either moves on once, and only from a
-  // completed stage.
+void GameLogic::GotoNextLevel() { MoveOn(gs->currentStageIndex() == Constants::STAGES_PER_AREA); }
+
+void GameLogic::MoveOn(bool toNextArea) {
+  // Reached by the next button, the rating prompt's close and the gift panel; moves on once, and only
+  // from a completed stage.
   if (state != LEVEL_COMPLETED || _movingOn) return;
   _movingOn = true;
   gameUI->SetNextButtonVisible(false);
-  if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
-    {
-      // One change: stage 0 stored before the new area would replay the finished area and pay it again.
-      const auto change = gs->BeginChange();
-      gs->SetCurrentStageIndex(0);
-      LoadArea(Saturating::Next(gs->currentAreaIndex()));
-    }
+  if (toNextArea) {
+    StoreNextArea();  // unless taking the gift stored it already
+    LoadArea(gs->currentAreaIndex());
     gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
     firstTry = true;
     camera->Reset();
@@ -516,7 +530,9 @@ void GameLogic::OnCoinButtonClick() {
   business->OnShowShop(false);
   soundManager->PlayButtonClick();
   gameRenderer->Reset();
-  if (NormalizeStoredPosition()) LoadArea(gs->currentAreaIndex());
+  NormalizeStoredPosition();
+  // The gift just taken has stored the next area.
+  if (gs->currentAreaIndex() != _loadedArea) LoadArea(gs->currentAreaIndex());
   LoadLevel();
   gameUI->ShowMenu();
   gameUI->ShowShop();

@@ -78,7 +78,7 @@ class GameLogic : public TimedBehaviour {
   static constexpr float NEXT_BUTTON_SECONDS = 0.6f;
   /// After the next stage has loaded, its first object is offered.
   static constexpr float FIRST_OBJECT_SECONDS = 0.7f;
-  /// An area's end: the bonus pays and shows; the gift moves before the camera, then "OPEN" shows.
+  /// An area's end: the bonus (paid with the last stage) shows; the gift moves before the camera, then "OPEN".
   static constexpr float AREA_BONUS_SECONDS = 0.4f;
   static constexpr float GIFT_MOVE_SECONDS = 1.2f;
   static constexpr float GIFT_OPEN_BUTTON_SECONDS = 1.3f;
@@ -167,7 +167,8 @@ class GameLogic : public TimedBehaviour {
   /// The flow itself (the last object placed) and the skip's reward, while a stage is played, once per
   /// stage: reports, celebrates, stores the next stage and leads to LEVEL_COMPLETED or the area's gift.
   void OnLevelComplete();
-  /// The flow itself, from OnLevelComplete at an area's last stage: the area bonus and the gift (OPENING_GIFT).
+  /// The flow itself, from OnLevelComplete at an area's last stage: the area bonus's text and the gift
+  /// (OPENING_GIFT).
   void OnAreaComplete();
   /// The next button and the rating prompt's close, in LEVEL_COMPLETED, once: moves on to the next stage
   /// (LOADING), or to the next area after its gift.
@@ -176,6 +177,10 @@ class GameLogic : public TimedBehaviour {
   /// OPENING_GIFT opens the gift (GIFT_OPENED after
   /// GIFT_REWARD_SECONDS); GIFT_OPENED and LEVEL_COMPLETED move on (GotoNextLevel). Other states log a line.
   void OnNextButtonClick();
+  /// The gift panel's collect, inside the store change that pays the gift, in GIFT_OPENED: stores the move
+  /// to the next area, the mark that this area's gift is taken, so that the gift is paid once and a quit
+  /// from here on starts the next area. The flow itself moves on when the panel is done (OnNextButtonClick).
+  void OnGiftTaken();
   /// The skip button, while a stage is played: plays a rewarded ad whose reward completes the same stage if
   /// it is still unfinished when the reward arrives.
   void OnSkipLevelButtonClick();
@@ -195,8 +200,13 @@ class GameLogic : public TimedBehaviour {
  private:
   /// Brings a stored position that no stage can be played from back into range, the way the flow itself
   /// would move on from it. A completed area whose gift was not taken keeps its position: the gift is
-  /// offered again on the next play. Returns whether the stored area changed.
-  bool NormalizeStoredPosition();
+  /// offered again on the next play.
+  void NormalizeStoredPosition();
+  /// GotoNextLevel's work: the next stage of the area, or `toNextArea` the next area's first stage.
+  void MoveOn(bool toNextArea);
+  /// Stores the move from a completed area (stored stage STAGES_PER_AREA) to the next area's stage 0, in
+  /// one change; nothing once it is stored.
+  void StoreNextArea();
   /// A stage is in play (possibly failing or reloading): the states in which its skip may land.
   bool InPlay() const;
   /// Shows the completed area's gift before the camera and offers "OPEN": the area's end, and the play
@@ -207,6 +217,7 @@ class GameLogic : public TimedBehaviour {
   void Later(del step, float seconds);
 
   std::int32_t _giftReward = 0;
+  std::int32_t _loadedArea = 0;  ///< the index `currentArea` was loaded for
   /// Counts the moments of play: raised by each stage load, completion and move to the menu, so that a
   /// delayed step can tell that the moment it belongs to is over.
   std::uint32_t _moment = 0;

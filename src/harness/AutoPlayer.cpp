@@ -9,6 +9,7 @@
 #include "core/ObjectController.h"
 #include "harness/DropPlanner.h"
 #include "harness/GameSession.h"
+#include "platform/QuitSignal.h"
 #include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
@@ -241,7 +242,7 @@ void AutoPlayer::Step(float realSeconds) {
 const std::vector<AutoPlayer::StageResult>& AutoPlayer::Play(int nStages, float maxGameSeconds) {
   const std::size_t goal = _results.size() + static_cast<std::size_t>(std::max(nStages, 0));
   const float until = _game.runtime().clock().time() + maxGameSeconds;
-  while (_results.size() < goal && _game.runtime().clock().time() < until) Step();
+  while (_results.size() < goal && _game.runtime().clock().time() < until && QuitSignal::Received() == 0) Step();
   return _results;
 }
 

@@ -61,7 +61,8 @@ class AutoPlayer {
   /// fixed frame time).
   void Step();
   void Step(float realSeconds);
-  /// Plays until `nStages` more stages are done or `maxGameSeconds` pass; returns the stages finished.
+  /// Plays until `nStages` more stages are done, `maxGameSeconds` pass or the process is asked to quit
+  /// (QuitSignal); returns the stages finished.
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
   const std::vector<StageResult>& results() const { return _results; }
   /// Objects lost since the bot started, in order.

@@ -13,6 +13,7 @@
 #include "harness/GameSession.h"
 #include "platform/LocalAdProvider.h"
 #include "platform/LocalAnalyticsSink.h"
+#include "platform/QuitSignal.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -53,12 +54,10 @@ std::set<std::int32_t> DesignedCoinChanges() {
   std::set<std::int32_t> changes{Constants::BONUS_FIRST_TRY, Constants::BONUS_AREA_COMPLETE,
                                  -Constants::CHANGE_COLOR_COST};
   for (const std::int32_t cost : Constants::COST_PER_UPGRADE) changes.insert(-cost);
-  // The gift is paid in three parts, of the reward or of five times it after the ad.
+  // The gift is paid whole, the reward or five times it after the ad (the counter shows it in parts).
   for (std::int32_t reward = Constants::MIN_GIFT_REWARD; reward < Constants::MAX_GIFT_REWARD; reward += 10) {
-    for (const std::int32_t amount : {reward, reward * 5}) {
-      changes.insert(amount / 3);
-      changes.insert(amount - 2 * (amount / 3));
-    }
+    changes.insert(reward);
+    changes.insert(reward * 5);
   }
   return changes;
 }
@@ -474,7 +473,7 @@ const Monkey::Summary& Monkey::Run(float gameSeconds) {
   const float until = clock.time() + gameSeconds;
   // A failed load is not retried, so ads stay gone once they fail: that happens once, late in the run.
   _failAdsAt = clock.time() + gameSeconds * _random.Range(0.6f, 0.95f);
-  while (clock.time() < until && !_summary.broken) {
+  while (clock.time() < until && !_summary.broken && QuitSignal::Received() == 0) {
     Act();
     DeliverPointer();
     _bot.Step();

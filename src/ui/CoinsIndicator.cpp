@@ -1,5 +1,8 @@
 #include "ui/CoinsIndicator.h"
 
+#include <algorithm>
+
+#include "platform/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "services/GameStorage.h"
@@ -14,7 +17,7 @@ void CoinsIndicator::OnStart() {
 }
 
 void CoinsIndicator::OnUpdate() {
-  const std::int32_t coins = gs->coins();
+  const std::int32_t coins = shownCoins();
   if (coins != previousCoins) {
     if (firstIncrease) {
       // The count found at start (or the first change from 0) is no event to celebrate.
@@ -22,11 +25,17 @@ void CoinsIndicator::OnUpdate() {
       SetValue(coins);
     } else {
       animator->PlayState("Increase");
-      SetTimeout([this] { SetValue(gs->coins()); }, UPDATE_DELAY);
+      SetTimeout([this] { SetValue(shownCoins()); }, UPDATE_DELAY);
     }
   }
-  previousCoins = gs->coins();
+  previousCoins = coins;
 }
+
+void CoinsIndicator::Withhold(std::int32_t coins) { _withheld = Saturating::Add(_withheld, std::max(coins, 0)); }
+
+void CoinsIndicator::Release(std::int32_t coins) { _withheld -= std::clamp(coins, 0, _withheld); }
+
+std::int32_t CoinsIndicator::shownCoins() const { return Saturating::Subtract(gs->coins(), _withheld); }
 
 void CoinsIndicator::SetValue(std::int32_t value) { text->text = FormatCoins(value); }
 

@@ -11,6 +11,7 @@
 #include "services/Singleton.h"
 #include "services/SoundManager.h"
 #include "services/Vibrator.h"
+#include "ui/CoinsIndicator.h"
 
 namespace isle {
 
@@ -79,10 +80,19 @@ void GiftContent::OnSkipAdButtonClick() {
   _collecting = true;
   soundManager->PlayButtonClick();
   animator->PlayState("Collect");
-  // Each part reads the amount when it is paid; the three always add up to it.
-  SetTimeout([this] { Pay(amount / 3); }, FIRST_PART_SECONDS);
-  SetTimeout([this] { Pay(amount / 3); }, SECOND_PART_SECONDS);
-  SetTimeout([this] { Pay(amount - amount / 3 - amount / 3); }, LAST_PART_SECONDS);
+  {
+    // The whole gift and the mark that it is taken are one change; the parts below only show it arriving.
+    GameStorage& gs = Singleton::Require<GameStorage>();
+    const auto change = gs.BeginChange();
+    gs.SetCoins(Saturating::Add(gs.coins(), amount));
+    if (onTaken) onTaken();
+  }
+  if (CoinsIndicator* counter = coinsIndicator.Get()) counter->Withhold(amount);
+  // The three parts always add up to the amount; no multiplying can change it once collecting began.
+  const std::int32_t part = amount / 3;
+  SetTimeout([this, part] { ShowPart(part); }, FIRST_PART_SECONDS);
+  SetTimeout([this, part] { ShowPart(part); }, SECOND_PART_SECONDS);
+  SetTimeout([this, last = amount - 2 * part] { ShowPart(last); }, LAST_PART_SECONDS);
   SetTimeout(
       [this] {
         if (onCollected) onCollected();
@@ -95,10 +105,9 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
   if (Label* label = skipAdTextShadow.Get()) label->text = caption;
 }
 
-void GiftContent::Pay(std::int32_t part) {
+void GiftContent::ShowPart(std::int32_t part) {
   vibrator->VibrateTap();
-  GameStorage& gs = Singleton::Require<GameStorage>();
-  gs.SetCoins(Saturating::Add(gs.coins(), part));
+  if (CoinsIndicator* counter = coinsIndicator.Get()) counter->Release(part);
 }
 
 }  // namespace isle

@@ -11,14 +11,17 @@ namespace isle {
 class Advertising;
 class AnimationController;
 class Business;
+class CoinsIndicator;
 class Label;
 class SoundManager;
 class Vibrator;
 
 /// The gift reward panel of an area's end: shows the gift's coins, offers a rewarded ad that multiplies
-/// them by five, and pays them on collect in three instalments, each with a tap vibration, before handing
-/// over to the game flow. The multiply button is wired to OnTripleButtonClick, the collect button to
-/// OnSkipAdButtonClick. All timing is on game time.
+/// them by five, and on collect pays them, then shows them arriving in three instalments, each with a tap
+/// vibration and a tick of the coin counter, before handing over to the game flow. The coins are stored
+/// whole at the press, in one change with the flow's mark that the gift is taken: a quit at any moment
+/// leaves the gift either unpaid and waiting or paid once. The multiply button is wired to
+/// OnTripleButtonClick, the collect button to OnSkipAdButtonClick. All timing is on game time.
 class GiftContent : public TimedBehaviour {
  public:
   /// How many times the gift the rewarded ad makes it.
@@ -30,7 +33,9 @@ class GiftContent : public TimedBehaviour {
   Handle<Label> textShadow;                            ///< always the same text as `text`
   Handle<Label> skipAdText;                            ///< the collect button's caption
   Handle<Label> skipAdTextShadow;                      ///< always the same text as `skipAdText`
-  del onCollected;                                     ///< the game flow's next step, 1.2 s after a collect press
+  Handle<CoinsIndicator> coinsIndicator;               ///< the counter that shows the instalments arrive
+  del onTaken;      ///< the game flow's mark that the gift is taken, stored in the same change as its coins
+  del onCollected;  ///< the game flow's next step, 1.2 s after a collect press
 
   std::int32_t amount = 0;                  ///< coins that collecting pays; read again at each instalment
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
@@ -47,8 +52,9 @@ class GiftContent : public TimedBehaviour {
   /// The multiply button: plays a rewarded ad; once it has paid out, the gift shows five times its coins.
   /// Without a loaded ad nothing happens.
   void OnTripleButtonClick();
-  /// The collect button: pays the amount in three parts at 2/3, 5/6 and 1 s, then calls `onCollected`
-  /// at 1.2 s. Further presses until the next Show are ignored, so the gift is paid only once.
+  /// The collect button: stores the amount with `onTaken`'s mark in one change, shows it arriving in three
+  /// parts at 2/3, 5/6 and 1 s, then calls `onCollected` at 1.2 s. Further presses until the next Show are
+  /// ignored, so the gift is paid only once.
   void OnSkipAdButtonClick();
   /// Writes the collect button's caption in both caption labels.
   void SetSkipAdText(const std::string& caption);
@@ -61,7 +67,8 @@ class GiftContent : public TimedBehaviour {
   void OnStart() override;
 
  private:
-  void Pay(std::int32_t part);
+  /// One instalment arriving: a tap in the hand and a tick of the counter. The coins are stored already.
+  void ShowPart(std::int32_t part);
 
   bool _collecting = false;
   bool _shown = false;  ///< from Show until Hide

@@ -2,7 +2,8 @@
 # End-to-end check of the real binary in a real window under Xvfb: the menu is drawn, a click on play starts
 # a stage, Space drops the object, Escape returns to the menu, the shop says why an unaffordable upgrade does
 # nothing, a landscape window and a full screen keep their corners, a hidden window pauses and comes back at
-# the same game time, the bot plays stages in the window, and the log and the stored progress say so.
+# the same game time, SIGTERM quits cleanly, the bot plays stages in the window, and the log and the stored
+# progress say so.
 # Screenshots are kept in $ISLE_ARTIFACTS (default: a folder beside the build).
 set -euo pipefail
 
@@ -107,9 +108,14 @@ xdotool windowmap "$window"
 sleep 0.3
 xdotool windowfocus "$window"
 sleep 1
+# A SIGTERM (a desktop session ending) quits as a close of the window does: the log is written out to its
+# last line, and the exit status tells that a signal cut the run short.
 kill -TERM "$game_pid"
-wait "$game_pid" || true
+status=0
+wait "$game_pid" || status=$?
 game_pid=""
+grep -q "Quitting on SIGTERM" "$work/data/islestack.log" || fail "SIGTERM did not quit the game cleanly (status $status)"
+[ "$status" -eq 143 ] || fail "the game quit on SIGTERM with status $status"
 grep -q "Setting progress to 0 / 0" "$work/data/islestack.log" || fail "the menu was not shown"
 [ "$(grep -c 'Setting progress to 0 / 0' "$work/data/islestack.log")" -ge 2 ] || fail "Escape did not return to the menu"
 grep -q '"name":"Show Menu"' "$work/data/analytics.jsonl" || fail "the menu was not reported"

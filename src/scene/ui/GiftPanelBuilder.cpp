@@ -18,6 +18,7 @@
 #include "scene/GameScene.h"
 #include "scene/WidgetClips.h"
 #include "scene/ui/UiKit.h"
+#include "ui/CoinsIndicator.h"
 #include "ui/GameUI.h"
 #include "ui/GiftContent.h"
 
@@ -131,7 +132,12 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
   gift.textShadow = amountShadow->handle<Label>();
   gift.skipAdText = collectText->handle<Label>();
   gift.skipAdTextShadow = collectShadow->handle<Label>();
+  gift.onTaken = Bind(game.gameLogic, &GameLogic::OnGiftTaken);
   gift.onCollected = Bind(game.gameLogic, &GameLogic::OnNextButtonClick);
+  if (SceneObject* counter = ui.scene().Find("CoinCounter")) {
+    if (auto* indicator = counter->GetComponent<CoinsIndicator>())
+      gift.coinsIndicator = indicator->handle<CoinsIndicator>();
+  }
   Handle<GiftContent> giftHandle = gift.handle<GiftContent>();
   ui.AddButton(multiply, Bind(giftHandle, &GiftContent::OnTripleButtonClick));
   ui.AddButton(collect, Bind(giftHandle, &GiftContent::OnSkipAdButtonClick));
