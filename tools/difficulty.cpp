@@ -179,14 +179,10 @@ std::string Percent(const Interval& i) {
   return text;
 }
 
+// A kind as the area files name it, so that the report reads like them; -1 is the island.
 std::string KindName(int kind) {
   if (kind < 0) return "island";
-  return std::string(Constants::ObjectTypeName(static_cast<Constants::ObjectType>(kind)));
-}
-
-std::string FileName(int kind) {
-  const std::string_view name = LevelLoader::ObjectTypeFileName(static_cast<Constants::ObjectType>(kind));
-  return name.empty() ? KindName(kind) : std::string(name);
+  return std::string(LevelLoader::ObjectTypeFileName(static_cast<Constants::ObjectType>(kind)));
 }
 
 void RunWorker(const Options& o, int worker, const fs::path& file) {
@@ -302,7 +298,7 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
     std::string names;
     for (const int kind : list.front()->kinds) {
       if (!names.empty()) names += ' ';
-      names += FileName(kind);
+      names += KindName(kind);
     }
     md << "| " << key.first << "." << key.second << " | " << Percent(Wilson(k, static_cast<int>(list.size()))) << " | "
        << names << " |\n";

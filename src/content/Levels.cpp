@@ -101,13 +101,6 @@ constexpr Move MOVES[] = {
 // clang-format on
 constexpr float GIFT_LOSS = 0.028f;
 
-constexpr float SingleLossOnNarrow(ObjectType kind) {
-  for (const Move& move : MOVES) {
-    if (move.length == 1 && move.kinds[0] == kind) return move.firstLossOnNarrow;
-  }
-  return 0.0f;
-}
-
 // How much of its loss rate an object at this place in its stage carries: near the island nothing is lost,
 // and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
 float HeightShare(std::size_t position) { return std::clamp((static_cast<float>(position) - 1.0f) / 7.0f, 0.0f, 1.0f); }
@@ -145,16 +138,15 @@ Drawn DrawStage(Random& random, bool gift) {
       if (move.leaves == Top::NONE && (gift || move.length != left)) continue;
       fitting[nFitting++] = &move;
     }
-    if (nFitting == 0) {
-      offer(T::CRATE, SingleLossOnNarrow(T::CRATE));  // always fits a flat top and leaves one
-      top = Top::NARROW;
-      continue;
-    }
+    // A wide or narrow top always takes a plank or a box, and a top nothing stands on ends the stage.
+    assert(nFitting > 0 && "DrawStage: no move fits the top of the stack");
+    if (nFitting == 0) break;
+    const bool firstMove = stage.empty();
     const Move& move = *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
     for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
       offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
     }
-    above *= move.steadiness * (stage.size() == static_cast<std::size_t>(move.length) ? move.foundation : 1.0f);
+    above *= move.steadiness * (firstMove ? move.foundation : 1.0f);
     top = move.leaves;
   }
   if (gift) offer(T::GIFT, GIFT_LOSS);
