@@ -12,6 +12,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "harness/AutoPlayer.h"
+#include "harness/DropPlanner.h"
 #include "harness/GameSession.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/AnimationController.h"
@@ -92,6 +93,17 @@ struct GameFixture : ::testing::Test {
     ASSERT_TRUE(game.Press("PlayButton"));
     game.Step();
   }
+  /// Starts at stored stage `stage` of the stored area, as a relaunch there would.
+  void PlayStage(int stage) {
+    gs.SetCurrentStageIndex(stage);
+    game.Back();
+    game.Frames(2);
+    Play();
+  }
+  /// Opens the waiting gift and waits until its reward shows.
+  bool OpenGift() {
+    return PressWhenShown("NextButton") && game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f);
+  }
   /// Waits for the offered object to be droppable and over `x`, then taps.
   bool DropOver(float x, float tolerance = 0.1f) {
     if (!game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER && renderer.canDropObject; }, 15.0f))
@@ -106,7 +118,7 @@ struct GameFixture : ::testing::Test {
     game.Tap();
     return logic.state == GameLogic::OBJECT_FALLING;
   }
-  bool DropCentred() { return DropOver(bot.TargetX()); }
+  bool DropCentred() { return DropOver(DropPlanner(game).Candidates().front().x); }
   /// Drops and waits until the object counts as placed.
   bool Place() {
     const int before = logic.nObjects;

@@ -13,7 +13,7 @@
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "harness/AutoPlayer.h"
+#include "harness/DropPlanner.h"
 #include "harness/GameSession.h"
 #include "platform/RigidBody.h"
 #include "platform/gl/GlContext.h"
@@ -109,9 +109,11 @@ struct Session {
     game.Step();
     return logic().state == GameLogic::OBJECT_FALLING;
   }
-  bool Place(AutoPlayer& bot) {
+  bool Place() {
     const int before = logic().nObjects;
-    return DropOver(bot.TargetX()) && Until([&] { return logic().nObjects > before; }, 15.0f);
+    // Over the top of the stack, where a player's eye goes first.
+    return DropOver(DropPlanner(game).Candidates().front().x) &&
+           Until([&] { return logic().nObjects > before; }, 15.0f);
   }
 };
 
@@ -124,8 +126,7 @@ void Environments(Shooter& shot) {
     Session s(a.name, a.area);
     shot.Shoot(s.game, std::string("menu-") + a.name);
     s.game.Press("PlayButton");
-    AutoPlayer bot(s.game, 3);
-    for (int i = 0; i < 3 && s.Place(bot); ++i) {
+    for (int i = 0; i < 3 && s.Place(); ++i) {
     }
     s.Offered();
     s.game.Frames(20);
@@ -158,8 +159,7 @@ void MissAndFall(Shooter& shot) {
   {
     Session s("fall", 0, 1);
     s.game.Press("PlayButton");
-    AutoPlayer bot(s.game, 3);
-    if (s.Place(bot) && s.Place(bot)) {
+    if (s.Place() && s.Place()) {
       // Knock the bottom crate away, as a clumsy drop would.
       s.renderer().spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});
       if (s.Until([&] { return s.logic().state == GameLogic::LEVEL_FAILED; }, 6.0f)) {
@@ -174,16 +174,14 @@ void StageAndAreaEnd(Shooter& shot) {
   {
     Session s("stage-end", 0);
     s.game.Press("PlayButton");
-    AutoPlayer bot(s.game, 3);
-    while (s.logic().state != GameLogic::LEVEL_COMPLETED && s.Place(bot)) {
+    while (s.logic().state != GameLogic::LEVEL_COMPLETED && s.Place()) {
     }
     s.game.RunFor(0.9f);
     shot.Shoot(s.game, "stage-end");
   }
   Session s("area-end", 0, 2);
   s.game.Press("PlayButton");
-  AutoPlayer bot(s.game, 5);
-  while (s.logic().state != GameLogic::OPENING_GIFT && s.Place(bot)) {
+  while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
   }
   s.game.RunFor(3.0f);
   shot.Shoot(s.game, "gift-presented");
@@ -289,8 +287,7 @@ void Kinds(Shooter& shot) {
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());
       s.logic().currentArea.stages[index] = {kind, kind};
       s.game.Press("PlayButton");
-      AutoPlayer bot(s.game, 3);
-      s.Place(bot);
+      s.Place();
       s.Offered();
       s.game.Frames(30);
       const std::string name(Constants::ObjectTypeName(kind));

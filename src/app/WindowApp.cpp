@@ -268,10 +268,10 @@ std::unique_ptr<WindowLoop> browserLoop;
 
 void BrowserFrame() {
   const auto begun = std::chrono::steady_clock::now();
-  const bool _running = browserLoop->Frame();
+  const bool running = browserLoop->Frame();
   const auto worked = std::chrono::steady_clock::now() - begun;
   BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(worked).count());
-  if (!_running) emscripten_cancel_main_loop();
+  if (!running) emscripten_cancel_main_loop();
 }
 #endif
 

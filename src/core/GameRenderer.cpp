@@ -24,12 +24,8 @@
 namespace isle {
 
 namespace {
-constexpr float SWEEP_SPEED = 5.0f;
-constexpr float SWEEP_BOUND = 5.0f;
 constexpr float STABLE_AFTER = 0.15f;
 constexpr float CAR_HEIGHT = 3.0f;
-constexpr BodyConstraints DROP_PLANE =
-    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 
 /// Euler angles in degrees applied about z first, then x, then y.
 glm::quat EulerZxy(float x, float y, float z) {

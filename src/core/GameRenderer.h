@@ -4,6 +4,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/BodyDef.h"
 #include "platform/Handle.h"
 #include "platform/TimedBehaviour.h"
 
@@ -28,6 +29,12 @@ class GameRenderer : public TimedBehaviour {
   static constexpr glm::vec3 GIFT_OFFSET_FROM_CAMERA{0.0f, -0.45f, 9.0f};
   /// The halo's distance behind the presented gift, away from the camera.
   static constexpr float HALO_BEHIND_GIFT = 0.9f;
+  /// The offered object sweeps between -SWEEP_BOUND and SWEEP_BOUND, SWEEP_SPEED units a second.
+  static constexpr float SWEEP_SPEED = 5.0f;
+  static constexpr float SWEEP_BOUND = 5.0f;
+  /// A dropped object moves and turns only in the play plane.
+  static constexpr BodyConstraints DROP_PLANE =
+      BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 
   // Set in the scene.
   Handle<CameraController> camera;

@@ -20,8 +20,8 @@ namespace isle {
 
 namespace {
 
-constexpr float SWEEP_SPEED = 5.0f;  // units/s, as the stack scene sweeps
-constexpr float SWEEP_BOUND = 5.0f;
+constexpr float SWEEP_SPEED = GameRenderer::SWEEP_SPEED;
+constexpr float SWEEP_BOUND = GameRenderer::SWEEP_BOUND;
 // A person's timing, from a beginner (skill 0) to an expert (skill 1).
 constexpr float TIMING_ERROR_BEGINNER = 0.060f;  // s, standard deviation of a tap's timing
 constexpr float TIMING_ERROR_EXPERT = 0.030f;
@@ -46,23 +46,6 @@ AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed, float skillLevel)
     : skill(std::clamp(skillLevel, 0.0f, 1.0f)), _game(game), _random(seed) {
   _timingBias = HABIT_SPREAD * Normal(_random);
   _reaction = Lerp(REACTION_BEGINNER, REACTION_EXPERT, skill) + _random.Range(-REACTION_SPREAD, REACTION_SPREAD);
-}
-
-float AutoPlayer::TargetX() const {
-  // The middle of the top-most landed object; the middle of the island when nothing has landed.
-  const GameRenderer& renderer = _game.renderer();
-  float bestTop = -1e9f;
-  float x = 0.0f;
-  for (const auto& handle : renderer.spawnedObjects) {
-    ObjectController* object = handle.Get();
-    if (object == nullptr || object->firstCollision) continue;
-    const Bounds bounds = Utilities::GetWorldBounds(object->sceneObject());
-    if (bounds.max.y > bestTop) {
-      bestTop = bounds.max.y;
-      x = object->sceneObject().position().x;
-    }
-  }
-  return x;
 }
 
 float AutoPlayer::TimeToReach(float x, float earliest) const {
@@ -205,7 +188,6 @@ void AutoPlayer::NoteStage() {
   if (!completed) {
     _handledCompletion = false;
     if (logic.state == GameLogic::WAITING_FOR_PLAYER && _lastStage < 0) {
-      _lastArea = gs.currentAreaIndex();
       _lastStage = gs.currentStageIndex();
       _stageStarted = _game.runtime().clock().time();
     }

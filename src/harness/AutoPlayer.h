@@ -70,11 +70,6 @@ class AutoPlayer {
   /// Every drop since the bot started, in order.
   const std::vector<Drop>& drops() const { return _drops; }
 
-  /// The middle of the top-most landed object, or of the island.
-  float TargetX() const;
-  /// Where the bot means to drop the object on offer now (the spot it chose); TargetX before it has chosen.
-  float AimX() const { return _aim ? _aim->x : TargetX(); }
-
   float skill = 0.5f;
   /// Trouble with one stage (restarts, and lost objects counted half) after which the bot skips it with a
   /// rewarded ad when the skip button shows.
@@ -106,7 +101,6 @@ class AutoPlayer {
   std::vector<StageResult> _results;
   std::vector<Failure> _failures;
   std::vector<Drop> _drops;
-  std::int32_t _lastArea = -1;
   std::int32_t _lastStage = -1;
   std::int32_t _lastDrops = 0;
   std::int32_t _lastRestarts = 0;

@@ -21,8 +21,8 @@ namespace isle {
 
 namespace {
 
-// The sweep turns at +-5; a spot this far inside is always reached.
-constexpr float AIM_LIMIT = 4.8f;
+// A spot this far inside the sweep's turn is always reached.
+constexpr float AIM_LIMIT = GameRenderer::SWEEP_BOUND - 0.2f;
 // Two tops closer than this in height carry a beam laid across them.
 constexpr float BEAM_HEIGHT_STEP = 0.35f;
 // Two objects farther apart than this are too far for anything to bridge.
@@ -43,11 +43,6 @@ constexpr int TRY_FRAMES = 120;  // two seconds at 60 Hz: the fall from the offe
 constexpr int SETTLE_CHECK_FROM = 40;
 constexpr float STILL = 0.05f;  // units/s
 
-float TiltDegrees(const glm::quat& rotation) {
-  const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
-  return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
-}
-
 struct Landed {
   const ObjectController* object;
   float x;
@@ -66,9 +61,6 @@ std::vector<Landed> LandedObjects(GameRenderer& renderer) {
   }
   return landed;
 }
-
-constexpr BodyConstraints DROP_PLANE =
-    BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
 
 }  // namespace
 
@@ -145,16 +137,17 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
     BodyDef def = body->def;
     def.kinematic = false;
     def.mass = body->mass();
-    def.constraints = body->constraints() == BodyConstraints::FREEZE_ALL ? BodyConstraints::FREEZE_ALL : DROP_PLANE;
+    def.constraints =
+        body->constraints() == BodyConstraints::FREEZE_ALL ? BodyConstraints::FREEZE_ALL : GameRenderer::DROP_PLANE;
     def.position = l.object->sceneObject().position();
     def.rotation = l.object->sceneObject().rotation();
-    stack.push_back({world.CreateBody(def), def.position, TiltDegrees(def.rotation)});
+    stack.push_back({world.CreateBody(def), def.position, Utilities::GetTiltDegrees(def.rotation)});
   }
   Outcome outcome;
   if (offered.rb == nullptr) return outcome;
   BodyDef def = offered.rb->def;
   def.kinematic = false;
-  def.constraints = DROP_PLANE;
+  def.constraints = GameRenderer::DROP_PLANE;
   def.position = {x, offered.sceneObject().position().y, 0.0f};
   def.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   const BodyId dropped = world.CreateBody(def);
@@ -171,12 +164,12 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
   }
 
   const glm::vec3 end = world.GetPosition(dropped);
-  outcome.tilt = TiltDegrees(world.GetRotation(dropped));
+  outcome.tilt = Utilities::GetTiltDegrees(world.GetRotation(dropped));
   outcome.height = end.y;
   bool stackHeld = true;
   for (const Copy& c : stack) {
     if (glm::length(world.GetPosition(c.id) - c.position) > STACK_MOVE ||
-        std::abs(TiltDegrees(world.GetRotation(c.id)) - c.tilt) > STACK_TURN_DEGREES) {
+        std::abs(Utilities::GetTiltDegrees(world.GetRotation(c.id)) - c.tilt) > STACK_TURN_DEGREES) {
       stackHeld = false;
     }
   }

@@ -26,10 +26,7 @@ constexpr float ON_THE_GRASS = 0.05f;
 // Leaning more than this, an object has toppled, whatever holds it.
 constexpr float TOPPLED_DEGREES = 25.0f;
 
-float TiltDegrees(const ObjectController& object) {
-  const glm::vec3 up = object.sceneObject().rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
-  return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
-}
+float TiltDegrees(const ObjectController& object) { return Utilities::GetTiltDegrees(object.sceneObject().rotation()); }
 
 // Offers `kind` where the stack scene offers it, moves it to `x` once it may drop, and drops it.
 ObjectController* Drop(GameSession& game, Type kind, float x) {

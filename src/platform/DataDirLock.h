@@ -33,7 +33,6 @@ class DataDirLock {
   bool held() const { return _fd >= 0; }
   /// Why the lock could not be taken, or empty.
   const std::string& reason() const { return _reason; }
-  const std::filesystem::path& path() const { return _path; }
 
  private:
   std::filesystem::path _path;

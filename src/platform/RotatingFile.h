@@ -21,7 +21,6 @@ class RotatingFile {
   /// Opens the file for appending, creating it (not its directory) when missing. False when it cannot be
   /// opened; the file then stays closed.
   bool Open();
-  bool isOpen() const { return _fd >= 0; }
 
   /// Appends `bytes` whole, rotating first when they would not fit under the limit (a single append larger
   /// than the limit still goes in whole, into a fresh file). False when the bytes could not all be written.
@@ -29,11 +28,10 @@ class RotatingFile {
 
   /// The open file's descriptor, or -1: for writing the last words from a signal handler.
   int fd() const { return _fd; }
-  const std::filesystem::path& path() const { return _path; }
-  /// Where the previous file goes when this one is full.
-  std::filesystem::path previousPath() const;
 
  private:
+  /// Where the previous file goes when this one is full.
+  std::filesystem::path previousPath() const;
   void Rotate();
 
   std::filesystem::path _path;

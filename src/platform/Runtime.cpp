@@ -51,7 +51,7 @@ void Runtime::Step(float realSeconds) {
   }
   _physics->Step(_clock.deltaTime());
   _scene->RunUpdates();
-  _scheduler.Tick(_clock);
+  _scheduler.Tick();
   _tweener.Tick(_clock.deltaTime());
   _scene->FlushDestroyed();
   _input.EndFrame();

@@ -28,7 +28,8 @@ void Scheduler::DropOwner(const Component& owner) {
   }
 }
 
-void Scheduler::Tick(const Clock& clock) {
+void Scheduler::Tick() {
+  const Clock& clock = *_clock;
   const std::size_t count = _calls.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (_calls[i].dropped) continue;

@@ -28,7 +28,7 @@ class Scheduler {
   void DropOwner(const Component& owner);
   /// Advances every pending call by the frame's time and runs those that are due. Calls scheduled while this
   /// runs start counting in the next frame.
-  void Tick(const Clock& clock);
+  void Tick();
   std::size_t pendingCount() const { return _calls.size(); }
 
  private:

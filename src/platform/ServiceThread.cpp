@@ -56,10 +56,10 @@ bool ServiceThread::WaitUntilIdle(std::chrono::milliseconds timeout) {
   // With no worker to wait for, the wait is spent running the jobs as they fall due.
   for (auto now = std::chrono::steady_clock::now(); now <= deadline; now = std::chrono::steady_clock::now()) {
     RunDue(now);
-    const std::lock_guard _lock(_jobsMutex);
+    const std::lock_guard lock(_jobsMutex);
     if (_jobs.empty() || _jobs.begin()->first > deadline) return true;
   }
-  const std::lock_guard _lock(_jobsMutex);
+  const std::lock_guard lock(_jobsMutex);
   return _jobs.empty() || _jobs.begin()->first > deadline;
 #else
   std::unique_lock lock(_jobsMutex);
@@ -78,7 +78,7 @@ void ServiceThread::RunDue(std::chrono::steady_clock::time_point now) {
   for (;;) {
     Job job;
     {
-      const std::lock_guard _lock(_jobsMutex);
+      const std::lock_guard lock(_jobsMutex);
       if (_jobs.empty() || _jobs.begin()->first > now) return;
       job = std::move(_jobs.begin()->second);
       _jobs.erase(_jobs.begin());

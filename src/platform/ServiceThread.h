@@ -45,7 +45,7 @@ class ServiceThread {
   std::size_t pendingNotifications() const;
   /// The worker's id, so tests can tell which thread ran a handler.
 #ifdef __EMSCRIPTEN__
-  std::thread::id workerId() const { return mainThread; }
+  std::thread::id workerId() const { return _mainThread; }
 #else
   std::thread::id workerId() const { return _worker.get_id(); }
 #endif
@@ -71,7 +71,7 @@ class ServiceThread {
   std::vector<Job> _outbox;
 
 #ifdef __EMSCRIPTEN__
-  std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id _mainThread = std::this_thread::get_id();
 #else
   std::thread _worker;  ///< last, so it starts after the state above exists
 #endif

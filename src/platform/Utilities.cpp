@@ -1,6 +1,7 @@
 #include "platform/Utilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
@@ -58,6 +59,11 @@ SceneObject* Utilities::FindFirstChildByTag(SceneObject& parent, std::string_vie
     if (SceneObject* found = FindFirstChildByTag(*child, tag)) return found;
   }
   return nullptr;
+}
+
+float Utilities::GetTiltDegrees(const glm::quat& rotation) {
+  const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+  return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
 }
 
 }  // namespace isle

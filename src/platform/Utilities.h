@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/render/Bounds.h"
 
 namespace isle {
@@ -23,6 +25,8 @@ class Utilities {
   static Bounds GetWorldBounds(SceneObject& go);
   /// The largest extent of the active mesh parts' bounds on any axis, each axis including 0.
   static float GetObjectMaxSize(SceneObject& go);
+  /// How far a rotation leans an object's up axis from upright, in degrees (0 to 180).
+  static float GetTiltDegrees(const glm::quat& rotation);
   /// Depth-first, parent before children: the first object of the hierarchy with the tag, or nullptr.
   static SceneObject* FindFirstChildByTag(SceneObject& parent, std::string_view tag);
   /// Every enabled mesh part in the hierarchy of `go` whose objects are active from the part up to `go`.

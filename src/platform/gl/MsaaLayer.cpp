@@ -102,7 +102,9 @@ void MsaaLayer::Composite(bool withDepth) {
   }
   if (withDepth && !_directDepth) {
     std::string error;
-    if (!_compositeWithDepth) {
+    if (!_compositeWithDepth && !_compositeWithDepthTried) {
+      // Tried once: a driver that refuses it refuses it every frame.
+      _compositeWithDepthTried = true;
       _compositeWithDepth = Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl",
                                               "#define LAYER_DEPTH\n", error);
     }

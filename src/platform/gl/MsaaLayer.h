@@ -45,8 +45,9 @@ class MsaaLayer {
   unsigned int _emptyVertexArray = 0;
   std::unique_ptr<Shader> _composite;
   std::unique_ptr<Shader> _compositeWithDepth;  ///< for a window that takes no depth blit from the layer
-  bool _compositeFailed = false;                ///< tried once; the parts are then drawn straight into the window
-  bool _directDepth = true;                     ///< the window takes the layer's depth by a blit
+  bool _compositeWithDepthTried = false;
+  bool _compositeFailed = false;  ///< tried once; the parts are then drawn straight into the window
+  bool _directDepth = true;       ///< the window takes the layer's depth by a blit
   glm::ivec2 _size{0};
   int _samples = 0;
   glm::ivec2 _from{0};

@@ -438,14 +438,15 @@ struct SceneRenderer::Impl {
     frame.view = camera.ViewMatrix();
     frame.projection = camera.ProjectionMatrix(static_cast<float>(viewport.x) / static_cast<float>(viewport.y));
     frame.viewProj = frame.projection * frame.view;
-    frame.cameraPos = camera.sceneObject().position();
+    // Where the eye is, shake included, as the view matrix has it.
+    frame.cameraPos = camera.sceneObject().position() + camera.viewOffset;
     frame.time = scene.runtime().clock().realtimeSinceStartup();
     queue.Build(scene, {.view = frame.view,
                         .viewProj = frame.viewProj,
                         .cameraPos = frame.cameraPos,
                         .viewport = glm::vec2(viewport),
-                        .pixelsPerUnitAtOne =
-                            static_cast<float>(viewport.y) * 0.5f / std::tan(glm::radians(camera.verticalFov) * 0.5f),
+                        // From the projection itself: on a screen narrower than the framed one it widens the view.
+                        .pixelsPerUnitAtOne = static_cast<float>(viewport.y) * 0.5f * frame.projection[1][1],
                         .shadowArea = settings.shadowArea});
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;

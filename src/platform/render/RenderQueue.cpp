@@ -31,11 +31,6 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
   return planes;
 }
 
-bool Inside(const Bounds& area, const glm::vec3& centre) {
-  return centre.x > area.min.x && centre.x < area.max.x && centre.y > area.min.y && centre.y < area.max.y &&
-         centre.z > area.min.z && centre.z < area.max.z;
-}
-
 }  // namespace
 
 void RenderQueue::Build(Scene& scene, const View& view) {
@@ -149,7 +144,7 @@ void RenderQueue::AddPart(const SceneObject& object, const MeshRenderer& mesh, c
   const bool isWater = material.HasColor("_BaseColor");
   const glm::vec3 areaSize = _view.shadowArea.max - _view.shadowArea.min;
   const bool inShadowArea =
-      2.0f * radius < std::min({areaSize.x, areaSize.y, areaSize.z}) && Inside(_view.shadowArea, centre);
+      2.0f * radius < std::min({areaSize.x, areaSize.y, areaSize.z}) && _view.shadowArea.Contains(centre);
   if (mesh.castShadows && !isWater && inShadowArea) {
     casters[batch].push_back(instance);
     casterBounds.Encapsulate(Bounds::FromCenterSize(centre, glm::vec3(2.0f * radius)));

@@ -166,7 +166,7 @@ void UiSystem::PressSubmitButtons() {
   for (Button* button : targets) {
     // The key acts as a press at the button's centre would: not through a panel or a dialog on top of it.
     const Rect rect = RectTransform::CanvasRectOf(button->sceneObject(), screenSize);
-    glm::vec2 centre = rect.min() + rect.size() * 0.5f;
+    glm::vec2 centre = rect.center();
     if (const Canvas* canvas = RectTransform::RootCanvasOf(button->sceneObject())) {
       centre = canvas->CanvasToScreen(centre, screenSize);
     }

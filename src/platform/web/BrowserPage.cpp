@@ -6,7 +6,6 @@
 
 namespace {
 double lastFrameMs = 0.0;
-double meanFrameMs = 0.0;
 }  // namespace
 
 // Called by the page.
@@ -25,9 +24,8 @@ EMSCRIPTEN_KEEPALIVE void isle_browser_back() {
   SDL_PushEvent(&event);
 }
 
-/// The last loop body's time and a running mean of it, in milliseconds.
+/// The last loop body's time, in milliseconds (the page keeps its own mean).
 EMSCRIPTEN_KEEPALIVE double isle_browser_frame_ms() { return lastFrameMs; }
-EMSCRIPTEN_KEEPALIVE double isle_browser_mean_frame_ms() { return meanFrameMs; }
 }
 
 namespace isle {
@@ -49,8 +47,6 @@ void BrowserPage::FrameWorked(double milliseconds) {
     EM_ASM({ Module.isleFirstFrameAt = performance.now(); });
   }
   lastFrameMs = milliseconds;
-  // About the last second of frames.
-  meanFrameMs = meanFrameMs == 0.0 ? milliseconds : meanFrameMs + (milliseconds - meanFrameMs) / 60.0;
 }
 
 }  // namespace isle
