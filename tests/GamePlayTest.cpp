@@ -212,13 +212,9 @@ TEST_F(GamePlayTest, AnAdClosedEarlyEarnsNothing) {
 }
 
 TEST_F(GamePlayTest, AWatchedAdMultipliesTheGiftByFive) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   const int reward = logic.giftReward();
   ASSERT_TRUE(PressWhenShown("MultiplyButton"));
   game.Step();

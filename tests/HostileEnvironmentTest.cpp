@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "ScratchMount.h"
 #include "TestRuntime.h"
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
@@ -34,36 +34,6 @@ constexpr std::int32_t AREA = 2, STAGE = 1, COINS = 500;
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-/// A tmpfs of `kilobytes` mounted at `dir` for the test's lifetime (root only).
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& dir, int kilobytes) : _dir(dir) {
-    fs::create_directories(dir);
-    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      _mounted = true;
-    } else {
-      _error = std::strerror(errno);
-    }
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  ~SmallDisk() {
-    if (_mounted) ::umount2(_dir.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return _mounted; }
-  const std::string& error() const { return _error; }
-  /// Makes the mount read-only in place.
-  bool RemountReadOnly() const { return ::mount("tmpfs", _dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
- private:
-  fs::path _dir;
-  bool _mounted = false;
-  std::string _error;
-};
-
-// The three  cases fail with the store as it stands (it moves an unwritable save aside and plays
-// from area 0); they are switched on with the store that reads what it cannot write.
 class HostileEnvironmentTest : public testing::Test {
  protected:
   /// A save part-way through the game, as an earlier run left it.
@@ -131,17 +101,11 @@ class HostileEnvironmentTest : public testing::Test {
 TEST_F(HostileEnvironmentTest, AFullDiskStillReadsTheSaveAndPlays) {
   if (!IsRoot()) GTEST_SKIP() << "a small disk of its own needs root (a tmpfs mount)";
   const fs::path disk = dir.path() / "disk";
-  SmallDisk small(disk, 512);
+  test::ScratchMount small(disk, 512 * 1024);
   if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
   const fs::path data = disk / "data";
   WriteSave(data);
-  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
-  {
-    // Fill every last block.
-    std::ofstream filler(disk / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
-  }
+  small.Fill();
   auto game = Play(data);
   ExpectPlayedFromTheSave(*game);
   EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"))
@@ -152,7 +116,7 @@ TEST_F(HostileEnvironmentTest, AFullDiskStillReadsTheSaveAndPlays) {
 TEST_F(HostileEnvironmentTest, AReadOnlyMountIsReadAndLeftUnchanged) {
   if (!IsRoot()) GTEST_SKIP() << "a read-only mount needs root";
   const fs::path disk = dir.path() / "disk";
-  SmallDisk small(disk, 1024);
+  test::ScratchMount small(disk, 1024 * 1024);
   if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
   const fs::path data = disk / "data";
   WriteSave(data);

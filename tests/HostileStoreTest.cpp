@@ -24,8 +24,7 @@ TEST_F(HostileStoreTest, CoinsAtTheLimitStayThereThroughBonusesAndTheGift) {
   Play();
   ASSERT_TRUE(CompleteStage());  // first-try bonus, then the area bonus
   EXPECT_EQ(gs.coins(), MAX);
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   game.RunFor(0.3f);
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   game.RunFor(1.3f);

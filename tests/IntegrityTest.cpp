@@ -128,13 +128,6 @@ struct AdIntegrityTest : IntegrityTest {
   void WaitForAd() {
     ASSERT_TRUE(game.RunUntil([&] { return ads().IsRewardedAdAvailable(); }, 5.0f));
   }
-  /// Starts at stored stage `stage` of area 0.
-  void PlayStage(int stage) {
-    gs.SetCurrentStageIndex(stage);
-    game.Back();
-    game.Frames(2);
-    Play();
-  }
 };
 
 TEST_F(AdIntegrityTest, ASkipWhileTheLastPieceFallsCompletesTheStageOnce) {
@@ -175,8 +168,7 @@ TEST_F(AdIntegrityTest, BackDuringASkipAdClosesNothingUnderTheAd) {
 TEST_F(AdIntegrityTest, BackDuringTheMultiplyAdLeavesTheGiftPanelWhereItWas) {
   PlayStage(2);
   ASSERT_TRUE(CompleteStage());
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   WaitForAd();
   ASSERT_TRUE(PressWhenShown("MultiplyButton"));
   ASSERT_TRUE(game.adShowing());
@@ -201,8 +193,7 @@ TEST_F(AdIntegrityTest, SkippingTheAreasLastStageStillGivesItsGift) {
   game.RunFor(1.0f);
   EXPECT_EQ(gs.coins(), bonuses) << "the skipped stage pays the area's bonus once";
   ASSERT_NE(renderer.FindGift(), nullptr);
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f));
   EXPECT_EQ(gs.coins(), bonuses + logic.giftReward());
@@ -213,10 +204,7 @@ TEST_F(AdIntegrityTest, SkippingTheAreasLastStageStillGivesItsGift) {
 // An earned gift is never lost.
 
 TEST_F(IntegrityTest, TheCoinCounterAtAnAreasEndStartsNoStageAndKeepsTheGift) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
   ASSERT_EQ(logic.state, GameLogic::OPENING_GIFT);
   const int starts = Count("Start Level");
@@ -228,21 +216,16 @@ TEST_F(IntegrityTest, TheCoinCounterAtAnAreasEndStartsNoStageAndKeepsTheGift) {
   game.Frames(2);
   EXPECT_EQ(logic.state, GameLogic::MENU);
   Play();
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   EXPECT_GE(logic.giftReward(), Constants::MIN_GIFT_REWARD);
 }
 
 struct LeaveDuringPayoutTest : IntegrityTest, ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LeaveDuringPayoutTest, LeavingWhileTheGiftIsPaidOutMovesOnAndPaysItOnce) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   const int before = gs.coins();
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   game.Frames(3);
@@ -346,10 +329,7 @@ TEST_F(IntegrityTest, TheCongratulationStartsFromTheSamePlaceEveryStage) {
 }
 
 TEST_F(IntegrityTest, TheTwoBonusTextsOfAnAreasEndAreStackedNotDrawnOverEachOther) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
   ASSERT_TRUE(logic.firstTry);
   game.RunFor(0.8f);
@@ -406,13 +386,9 @@ TEST_F(IntegrityTest, NoCelebrationOfTheStageJustLeftStaysOverTheMenu) {
 }
 
 TEST_F(IntegrityTest, TheGiftPanelsButtonsWaitForThePanelToComeIn) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   game.Frames(2);
   Button* collect = FindButton("CollectButton");
   ASSERT_NE(collect, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,9 +102,13 @@ TEST_F(ProgramCacheTest, AProgramBuiltFromSourceIsKeptAndTheNextBuildLinksFromTh
   const GLuint program = glCreateProgram();
   EXPECT_TRUE(cache.Load(cache.Key(Shader::VersionHeader() + VERTEX, Shader::VersionHeader() + FRAGMENT), program));
   glDeleteProgram(program);
+  // A build from source would store the file again: pinned to a time no write leaves, it shows which happened.
+  const auto pinned = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(File(), pinned);
   // Built again, from the file: it draws the same.
   EXPECT_EQ(DrawRed(0.0f), 0);
   EXPECT_EQ(DrawRed(1.0f), 255);
+  EXPECT_EQ(fs::last_write_time(File()), pinned) << "linked from the file, not built and stored again";
   EXPECT_TRUE(log.lines().empty());
 }
 

@@ -127,13 +127,9 @@ TEST_F(ProgressionTest, AFreshGameClearsAreaZeroOpensTheGiftAndMovesOnToAreaOne)
 }
 
 TEST_F(ProgressionTest, ASecondPressOfCollectPaysNothingMore) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
-  ASSERT_TRUE(PressWhenShown("NextButton"));
-  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
+  ASSERT_TRUE(OpenGift());
   game.RunFor(0.3f);
   auto* panel = Object("GiftPanel").GetComponent<GiftContent>();
   const int before = gs.coins();
@@ -147,10 +143,7 @@ TEST_F(ProgressionTest, ASecondPressOfCollectPaysNothingMore) {
 }
 
 TEST_F(ProgressionTest, BackDuringTheAreaEndKeepsTheGiftForTheNextPlayWithoutReplayingOrPayingTwice) {
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
   ASSERT_EQ(gs.currentStageIndex(), Constants::STAGES_PER_AREA);
   game.RunFor(0.2f);
@@ -203,10 +196,7 @@ TEST_F(ProgressionTest, EveryChangeOfProgressReachesTheFileInOneCommit) {
     if (states.empty() || states.back() != state) states.push_back(state);
   });
 
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  Play();
+  PlayStage(2);
   ASSERT_TRUE(CompleteStage());
   ASSERT_TRUE(PressWhenShown("NextButton"));  // open the gift
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f));
