@@ -17,10 +17,6 @@ namespace isle {
 
 namespace {
 
-// Measured from the collect press, in game time: the coin counter ticks up three times, then the flow moves on.
-constexpr float FIRST_PART_SECONDS = 2.0f / 3.0f;
-constexpr float SECOND_PART_SECONDS = 5.0f / 6.0f;
-constexpr float LAST_PART_SECONDS = 1.0f;
 constexpr float NEXT_SECONDS = 1.2f;
 constexpr float MULTIPLY_BUTTON_DELAY_SECONDS = 0.2f;
 
@@ -90,9 +86,9 @@ void GiftContent::OnSkipAdButtonClick() {
   if (CoinsIndicator* counter = coinsIndicator.Get()) counter->Withhold(amount);
   // The three parts always add up to the amount; no multiplying can change it once collecting began.
   const std::int32_t part = amount / 3;
-  SetTimeout([this, part] { ShowPart(part); }, FIRST_PART_SECONDS);
-  SetTimeout([this, part] { ShowPart(part); }, SECOND_PART_SECONDS);
-  SetTimeout([this, last = amount - 2 * part] { ShowPart(last); }, LAST_PART_SECONDS);
+  SetTimeout([this, part] { ShowPart(part); }, PART_SECONDS[0]);
+  SetTimeout([this, part] { ShowPart(part); }, PART_SECONDS[1]);
+  SetTimeout([this, last = amount - 2 * part] { ShowPart(last); }, PART_SECONDS[2]);
   SetTimeout(
       [this] {
         if (onCollected) onCollected();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,8 @@ class GiftContent : public TimedBehaviour {
  public:
   /// How many times the gift the rewarded ad makes it.
   static constexpr std::int32_t AD_MULTIPLIER = 5;
+  /// From the collect press, in game time: the coin counter ticks up at each, then the flow moves on.
+  static constexpr std::array<float, 3> PART_SECONDS{2.0f / 3.0f, 5.0f / 6.0f, 1.0f};
 
   // Set in the scene.
   Handle<AnimationController> multiplyButtonAnimator;  ///< states "Show", "Hide"

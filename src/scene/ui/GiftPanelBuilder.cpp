@@ -27,10 +27,9 @@ namespace isle {
 namespace {
 
 /// The coins of a collected gift flying from its amount into the coin counter, in three flocks that land
-/// as the three payments do (2/3, 5/6 and 1 s after the press), so each flock's landing bumps the counter.
+/// as the counter ticks up (GiftContent::PART_SECONDS), so each flock's landing bumps the counter.
 struct CoinFlight {
   static constexpr int N_COINS = 9;
-  static constexpr float LANDINGS[3] = {0.6666667f, 0.8333333f, 1.0f};
   static constexpr float FLIGHT_SECONDS = 0.42f;
 
   std::vector<Handle<SceneObject>> coins;
@@ -41,20 +40,24 @@ struct CoinFlight {
   void Step(float t) const {
     SceneObject* a = from.Get();
     SceneObject* b = to.Get();
+    Rect ra, rb;
+    if (a != nullptr && b != nullptr) {
+      const glm::vec2 screen = a->scene().runtime().input().screenSize();
+      ra = RectTransform::CanvasRectOf(*a, screen);
+      rb = RectTransform::CanvasRectOf(*b, screen);
+    }
     for (int i = 0; i < N_COINS; ++i) {
       SceneObject* coin = coins[static_cast<std::size_t>(i)].Get();
       if (coin == nullptr) continue;
       coin->localScale = glm::vec3(0.0f);
       if (t < 0.0f || a == nullptr || b == nullptr) continue;
-      const float landing = LANDINGS[i / 3] - 0.04f * static_cast<float>(2 - i % 3);
+      const float landing =
+          GiftContent::PART_SECONDS[static_cast<std::size_t>(i / 3)] - 0.04f * static_cast<float>(2 - i % 3);
       const float u = (t - (landing - FLIGHT_SECONDS)) / FLIGHT_SECONDS;
       if (u <= 0.0f || u >= 1.0f) continue;
-      const glm::vec2 screen = coin->scene().runtime().input().screenSize();
-      const Rect ra = RectTransform::CanvasRectOf(*a, screen);
-      const Rect rb = RectTransform::CanvasRectOf(*b, screen);
       // From around the amount, up in a curve that leans out and then into the counter, speeding up.
-      const glm::vec2 p0 = ra.min() + ra.size() * 0.5f + glm::vec2(60.0f * static_cast<float>(i % 3 - 1), 0.0f);
-      const glm::vec2 p2 = rb.min() + rb.size() * 0.5f;
+      const glm::vec2 p0 = ra.center() + glm::vec2(60.0f * static_cast<float>(i % 3 - 1), 0.0f);
+      const glm::vec2 p2 = rb.center();
       const glm::vec2 p1 = glm::vec2(p0.x - 120.0f + 80.0f * static_cast<float>(i % 3), 0.5f * (p0.y + p2.y) + 200.0f);
       const float e = u * u;
       const glm::vec2 p = (1.0f - e) * (1.0f - e) * p0 + 2.0f * (1.0f - e) * e * p1 + e * e * p2;
