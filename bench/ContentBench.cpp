@@ -11,8 +11,8 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "content/Levels.h"
-#include "platform/Random.h"
-#include "platform/Runtime.h"
+#include "platform/foundation/Random.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 namespace {

@@ -26,8 +26,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 

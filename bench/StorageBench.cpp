@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PrefStore.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "FuzzRuntime.h"
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace isle;

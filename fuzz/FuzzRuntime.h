@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle::fuzz {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "FuzzRuntime.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PrefStore.h"
 
 namespace {
 constexpr const char* kIntKeys[] = {"currentArea",  "currentStage",     "coins",       "nIslandUpgrades",

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Tweener.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Tweener.h"
 
 using namespace isle;
 

@@ -11,11 +11,11 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/Handle.h"
-#include "platform/RigidBody.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/RigidBody.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 using namespace isle;
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 
 using namespace isle;

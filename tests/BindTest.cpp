@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "platform/Bind.h"
-#include "platform/Component.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 
 namespace isle {

@@ -6,8 +6,8 @@
 
 #include "GameServices.h"
 #include "TestRuntime.h"
-#include "platform/AudioSource.h"
-#include "platform/PrefStore.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "services/GameStorage.h"

@@ -9,9 +9,9 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/DataDirLock.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "platform/foundation/Log.h"
+#include "platform/os/DataDirLock.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 namespace {

@@ -14,7 +14,7 @@
 #include "harness/AutoPlayer.h"
 #include "harness/DropPlanner.h"
 #include "harness/GameSession.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

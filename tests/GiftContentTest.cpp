@@ -6,9 +6,9 @@
 
 #include "GameServices.h"
 #include "core/GameLogic.h"
-#include "platform/Bind.h"
-#include "platform/HeadlessAdPresenter.h"
-#include "platform/LogCapture.h"
+#include "platform/foundation/Bind.h"
+#include "platform/foundation/LogCapture.h"
+#include "platform/services/HeadlessAdPresenter.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -16,8 +16,8 @@
 #include "ChildProcess.h"
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PrefStore.h"
 
 // The real game on a data directory that fights back: a full disk, a read-only directory, file and mount,
 // a directory where the store file belongs. The game plays every time; a save that can be read is read and

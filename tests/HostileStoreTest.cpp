@@ -5,7 +5,7 @@
 
 #include "GameFixture.h"
 #include "content/Constants.h"
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 
 namespace isle {
 namespace {

@@ -19,8 +19,8 @@
 #include "ChildProcess.h"
 #include "TestRuntime.h"
 #include "content/Constants.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PrefStore.h"
 
 // The real game, killed with SIGKILL at random moments while the bot plays on one data directory, as a
 // power cut or the system's out-of-memory killer would. After each kill the store must open as it is,

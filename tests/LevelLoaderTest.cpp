@@ -13,7 +13,7 @@
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
 #include "content/Levels.h"
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
 
 namespace isle {
 namespace {

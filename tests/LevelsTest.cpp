@@ -9,7 +9,7 @@
 
 #include "content/Constants.h"
 #include "content/Levels.h"
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
 
 namespace isle {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "platform/Log.h"
-#include "platform/LogCapture.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 
 namespace isle {
 namespace {

@@ -1,11 +1,11 @@
 #include "GameFixture.h"
 
 #include "core/DropGuide.h"
-#include "platform/RigidBody.h"
-#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Utilities.h"
+#include "platform/scene/RigidBody.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/CameraController.h"

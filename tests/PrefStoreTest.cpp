@@ -24,8 +24,8 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/store/PrefStore.h"
 
 namespace isle {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "content/Constants.h"
-#include "platform/LocalAnalyticsSink.h"
-#include "platform/PrefStore.h"
-#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Utilities.h"
+#include "platform/services/LocalAnalyticsSink.h"
+#include "platform/store/PrefStore.h"
 #include "presentation/CameraController.h"
 #include "ui/GiftContent.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ServiceThread.h"
+#include "platform/foundation/ServiceThread.h"
 
 // The worker of the outside services and its way back to the main loop; the ThreadSanitizer build runs
 // these with the other threaded parts.

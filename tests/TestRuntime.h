@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle::test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestRuntime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "scene/ui/UiKit.h"

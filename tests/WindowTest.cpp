@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/Window.h"
+#include "platform/device/Input.h"
+#include "platform/window/Window.h"
 
 namespace isle {
 namespace {

@@ -16,10 +16,10 @@
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
 #include "harness/Monkey.h"
-#include "platform/DataDirLock.h"
-#include "platform/Log.h"
-#include "platform/QuitSignal.h"
-#include "platform/Runtime.h"
+#include "platform/foundation/Log.h"
+#include "platform/os/DataDirLock.h"
+#include "platform/os/QuitSignal.h"
+#include "platform/scene/Runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "services/I18n.h"
 
 namespace isle {

@@ -9,10 +9,10 @@
 
 #include "content/ContentError.h"
 #include "content/Levels.h"
-#include "platform/JsonReader.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/Runtime.h"
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Random.h"
+#include "platform/os/Resources.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -7,7 +7,7 @@
 
 #include "content/Area.h"
 #include "content/Constants.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

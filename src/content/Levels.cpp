@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
 
 namespace isle {
 

@@ -5,9 +5,9 @@
 
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
-#include "platform/Utilities.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Utilities.h"
 
 namespace isle {
 

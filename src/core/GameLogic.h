@@ -5,8 +5,8 @@
 
 #include "content/Area.h"
 #include "content/Constants.h"
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -4,9 +4,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/BodyDef.h"
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Handle.h"
+#include "platform/physics/BodyDef.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

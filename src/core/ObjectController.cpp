@@ -3,12 +3,12 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameLogic.h"
-#include "platform/Layers.h"
-#include "platform/RigidBody.h"
-#include "platform/Utilities.h"
+#include "platform/foundation/Layers.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/Utilities.h"
+#include "platform/scene/RigidBody.h"
 
 namespace isle {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "content/Constants.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

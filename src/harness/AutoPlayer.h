@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
 
 namespace isle {
 

@@ -9,12 +9,12 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
-#include "platform/PhysicsScene.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/RigidBody.h"
-#include "platform/Runtime.h"
-#include "platform/Utilities.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Utilities.h"
+#include "platform/scene/PhysicsScene.h"
+#include "platform/scene/RigidBody.h"
+#include "platform/scene/Runtime.h"
 #include "presentation/BaseController.h"
 
 namespace isle {

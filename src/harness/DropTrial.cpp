@@ -10,8 +10,8 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
-#include "platform/Utilities.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Utilities.h"
 
 namespace isle {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "scene/GameScene.h"
 
 namespace isle {

@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "harness/AutoPlayer.h"
-#include "platform/Random.h"
+#include "platform/foundation/Random.h"
 
 namespace isle {
 

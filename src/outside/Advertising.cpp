@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/LocalAdProvider.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
+#include "platform/services/LocalAdProvider.h"
 
 namespace isle {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdService.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
+#include "platform/services/AdService.h"
 
 namespace isle {
 

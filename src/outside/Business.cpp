@@ -2,9 +2,9 @@
 
 #include "content/Constants.h"
 #include "outside/Advertising.h"
-#include "platform/LocalAnalyticsSink.h"
-#include "platform/Runtime.h"
-#include "platform/Saturating.h"
+#include "platform/foundation/Saturating.h"
+#include "platform/scene/Runtime.h"
+#include "platform/services/LocalAnalyticsSink.h"
 #include "services/GameStorage.h"
 
 namespace isle {

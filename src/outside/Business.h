@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/AnalyticsService.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/scene/TimedBehaviour.h"
+#include "platform/services/AnalyticsService.h"
 
 namespace isle {
 

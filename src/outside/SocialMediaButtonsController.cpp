@@ -1,7 +1,7 @@
 #include "outside/SocialMediaButtonsController.h"
 
-#include "platform/Device.h"
-#include "platform/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -1,7 +1,7 @@
 #include "presentation/BackgroundAnimator.h"
 
-#include "platform/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

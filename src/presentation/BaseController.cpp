@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/Runtime.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 
 namespace isle {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Color.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Color.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/TimedBehaviour.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -2,8 +2,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

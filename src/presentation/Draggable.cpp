@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Runtime.h"
-#include "platform/Utilities.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Utilities.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -1,11 +1,11 @@
 #include "presentation/Environment.h"
 
-#include "platform/Runtime.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Color.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
 
 namespace isle {
 

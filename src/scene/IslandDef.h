@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 #include "scene/ObjectDef.h"
 
 namespace isle {

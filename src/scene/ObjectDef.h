@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "content/Constants.h"
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/Primitive.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/ObjectController.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/AnimationController.h"
 
 namespace isle {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/BodyDef.h"
+#include "platform/physics/BodyDef.h"
 #include "scene/ObjectDef.h"
 
 namespace isle {

@@ -2,9 +2,9 @@
 
 #include "outside/Advertising.h"
 #include "outside/Business.h"
-#include "platform/AudioSource.h"
-#include "platform/LocalAdProvider.h"
-#include "platform/Runtime.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/Runtime.h"
+#include "platform/services/LocalAdProvider.h"
 #include "scene/GameScene.h"
 #include "scene/SoundClips.h"
 #include "services/GameStorage.h"

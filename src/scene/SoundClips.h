@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 namespace isle {
 

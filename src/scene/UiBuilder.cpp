@@ -2,9 +2,9 @@
 
 #include "core/GameLogic.h"
 #include "outside/Advertising.h"
-#include "platform/Bind.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "scene/GameScene.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "services/AndroidVibrator.h"
 
-#include "platform/Device.h"
-#include "platform/SystemVibrator.h"
+#include "platform/device/Device.h"
+#include "platform/device/SystemVibrator.h"
 
 namespace isle {
 

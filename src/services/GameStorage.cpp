@@ -1,7 +1,7 @@
 #include "services/GameStorage.h"
 
-#include "platform/PrefStore.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
+#include "platform/store/PrefStore.h"
 #include "services/SoundManager.h"
 
 namespace isle {

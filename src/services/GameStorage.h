@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/Color.h"
-#include "platform/PrefStore.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Color.h"
+#include "platform/scene/TimedBehaviour.h"
+#include "platform/store/PrefStore.h"
 
 namespace isle {
 

@@ -1,6 +1,6 @@
 #include "services/I18n.h"
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

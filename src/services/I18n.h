@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Localization.h"
+#include "platform/foundation/Localization.h"
 
 namespace isle {
 

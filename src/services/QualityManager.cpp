@@ -1,7 +1,7 @@
 #include "services/QualityManager.h"
 
-#include "platform/Runtime.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Runtime.h"
 #include "services/GameStorage.h"
 
 namespace isle {

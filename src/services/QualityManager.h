@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/TimedBehaviour.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace isle {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

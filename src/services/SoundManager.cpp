@@ -1,6 +1,6 @@
 #include "services/SoundManager.h"
 
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioSource.h"
 
 namespace isle {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/AudioClip.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

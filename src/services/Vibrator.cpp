@@ -1,7 +1,7 @@
 #include "services/Vibrator.h"
 
-#include "platform/Device.h"
-#include "platform/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Runtime.h"
 #include "services/AndroidVibrator.h"
 #include "services/GameStorage.h"
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/LocalAdProvider.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
+#include "platform/services/LocalAdProvider.h"
 #include "platform/ui/Label.h"
 
 namespace isle {

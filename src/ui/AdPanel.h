@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/AdPresenter.h"
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/Component.h"
+#include "platform/services/AdPresenter.h"
 
 namespace isle {
 

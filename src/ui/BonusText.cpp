@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

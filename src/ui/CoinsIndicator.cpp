@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Saturating.h"
+#include "platform/foundation/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "services/GameStorage.h"

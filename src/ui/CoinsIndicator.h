@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "content/Constants.h"
-#include "platform/Runtime.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

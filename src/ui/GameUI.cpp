@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/Runtime.h"
-#include "platform/Saturating.h"
+#include "platform/foundation/Saturating.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

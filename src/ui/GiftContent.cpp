@@ -4,7 +4,7 @@
 
 #include "outside/Advertising.h"
 #include "outside/Business.h"
-#include "platform/Saturating.h"
+#include "platform/foundation/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "services/GameStorage.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/Constants.h"
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"

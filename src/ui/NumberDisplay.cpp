@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Label.h"
 
 namespace isle {

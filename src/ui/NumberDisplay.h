@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -1,8 +1,8 @@
 #include "ui/RateUsDialog.h"
 
 #include "outside/Business.h"
-#include "platform/Device.h"
-#include "platform/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
 #include "services/Singleton.h"
 

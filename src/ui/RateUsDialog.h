@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TimedBehaviour.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

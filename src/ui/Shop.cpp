@@ -7,7 +7,7 @@
 
 #include "content/Constants.h"
 #include "outside/Business.h"
-#include "platform/Saturating.h"
+#include "platform/foundation/Saturating.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

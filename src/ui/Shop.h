@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Color.h"
-#include "platform/Handle.h"
-#include "platform/TimedBehaviour.h"
+#include "platform/foundation/Color.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/TimedBehaviour.h"
 
 namespace isle {
 

@@ -14,9 +14,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
 #include "platform/gl/PrimitiveMeshes.h"
@@ -26,6 +23,9 @@
 #include "platform/render/Light.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace isle {
 

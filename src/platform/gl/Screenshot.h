@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 
 namespace isle {
 

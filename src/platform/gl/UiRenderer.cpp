@@ -9,11 +9,11 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Log.h"
 #include "platform/gl/Shader.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiSpriteSet.h"
 

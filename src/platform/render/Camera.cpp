@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace isle {
 

@@ -4,9 +4,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
+#include "platform/foundation/Color.h"
 #include "platform/render/Ray.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 
 namespace isle {
 

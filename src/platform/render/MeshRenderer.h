@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Component.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/Material.h"
 #include "platform/render/Primitive.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

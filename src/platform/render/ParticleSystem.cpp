@@ -7,7 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -7,9 +7,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Random.h"
+#include "platform/foundation/Color.h"
+#include "platform/foundation/Random.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

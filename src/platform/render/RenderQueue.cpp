@@ -6,9 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
-#include "platform/Layers.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Layers.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Light.h"
@@ -16,6 +14,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace isle {
 

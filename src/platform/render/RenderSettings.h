@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Color.h"
+#include "platform/foundation/Color.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/Material.h"
 

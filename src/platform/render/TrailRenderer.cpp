@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

@@ -4,8 +4,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
+#include "platform/foundation/Color.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

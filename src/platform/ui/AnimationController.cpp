@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 
 namespace isle {
 

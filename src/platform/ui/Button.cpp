@@ -1,6 +1,6 @@
 #include "platform/ui/Button.h"
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Presence.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
+#include "platform/foundation/Color.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

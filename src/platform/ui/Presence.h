@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
+#include "platform/scene/Component.h"
 
 namespace isle {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Canvas.h"
 
 namespace isle {

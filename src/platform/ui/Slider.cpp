@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Runtime.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 

@@ -2,7 +2,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/UiEvent.h"
 
 namespace isle {

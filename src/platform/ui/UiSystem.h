@@ -6,7 +6,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/Handle.h"
+#include "platform/foundation/Handle.h"
 
 namespace isle {
 

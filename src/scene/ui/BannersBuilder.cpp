@@ -1,8 +1,8 @@
 #include "scene/ui/BannersBuilder.h"
 
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

@@ -1,8 +1,8 @@
 #include "scene/ui/DialogsBuilder.h"
 
 #include "core/GameLogic.h"
-#include "platform/Bind.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

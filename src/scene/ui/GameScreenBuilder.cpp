@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/GameLogic.h"
-#include "platform/Bind.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

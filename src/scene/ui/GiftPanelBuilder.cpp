@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/GameLogic.h"
-#include "platform/Bind.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"

@@ -5,8 +5,8 @@
 
 #include "core/GameLogic.h"
 #include "outside/SocialMediaButtonsController.h"
-#include "platform/Bind.h"
-#include "platform/SceneObject.h"
+#include "platform/foundation/Bind.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

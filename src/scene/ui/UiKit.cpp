@@ -1,7 +1,7 @@
 #include "scene/ui/UiKit.h"
 
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -1,4 +1,4 @@
 #pragma once
 // A game folder talking to a system library: against the layering.
 #include <SDL.h>
-#include "platform/Component.h"
+#include "platform/scene/Component.h"

@@ -1,0 +1,76 @@
+#include "platform/os/DataDirLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace isle {
+
+namespace {
+
+// The process id the holder wrote into the file, or empty when it cannot be read.
+std::string HolderOf(int fd) {
+  char buffer[32] = {};
+  const ssize_t n = ::pread(fd, buffer, sizeof(buffer) - 1, 0);
+  if (n <= 0) return {};
+  std::string text(buffer, static_cast<std::size_t>(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text.find_first_not_of("0123456789") == std::string::npos ? text : std::string();
+}
+
+}  // namespace
+
+DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir / FILE_NAME) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir, ignored);
+  bool writable = true;
+  // Not passed on to programs the game starts, which would otherwise keep the directory locked.
+  _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int createError = errno;
+  if (_fd < 0) {
+    // A lock file left in a directory that became read-only still locks: flock needs no write access.
+    writable = false;
+    _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (_fd < 0) {
+    // Where no file can be made, no copy of the game can write either: there is nothing to guard.
+    if (createError != EROFS && createError != EACCES && createError != EPERM) {
+      _reason = fmt::format("the lock file {} could not be opened: {}", _path.string(), std::strerror(createError));
+    }
+    return;
+  }
+  if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const std::string holder = HolderOf(_fd);
+    ::close(_fd);
+    _fd = -1;
+    if (error == EWOULDBLOCK) {
+      throw InUse(
+          fmt::format("the data directory {} is in use by another copy of the game{}; this copy does not "
+                      "start, so that the two cannot overwrite each other's progress",
+                      dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
+    }
+    _reason = fmt::format("the lock file {} could not be locked: {}", _path.string(), std::strerror(error));
+    return;
+  }
+  if (writable) {
+    // Only for the message of a copy that finds the directory taken; the lock itself is the kernel's.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(_fd, 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(_fd, pid.data(), pid.size(), 0);
+    }
+  }
+}
+
+DataDirLock::~DataDirLock() {
+  if (_fd >= 0) ::close(_fd);
+}
+
+}  // namespace isle
