@@ -1,7 +1,8 @@
 // Renders the game's screens to PNG files without a window, for looking at the look of the game: the menu,
 // play in each environment and in portrait, landscape and square windows, a miss, a fall, a stage's end,
-// the area's end with the gift presented, opened and paid out, the shop with its colour picker, and every
-// kind of object offered in each environment (kinds/). Usage: screens OUTDIR
+// the area's end with the gift presented, opened and paid out, the reward moment frame by frame (reward/),
+// the shop with its colour picker and a purchase frame by frame (purchase/), every environment at both
+// qualities, and every kind of object offered in each environment (kinds/). Usage: screens OUTDIR
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,10 @@
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/RigidBody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "scene/GameSprites.h"
 #include "services/GameStorage.h"
 #include "services/QualityManager.h"
@@ -131,13 +134,14 @@ void Environments(Shooter& shot) {
     s.Offered();
     s.game.Frames(20);
     shot.Shoot(s.game, std::string("play-") + a.name);
+    shot.Shoot(s.game, std::string("landscape-") + a.name, LANDSCAPE);
+    Singleton::Get<QualityManager>()->SetHighQuality(false);
+    s.game.Frames(3);
+    shot.Shoot(s.game, std::string("play-") + a.name + "-low");
+    Singleton::Get<QualityManager>()->SetHighQuality(true);
+    s.game.Frames(3);
     if (a.area == 0) {
       shot.Shoot(s.game, "play-landscape", LANDSCAPE);
-      Singleton::Get<QualityManager>()->SetHighQuality(false);
-      s.game.Frames(3);
-      shot.Shoot(s.game, "play-day-low");
-      Singleton::Get<QualityManager>()->SetHighQuality(true);
-      s.game.Frames(3);
       shot.Shoot(s.game, "play-square", SQUARE);
       s.game.Back();
       s.game.Frames(30);
@@ -170,6 +174,51 @@ void MissAndFall(Shooter& shot) {
   }
 }
 
+/// The area's end as a hurried player meets it: a first-try last stage, OPEN pressed the moment it can be,
+/// the reward panel, the five-fold ad watched to its end, then collecting; a frame every quarter second.
+void RewardMoment(Shooter& shot) {
+  Session s("reward", 0, 2);
+  s.game.Press("PlayButton");
+  while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
+  }
+  int frame = 0;
+  auto shoot = [&](const char* moment) {
+    char name[64];
+    std::snprintf(name, sizeof name, "reward/%02d-%s", frame++, moment);
+    shot.Shoot(s.game, name);
+  };
+  auto every = [&](const char* moment, int n) {
+    for (int i = 0; i < n; ++i) {
+      shoot(moment);
+      s.game.RunFor(0.25f);
+    }
+  };
+  const auto openShown = [&] {
+    Button* button = s.game.runtime().Shared<UiSystem>().FindButton("NextButton");
+    return button != nullptr && button->IsFullyShown();
+  };
+  while (!openShown() && frame < 12) {
+    shoot("completed");
+    s.game.RunFor(0.25f);
+  }
+  s.Until(openShown, 3.0f);
+  s.game.Press("NextButton");
+  s.game.Step();
+  every("opening", 4);
+  s.Until([&] { return s.logic().state == GameLogic::GIFT_OPENED; }, 3.0f);
+  every("reward", 5);
+  s.game.Press("MultiplyButton");
+  s.game.Frames(2);
+  if (s.game.adShowing()) {
+    shoot("ad");
+    s.game.FinishAd();
+    s.game.CloseAd();
+  }
+  every("multiplied", 5);
+  s.game.Press("CollectButton");
+  every("collect", 5);
+}
+
 void StageAndAreaEnd(Shooter& shot) {
   {
     Session s("stage-end", 0);
@@ -179,6 +228,7 @@ void StageAndAreaEnd(Shooter& shot) {
     s.game.RunFor(0.9f);
     shot.Shoot(s.game, "stage-end");
   }
+  RewardMoment(shot);
   Session s("area-end", 0, 2);
   s.game.Press("PlayButton");
   while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
@@ -220,10 +270,15 @@ void Shop(Shooter& shot) {
   shot.Shoot(s.game, "shop-picker");
   s.game.Press("CloseColorPicker");
   s.game.Press("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
-  s.game.Frames(20);
+  for (int i = 0; i < 6; ++i) {
+    shot.Shoot(s.game, "purchase/" + std::to_string(i));
+    s.game.Frames(6);
+  }
   TapOn(s.game, "UpgradeButton");
   s.game.Frames(8);
   shot.Shoot(s.game, "shop-refused");
+  s.game.RunFor(0.7f);
+  shot.Shoot(s.game, "shop-refused-later");
   s.game.Back();
   s.game.Frames(20);
   s.game.Press("SettingsButton");
