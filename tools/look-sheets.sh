@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Puts the pictures of the screens tool onto a few contact sheets for docs/look/:
 #   tools/look-sheets.sh SCREENS_DIR PREFIX     (e.g. build/release/screens out; tools/look-sheets.sh out after)
-# writes docs/look/PREFIX-screens.png, -gift.png, -shapes.png and -kinds-ENV.png. Needs ImageMagick.
+# writes docs/look/PREFIX-screens.png, -gift.png, -shapes.png, -reward.png (the area's end frame by frame),
+# -purchase.png, -places.png (every environment at both qualities and in landscape) and -kinds-ENV.png.
+# Needs ImageMagick.
 set -euo pipefail
 in="$1"
 prefix="$2"
@@ -22,6 +24,14 @@ sheet screens 180x320 6 menu-day play-day miss fall stage-end shop shop-picker s
   menu-random menu-night menu-toxic
 sheet gift 270x480 4 gift-presented gift-opening gift-reward gift-collect
 sheet shapes 320x320 3 menu-landscape play-landscape menu-square play-square play-night play-toxic
+frames() { [ -d "$in/$1" ] && (cd "$in" && ls "$1"/*.png | sed 's/\.png$//'); }
+mapfile -t reward < <(frames reward)
+sheet reward 180x320 9 "${reward[@]}"
+mapfile -t purchase < <(frames purchase)
+sheet purchase 180x320 7 "${purchase[@]}" shop-refused shop-refused-later
+sheet places 180x320 4 play-day play-random play-night play-toxic play-day-low play-random-low play-night-low \
+  play-toxic-low
+sheet landscape 320x180 2 landscape-day landscape-random landscape-night landscape-toxic menu-landscape
 for env in day random night toxic; do
   mapfile -t kinds < <(cd "$in/kinds" && ls "$env"-*.png | sed 's/\.png$//' | sed 's|^|kinds/|')
   sheet "kinds-$env" 108x192 10 "${kinds[@]}"

@@ -429,7 +429,9 @@ void GameLogic::PresentGift(float moveAfter, float openAfter) {
   }
   Later(
       [this] {
-        if (state == OPENING_GIFT) gameRenderer->MoveGiftToCenter();
+        if (state != OPENING_GIFT) return;
+        gameUI->ClearCelebrations();
+        gameRenderer->MoveGiftToCenter();
       },
       moveAfter);
   gameUI->SetNextButtonText("OPEN");

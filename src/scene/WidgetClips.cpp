@@ -102,10 +102,31 @@ void WidgetClips::Banner(AnimationController& animator, SceneObject& target, std
   const glm::vec2 home = rect != nullptr ? rect->anchoredPosition : glm::vec2(0.0f);
   auto homeY = std::make_shared<Start>();
   homeY->value = home.y;
-  animator.animateState = [handle, texts, alphas, shown, seconds, rise, homeY](const std::string& state, float t) {
+  auto leftFrom = std::make_shared<std::vector<float>>(texts.size(), 1.0f);  // each label's alpha share
+  auto leftAtY = std::make_shared<Start>();
+  animator.animateState = [handle, texts, alphas, shown, seconds, rise, homeY, leftFrom, leftAtY](
+                              const std::string& state, float t) {
     SceneObject* o = handle.Get();
     if (o == nullptr) return;
     auto* rt = o->GetComponent<RectTransform>();
+    if (state == "Leave") {
+      if (t == 0.0f) {
+        if (rt != nullptr) leftAtY->value = rt->anchoredPosition.y;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          const Label* l = texts[i].Get();
+          (*leftFrom)[i] = l != nullptr && alphas[i] > 0.0f ? l->color.a / alphas[i] : 0.0f;
+        }
+        // A banner that never showed has nothing to take away.
+        if (o->localScale.x <= 0.0f) std::fill(leftFrom->begin(), leftFrom->end(), 0.0f);
+      }
+      const float k = std::clamp(t / LEAVE_SECONDS, 0.0f, 1.0f);
+      if (rt != nullptr) rt->anchoredPosition.y = leftAtY->value + LEAVE_RISE * k * (2.0f - k);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (Label* l = texts[i].Get()) l->color.a = alphas[i] * (*leftFrom)[i] * (1.0f - k);
+      }
+      if (k >= 1.0f) o->localScale = glm::vec3(0.0f);
+      return;
+    }
     if (state != shown) {
       o->localScale = glm::vec3(0.0f);
       return;

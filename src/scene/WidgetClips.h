@@ -27,8 +27,12 @@ class WidgetClips {
   /// Fades the image's alpha to `shownAlpha` in `shown` states and to 0 otherwise.
   static void Fade(AnimationController& animator, Image& image, std::vector<std::string> shown, float shownAlpha);
   /// A banner: in `shown` it pops in, holds and fades out over `seconds`, rising by `rise` canvas units.
+  /// In "Leave" it hurries off from wherever it stands: up by another LEAVE_RISE units and faded out in
+  /// LEAVE_SECONDS, making room for whatever comes next.
   static void Banner(AnimationController& animator, SceneObject& target, std::vector<Label*> labels, std::string shown,
                      float seconds, float rise);
+  static constexpr float LEAVE_SECONDS = 0.25f;
+  static constexpr float LEAVE_RISE = 140.0f;
   /// The area progress bar: "Part<n>" fills segment n, "Part<n>-loop" shows n segments full.
   static void ProgressBar(AnimationController& animator, std::vector<SceneObject*> segmentFills);
 

@@ -22,4 +22,8 @@ void BonusText::Show(const std::string& description, std::int32_t money) {
   animator->PlayState("Show");
 }
 
+void BonusText::Leave() {
+  if (animator->currentState() == "Show") animator->PlayState("Leave");
+}
+
 }  // namespace isle

@@ -26,6 +26,8 @@ class BonusText : public TimedBehaviour {
   /// Puts the text at a random height 0 to 100 units above its place (shared generator), writes
   /// "description\n+money    " in both labels and plays "Show".
   void Show(const std::string& description, std::int32_t money);
+  /// Hurries the text off ("Leave"): it makes room for the gift and its reward.
+  void Leave();
 
  protected:
   void OnCreate() override;

@@ -33,6 +33,12 @@ void CongratsText::Show() {
   animator->PlayState("Show");
 }
 
+void CongratsText::Leave() {
+  if (animator->currentState() != "Show") return;
+  if (ParticleSystem* effect = ps.Get()) effect->Stop(true, false);
+  animator->PlayState("Leave");
+}
+
 void CongratsText::Hide() {
   if (ParticleSystem* effect = ps.Get()) effect->Stop(true, true);
   animator->PlayState("Idle");

@@ -24,6 +24,8 @@ class CongratsText : public TimedBehaviour {
   void Show();
   /// Takes the banner off at once (its state "Idle"), for a screen that leaves the stage.
   void Hide();
+  /// Hurries a showing banner off ("Leave") and stops its burst; nothing when it is not showing.
+  void Leave();
 
  protected:
   void OnCreate() override;

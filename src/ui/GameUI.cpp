@@ -117,6 +117,7 @@ void GameUI::ShowAreaComplete() {
 }
 
 void GameUI::ShowGiftReward(std::int32_t reward) {
+  ClearCelebrations();
   SetBackButtonVisible(false);
   SetOverlayVisible(true);
   giftContent->Show(reward, true);
@@ -173,6 +174,20 @@ void GameUI::ShowBonusText(const std::string& description, std::int32_t money) {
 }
 
 void GameUI::ShowCongratsText() { congratsText->Show(); }
+
+void GameUI::ClearCelebrations() {
+  if (CongratsText* banner = congratsText.Get()) banner->Leave();
+  for (const ShownBonus& bonus : _bonusTexts) {
+    SceneObject* text = bonus.text.Get();
+    if (text == nullptr || text->isDestroying()) continue;
+    // A text whose show is still to come (0.1 s after it was asked for) would pop up over the gift.
+    if (auto* b = text->GetComponent<BonusText>(); b != nullptr && b->animator->currentState() == "Show") {
+      b->Leave();
+    } else {
+      scene().Destroy(*text);
+    }
+  }
+}
 
 void GameUI::ShowMissText() {
   if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");

@@ -74,6 +74,8 @@ class GameUI : public TimedBehaviour {
   /// Texts on screen together stand one under the other.
   void ShowBonusText(const std::string& description, std::int32_t money);
   void ShowCongratsText();
+  /// The stage's celebration texts and bonuses hurry off the screen: the gift rises into their place.
+  void ClearCelebrations();
   /// The short label that says the dropped object was lost and will be offered again.
   void ShowMissText();
   /// The short label that says the stack fell and the stage starts again.

@@ -35,6 +35,7 @@ void GiftContent::Show(std::int32_t reward, bool canMultiply) {
   amount = reward;
   _collecting = false;
   _shown = true;
+  _multiplyOffered = canMultiply;
   const std::string line = fmt::format("+ {0}  ", amount);
   if (Label* label = text.Get()) label->text = line;
   if (Label* label = textShadow.Get()) label->text = line;

@@ -64,6 +64,8 @@ class GiftContent : public TimedBehaviour {
 
   /// A collect press is being paid out (from the press until the next Show).
   bool collecting() const { return _collecting; }
+  /// The last Show offered the multiply button (the panel makes room for it).
+  bool multiplyOffered() const { return _multiplyOffered; }
 
  protected:
   void OnCreate() override;
@@ -75,6 +77,7 @@ class GiftContent : public TimedBehaviour {
 
   bool _collecting = false;
   bool _shown = false;  ///< from Show until Hide
+  bool _multiplyOffered = false;
 };
 
 }  // namespace isle

@@ -25,8 +25,9 @@ void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) 
   congratsMain->color = UiKit::ACCENT;
   SceneObject& burst = scene.CreateObject("CongratsBurst", &congrats);
   burst.AddComponent<ParticleSystem>(Effects::GiftBurst(UiKit::ACCENT, 41));
-  auto& congratsAnimator = ui.Animator(congrats, {"Idle", "Show"});
+  auto& congratsAnimator = ui.Animator(congrats, {"Idle", "Show", "Leave"});
   congratsAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.6f});
+  congratsAnimator.AddTransition({.from = "Leave", .to = "Idle", .afterSeconds = WidgetClips::LEAVE_SECONDS});
   WidgetClips::Banner(congratsAnimator, congrats, {congratsMain, congratsShadow}, "Show", 1.6f, 80.0f);
   game.gameUI->congratsText = congrats.AddComponent<CongratsText>().handle<CongratsText>();
 
@@ -64,7 +65,7 @@ SceneObject& BannersBuilder::BuildBonusText(const UiKit& ui) {
   UiKit::CoinAfter(*main);
   UiKit::CoinAfter(*shadow);
   main->color = {1.0f, 0.9f, 0.35f, 1.0f};
-  auto& animator = ui.Animator(text, {"Idle", "Show"});
+  auto& animator = ui.Animator(text, {"Idle", "Show", "Leave"});
   WidgetClips::Banner(animator, text, {main, shadow}, "Show", 3.5f, 160.0f);
   auto& bonus = text.AddComponent<BonusText>();
   bonus.text = main->handle<Label>();

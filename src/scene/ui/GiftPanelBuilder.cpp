@@ -26,6 +26,10 @@ namespace isle {
 
 namespace {
 
+/// Canvas units; the amount hangs from the panel's top and the collect button stands on its bottom.
+constexpr float PANEL_HEIGHT = 640.0f;
+constexpr float PANEL_HEIGHT_WITHOUT_MULTIPLY = 460.0f;
+
 /// The coins of a collected gift flying from its amount into the coin counter, in three flocks that land
 /// as the counter ticks up (GiftContent::PART_SECONDS), so each flock's landing bumps the counter.
 struct CoinFlight {
@@ -84,7 +88,7 @@ CoinFlight BuildCoinFlight(const UiKit& ui, SceneObject& root, SceneObject& amou
 }  // namespace
 
 void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
-  SceneObject& giftPanel = ui.Node("GiftPanel", root, {0.5f, 0.5f}, {0.0f, -250.0f}, {860.0f, 640.0f});
+  SceneObject& giftPanel = ui.Node("GiftPanel", root, {0.5f, 0.5f}, {0.0f, -250.0f}, {860.0f, PANEL_HEIGHT});
   giftPanel.localScale = glm::vec3(0.0f);
   ui.AddImage(giftPanel, "rounded", UiKit::PANEL, false);
   auto [amount, amountShadow] =
@@ -102,6 +106,7 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
   auto [collectText, collectShadow] =
       ui.TextPair("CollectText", collect, {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, "collect", 56.0f);
   auto& giftAnimator = ui.Animator(giftPanel, {"Hide", "Show", "Collect"});
+  auto& gift = giftPanel.AddComponent<GiftContent>();
   {
     // "Collect" takes the buttons away while the coins fly to the counter, then the panel goes.
     Handle<SceneObject> panel = giftPanel.handle();
@@ -110,13 +115,26 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
     const CoinFlight flight = BuildCoinFlight(ui, root, amount->sceneObject());
     // The multiply button's own clip holds its scale while it shows; hiding it is asked of that clip.
     Handle<AnimationController> multiplyClip = multiplyAnimator.handle<AnimationController>();
-    giftAnimator.animateState = [panel, buttons, start, flight, multiplyClip](const std::string& state, float t) {
+    Handle<GiftContent> content = gift.handle<GiftContent>();
+    auto startHeight = std::make_shared<float>(PANEL_HEIGHT);
+    giftAnimator.animateState = [panel, buttons, start, startHeight, flight, multiplyClip, content](
+                                    const std::string& state, float t) {
       SceneObject* p = panel.Get();
       if (p == nullptr) return;
       flight.Step(state == "Collect" ? t : -1.0f);
-      if (t == 0.0f) *start = p->localScale.x;
+      auto* rect = p->GetComponent<RectTransform>();
+      if (t == 0.0f) {
+        *start = p->localScale.x;
+        if (rect != nullptr) *startHeight = rect->sizeDelta.y;
+      }
       if (state == "Show") {
-        p->localScale = glm::vec3(*start + (1.0f - *start) * WidgetClips::PopCurve(std::min(t / 0.25f, 1.0f)));
+        const float pop = WidgetClips::PopCurve(std::min(t / 0.25f, 1.0f));
+        p->localScale = glm::vec3(*start + (1.0f - *start) * pop);
+        // Without the multiply button (after the ad, or never offered) the amount and the collect button
+        // close up over the place it took, instead of leaving a hole in the middle of the panel.
+        const GiftContent* c = content.Get();
+        const float height = c != nullptr && !c->multiplyOffered() ? PANEL_HEIGHT_WITHOUT_MULTIPLY : PANEL_HEIGHT;
+        if (rect != nullptr) rect->sizeDelta.y = *startHeight + (height - *startHeight) * pop;
         if (t == 0.0f && buttons[1].Get() != nullptr) buttons[1]->localScale = glm::vec3(1.0f);
       } else if (state == "Collect") {
         if (AnimationController* m = multiplyClip.Get(); m != nullptr && t == 0.0f) m->PlayState("Hide");
@@ -129,7 +147,6 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
     };
     WidgetClips::DeclarePresence(giftAnimator, giftPanel, {"Show"}, 0.25f);
   }
-  auto& gift = giftPanel.AddComponent<GiftContent>();
   gift.multiplyButtonAnimator = multiplyAnimator.handle<AnimationController>();
   gift.text = amount->handle<Label>();
   gift.textShadow = amountShadow->handle<Label>();
