@@ -2,7 +2,7 @@
 # Puts the pictures of the screens tool onto a few contact sheets for docs/look/:
 #   tools/look-sheets.sh SCREENS_DIR PREFIX     (e.g. build/release/screens out; tools/look-sheets.sh out after)
 # writes docs/look/PREFIX-screens.png, -gift.png, -shapes.png, -reward.png (the area's end frame by frame),
-# -purchase.png, -places.png (every environment at both qualities and in landscape) and -kinds-ENV.png.
+# -perfect.png (a streak of centred drops), -purchase.png, -places.png (every environment at both qualities and in landscape) and -kinds-ENV.png.
 # Needs ImageMagick.
 set -euo pipefail
 in="$1"
@@ -27,6 +27,8 @@ sheet shapes 320x320 3 menu-landscape play-landscape menu-square play-square pla
 frames() { [ -d "$in/$1" ] && (cd "$in" && ls "$1"/*.png | sed 's/\.png$//'); }
 mapfile -t reward < <(frames reward)
 sheet reward 180x320 9 "${reward[@]}"
+mapfile -t perfect < <(frames perfect)
+sheet perfect 180x320 10 "${perfect[@]}"
 mapfile -t purchase < <(frames purchase)
 sheet purchase 180x320 7 "${purchase[@]}" shop-refused shop-refused-later
 sheet places 180x320 4 play-day play-random play-night play-toxic play-day-low play-random-low play-night-low \

@@ -151,6 +151,22 @@ void Environments(Shooter& shot) {
   }
 }
 
+/// Centred drops in a row: each landing's PERFECT, its streak and the ring of dust, just after the touch.
+void PerfectStreak(Shooter& shot) {
+  Session s("perfect", 4, 2);
+  s.game.Press("PlayButton");
+  for (int i = 0; i < 5; ++i) {
+    const int before = s.logic().nObjects;
+    if (!s.DropOver(DropPlanner(s.game).Candidates().front().x)) break;
+    s.Until([&] { return s.logic().state != GameLogic::OBJECT_FALLING; }, 3.0f);
+    s.game.RunFor(0.12f);
+    shot.Shoot(s.game, "perfect/" + std::to_string(i) + "-landed");
+    s.game.RunFor(0.2f);
+    shot.Shoot(s.game, "perfect/" + std::to_string(i) + "-after");
+    if (!s.Until([&] { return s.logic().nObjects > before; }, 15.0f)) break;
+  }
+}
+
 void MissAndFall(Shooter& shot) {
   {
     Session s("miss", 0);
@@ -378,6 +394,7 @@ int main(int argc, char** argv) {
   Shooter shot{*scene, ui, out};
   Environments(shot);
   MissAndFall(shot);
+  PerfectStreak(shot);
   StageAndAreaEnd(shot);
   Shop(shot);
   Kinds(shot);

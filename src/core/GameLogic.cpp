@@ -4,6 +4,7 @@
 
 #include "content/ContentError.h"
 #include "content/LevelLoader.h"
+#include "core/DropPraise.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
@@ -29,6 +30,7 @@ void GameLogic::OnCreate() {
   gameUI = GetComponent<GameUI>();
   environment = GetComponent<Environment>();
   levelLoader = GetComponent<LevelLoader>();
+  dropPraise = GetComponent<DropPraise>();
 }
 
 void GameLogic::OnStart() {
@@ -156,6 +158,9 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
   // under water, a piece still falling when a skip completed the stage) must not count anything as placed.
   if (state != OBJECT_FALLING && state != WAITING_FOR_STABILITY) return;
+  if (state == OBJECT_FALLING && dropPraise != nullptr && gameRenderer->GetLastObjectDropped() == &obj) {
+    dropPraise->OnLanded(obj);
+  }
   timeBeforeStable = STABILITY_TIMEOUT_SECONDS;
   state = WAITING_FOR_STABILITY;
 }
@@ -177,6 +182,7 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
     return;
   }
   if (state == OBJECT_FAILED && lastObjectFailed.Is(&obj)) return;
+  if (dropPraise != nullptr) dropPraise->EndStreak();
   if (advertising->IsRewardedAdAvailable()) gameUI->SetSkipLevelButtonVisible(true);
   firstTry = false;
   if (gameRenderer->GetLastObjectDropped() != &obj || lastObjectFailed) {

@@ -13,6 +13,7 @@ namespace isle {
 class Advertising;
 class Business;
 class CameraController;
+class DropPraise;
 class Environment;
 class GameRenderer;
 class GameStorage;
@@ -97,6 +98,7 @@ class GameLogic : public TimedBehaviour {
   GameUI* gameUI = nullptr;
   Environment* environment = nullptr;
   LevelLoader* levelLoader = nullptr;
+  DropPraise* dropPraise = nullptr;  ///< told of each drop's landing and of each loss
 
   // On the services object, found at start (Singleton::Require: a scene without them is a programming error).
   Handle<SoundManager> soundManager;

@@ -94,12 +94,12 @@ ParticleSystem::Settings Effects::Dust() {
       .looping = false,
       .playOnAwake = false,
       .rateOverTime = 0.0f,
-      .bursts = {{0.0f, 18}},
+      .bursts = {{0.0f, 26}},
       .lifetime = 0.55f,
-      .startSpeedMin = 1.2f,
-      .startSpeedMax = 2.4f,
-      .startSize = 0.32f,
-      .startColor = {0.93f, 0.88f, 0.78f, 0.7f},
+      .startSpeedMin = 1.4f,
+      .startSpeedMax = 2.8f,
+      .startSize = 0.44f,  // seen from a camera framing the whole stack: smaller puffs were lost
+      .startColor = {0.95f, 0.91f, 0.82f, 0.85f},
       .endColor = {0.93f, 0.88f, 0.78f, 0.0f},
       .gravity = {0.0f, 0.6f, 0.0f},  // dust drifts up a little as it spreads
       .shape = ParticleSystem::Shape::SPHERE,
@@ -109,6 +109,30 @@ ParticleSystem::Settings Effects::Dust() {
       .simulationSpace = ParticleSystem::Space::WORLD,
       .maxParticles = 32,
       .seed = 17,
+  };
+}
+
+ParticleSystem::Settings Effects::PerfectRing() {
+  return {
+      .duration = 0.5f,
+      .looping = false,
+      .playOnAwake = false,
+      .rateOverTime = 0.0f,
+      .bursts = {{0.0f, 40}},
+      .lifetime = 0.45f,
+      .startSpeedMin = 3.2f,
+      .startSpeedMax = 4.2f,
+      .startSize = 0.42f,
+      .startColor = {1.0f, 0.97f, 0.86f, 0.95f},
+      .endColor = {1.0f, 0.93f, 0.7f, 0.0f},
+      .gravity = {0.0f, 0.8f, 0.0f},
+      .shape = ParticleSystem::Shape::RING,
+      .shapeSize = {1.0f, 0.0f, 1.0f},
+      .direction = {0.0f, 0.12f, 0.0f},
+      .randomizeDirection = 0.05f,
+      .simulationSpace = ParticleSystem::Space::WORLD,
+      .maxParticles = 48,
+      .seed = 23,
   };
 }
 

@@ -18,6 +18,8 @@ class Effects {
   static ParticleSystem::Settings Splash();
   /// A low ring of soft dust puffed out where a dropped object lands, once.
   static ParticleSystem::Settings Dust();
+  /// A bright ring of dust thrown off along the top a well-centred drop landed on, once.
+  static ParticleSystem::Settings PerfectRing();
   /// Golden confetti bursting up from the island when a stage is won, once.
   static ParticleSystem::Settings Win();
   /// A soft golden glow that keeps breathing behind the presented gift, looping.

@@ -6,6 +6,7 @@
 
 #include "content/LevelLoader.h"
 #include "core/DropGuide.h"
+#include "core/DropPraise.h"
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
@@ -175,6 +176,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& winPS = BuildEffect(scene, effects, "WinPS", {0.0f, island.topHeight + 0.5f, 0.0f}, Effects::Win());
   auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
+  auto& perfectRingPS = BuildEffect(scene, effects, "PerfectRingPS", {0.0f, 0.0f, 0.0f}, Effects::PerfectRing());
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
   // Under the gas, so they start and stop with it; just above the water, round the island.
@@ -219,6 +221,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& environment = game.AddComponent<Environment>();
   auto& renderer = game.AddComponent<GameRenderer>();
   auto& gameUI = game.AddComponent<GameUI>();
+  auto& praise = game.AddComponent<DropPraise>();
   auto& logic = game.AddComponent<GameLogic>();
   built.gameLogic = logic.handle<GameLogic>();
   built.gameRenderer = renderer.handle<GameRenderer>();
@@ -257,6 +260,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.winPS = winPS.handle<ParticleSystem>();
   renderer.splashPS = splashPS.handle<ParticleSystem>();
   renderer.dustPS = dustPS.handle<ParticleSystem>();
+  praise.ringPS = perfectRingPS.handle<ParticleSystem>();
   renderer.giftHaloAnimator = haloAnimator.handle<AnimationController>();
   renderer.giftSparklePS = giftSparklePS.handle<ParticleSystem>();
   renderer.baseController = built.base;

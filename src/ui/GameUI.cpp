@@ -193,6 +193,19 @@ void GameUI::ShowMissText() {
   if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
 }
 
+void GameUI::ShowPerfect(std::int32_t streak) {
+  const std::string count = streak >= 2 ? fmt::format("x{}", streak) : std::string();
+  for (const Handle<Label>& handle : perfectStreakLabels) {
+    if (Label* label = handle.Get()) label->text = count;
+  }
+  if (AnimationController* a = perfectTextAnimator.Get()) {
+    // From its own place each time, not from wherever the last one had risen to.
+    if (auto* rect = a->GetComponent<RectTransform>()) rect->anchoredPosition.y = perfectTextY;
+    a->PlayState("Idle");
+    a->PlayState("Show");
+  }
+}
+
 void GameUI::ShowStackFellText() {
   // One message at a time: a miss that turned into a failure says only the failure.
   if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Idle");

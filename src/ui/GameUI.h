@@ -55,6 +55,9 @@ class GameUI : public TimedBehaviour {
   std::function<bool()> isAdShowing;             ///< an ad owns the screen; the back key then does nothing
   Handle<AnimationController> missTextAnimator;  ///< the label of a forgiven miss; state "Show"
   Handle<AnimationController> stackFellTextAnimator;  ///< the label of a failed attempt; state "Show"
+  Handle<AnimationController> perfectTextAnimator;    ///< "PERFECT" over a centred landing; state "Show"
+  std::vector<Handle<Label>> perfectStreakLabels;     ///< the streak under it, text and shadow
+  float perfectTextY = 0.0f;                          ///< where the banner starts each time (canvas units)
 
   // Screen compositions.
   void ShowGame();
@@ -78,6 +81,9 @@ class GameUI : public TimedBehaviour {
   void ClearCelebrations();
   /// The short label that says the dropped object was lost and will be offered again.
   void ShowMissText();
+  /// "PERFECT" for a centred landing, with "x{streak}" under it from the second in a row on; a new one
+  /// starts the banner afresh.
+  void ShowPerfect(std::int32_t streak);
   /// The short label that says the stack fell and the stage starts again.
   void ShowStackFellText();
   void SetProgress(std::int32_t area, std::int32_t stage, bool transition);

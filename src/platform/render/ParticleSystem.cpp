@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -92,10 +93,18 @@ void ParticleSystem::EmitOne(const glm::mat4& localToWorld) {
       // The cube root spreads points evenly through the volume rather than crowding the centre.
       offset = RandomUnit() * (std::cbrt(random().Value()) * 0.5f) * settings.shapeSize;
       break;
+    case Shape::RING:
+      break;  // placed with its heading below
   }
 
   glm::vec3 direction =
       glm::length(settings.direction) > 0.0f ? glm::normalize(settings.direction) : glm::vec3(0.0f, 1.0f, 0.0f);
+  if (settings.shape == Shape::RING) {
+    const float angle = random().Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+    const glm::vec3 outward{std::cos(angle), 0.0f, std::sin(angle)};
+    offset = outward * 0.5f * settings.shapeSize;
+    direction = glm::normalize(outward + settings.direction);
+  }
   if (settings.randomizeDirection > 0.0f) {
     const glm::vec3 mixed = glm::mix(direction, RandomUnit(), std::min(settings.randomizeDirection, 1.0f));
     if (glm::length(mixed) > 1e-4f) direction = glm::normalize(mixed);

@@ -22,7 +22,9 @@ namespace isle {
 class ParticleSystem : public Component {
  public:
   /// Where new particles start, in the object's frame (its scale applies).
-  enum class Shape { POINT, BOX, SPHERE };
+  /// RING: on a level circle (diameters shapeSize.x and .z), each particle heading outwards from the middle
+  /// (tilted by `direction`): a ring of dust thrown off along the ground.
+  enum class Shape { POINT, BOX, SPHERE, RING };
   /// WORLD: particles stay where they were emitted when the object moves. LOCAL: they move with it.
   enum class Space { LOCAL, WORLD };
 

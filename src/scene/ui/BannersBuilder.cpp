@@ -16,6 +16,10 @@
 
 namespace isle {
 
+namespace {
+constexpr Color PERFECT_GOLD{1.0f, 0.84f, 0.22f, 1.0f};
+}  // namespace
+
 void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   Scene& scene = ui.scene();
   SceneObject& congrats = ui.Node("CongratsText", root, {0.5f, 0.5f}, {0.0f, 500.0f}, {1000.0f, 200.0f});
@@ -46,6 +50,24 @@ void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) 
   game.gameUI->missTextAnimator = feedbackLabel("MissText", "MISS", Color::White()).handle<AnimationController>();
   game.gameUI->stackFellTextAnimator =
       feedbackLabel("StackFellText", "STACK FELL!", UiKit::DANGER).handle<AnimationController>();
+
+  // A centred landing: short, above where MISS would say the opposite, the streak under it.
+  constexpr float PERFECT_Y = 300.0f;
+  SceneObject& perfect = ui.Node("PerfectText", root, {0.5f, 0.5f}, {0.0f, PERFECT_Y}, {1000.0f, 260.0f});
+  perfect.localScale = glm::vec3(0.0f);
+  auto [perfectMain, perfectShadow] =
+      ui.TextPair("PerfectLabel", perfect, {0.5f, 0.5f}, {0.0f, 40.0f}, {1000.0f, 160.0f}, "PERFECT", 118.0f, true);
+  perfectMain->color = PERFECT_GOLD;
+  auto [streakMain, streakShadow] =
+      ui.TextPair("PerfectStreak", perfect, {0.5f, 0.5f}, {0.0f, -75.0f}, {600.0f, 110.0f}, "", 80.0f);
+  streakMain->color = Color::White();
+  auto& perfectAnimator = ui.Animator(perfect, {"Idle", "Show"});
+  perfectAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 0.9f});
+  WidgetClips::Banner(perfectAnimator, perfect, {perfectMain, perfectShadow, streakMain, streakShadow}, "Show", 0.9f,
+                      60.0f);
+  game.gameUI->perfectTextAnimator = perfectAnimator.handle<AnimationController>();
+  game.gameUI->perfectTextY = PERFECT_Y;
+  game.gameUI->perfectStreakLabels = {streakMain->handle<Label>(), streakShadow->handle<Label>()};
 
   SceneObject& bonusParent = ui.Node("BonusTexts", root, {0.5f, 0.5f}, {0.0f, 250.0f}, {1000.0f, 300.0f});
   game.gameUI->uiParent = bonusParent.handle();
