@@ -62,7 +62,11 @@ TEST_F(GamePlayTest, ALandingPlaysTheHitOnceDoublesTheMassAndCountsForTheHeight)
   EXPECT_EQ(renderer.GetHighestPoint(), 0.0f);  // falling for the first time: not counted yet
   ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_STABILITY; }, 3.0f));
   EXPECT_EQ(crate->rb->mass(), 2.0f * mass);
-  EXPECT_EQ(Plays(game, "hit"), 1);
+  const auto sounds = game.sounds();
+  EXPECT_EQ(
+      std::count_if(sounds.begin(), sounds.end(), [](const std::string& s) { return s.starts_with("hit-wood-"); }), 1)
+      << "a crate knocks as wood, once";
+  EXPECT_EQ(Plays(game, "release"), 1) << "letting it go makes its own light sound";
   EXPECT_EQ(game.pulses().back(), 50);
   ASSERT_TRUE(game.RunUntil([&] { return logic.nObjects == 1; }, 5.0f));
   EXPECT_EQ(crate->rb->mass(), 2.0f * mass);            // later touches change nothing

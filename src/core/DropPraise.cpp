@@ -8,6 +8,8 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Utilities.h"
 #include "presentation/BaseController.h"
+#include "services/Singleton.h"
+#include "services/SoundManager.h"
 #include "ui/GameUI.h"
 
 namespace isle {
@@ -15,6 +17,10 @@ namespace isle {
 void DropPraise::OnCreate() {
   gameRenderer = GetComponent<GameRenderer>();
   gameUI = GetComponent<GameUI>();
+}
+
+void DropPraise::OnStart() {
+  if (SoundManager* sound = Singleton::Get<SoundManager>()) _soundManager = sound->handle<SoundManager>();
 }
 
 float DropPraise::OffsetFromSupport(const GameRenderer& renderer, ObjectController& piece) {
@@ -54,6 +60,7 @@ void DropPraise::OnLanded(ObjectController& piece) {
     ring->Play();
   }
   if (gameUI != nullptr) gameUI->ShowPerfect(streak);
+  if (SoundManager* sound = _soundManager.Get()) sound->PlayStreak(streak);
 }
 
 void DropPraise::EndStreak() { streak = 0; }

@@ -6,10 +6,12 @@
 #include "content/LevelLoader.h"
 #include "core/DropPraise.h"
 #include "core/GameRenderer.h"
+#include "core/LandingSound.h"
 #include "core/ObjectController.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/foundation/Saturating.h"
+#include "platform/scene/PhysicsScene.h"
 #include "platform/scene/Runtime.h"
 #include "presentation/CameraController.h"
 #include "presentation/Environment.h"
@@ -145,6 +147,7 @@ void GameLogic::OnTap() {
   gameUI->ShowFocusedGameUI();
   if (gameRenderer->canDropObject) {
     gameRenderer->DropObject();
+    soundManager->PlayRelease();
     state = OBJECT_FALLING;
   }
 }
@@ -152,7 +155,8 @@ void GameLogic::OnTap() {
 void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator->VibrateHit();
-  soundManager->PlayHit();
+  soundManager->PlayLanding(LandingSound::KindOf(obj.objectType),
+                            LandingSound::Strength(obj, runtime().physics().world().GetSettings().gravity.y));
   gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island

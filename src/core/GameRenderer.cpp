@@ -139,6 +139,7 @@ void GameRenderer::DropObject() {
   canDropObject = false;
   SceneObject& o = object->sceneObject();
   objectX = o.position().x;
+  object->releaseY = o.position().y;
   o.SetParent(&baseController->sceneObject(), true);
   if (object->rb != nullptr) {
     object->rb->SetConstraints(DROP_PLANE);

@@ -25,7 +25,8 @@ class ObjectController : public Component {
   bool firstCollision = true;                                       ///< no first touch reported yet
   bool dropped = false;                                             ///< the player has dropped the object
   bool died = false;                                                ///< the object has entered the lethal volume
-  RigidBody* rb = nullptr;                                          ///< the object's own rigid body
+  float releaseY = 0.0f;    ///< where its origin was when it was let go (scene units); how far it fell says how hard
+  RigidBody* rb = nullptr;  ///< the object's own rigid body
 
   bool inWater() const { return _inWater; }
   /// Entering the water turns the trails off, cuts the speeds to a fifth and sets the drag to 3.

@@ -45,6 +45,9 @@ SceneObject& ServicesBuilder::Build(Scene& scene, const GameSceneSettings& setti
   sound.buttonClickClip = SoundClips::ButtonClick();
   sound.giftOpenClip = SoundClips::GiftOpen();
   sound.failClip = SoundClips::Fail();
+  sound.landingClips = &SoundClips::Landing;
+  sound.releaseClip = SoundClips::Release();
+  for (int i = 0; i < SoundClips::N_STREAK_STEPS; ++i) sound.streakClips.push_back(SoundClips::Streak(i));
   services.AddComponent<GameStorage>();
   services.AddComponent<QualityManager>();
   services.AddComponent<Vibrator>();
