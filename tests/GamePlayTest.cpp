@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "presentation/Environment.h"
 
 #include "content/Constants.h"
 #include "outside/Business.h"
@@ -371,11 +372,11 @@ TEST_F(GamePlayTest, EachAreaBringsItsEnvironment) {
     ASSERT_EQ(logic.currentArea.environmentColor.value_or(""), c.environment);
     const std::string env = c.environment;
     if (env == "night") {
-      EXPECT_EQ(light.intensity, 0.2f);
-      EXPECT_EQ(settings.fogColor, (Color{0.2f, 0.2f, 0.2f, 1.0f}));
+      EXPECT_EQ(light.intensity, Environment::NIGHT_LIGHT_INTENSITY);
+      EXPECT_EQ(settings.fogColor, Environment::NIGHT_FOG);
     } else if (env == "toxic") {
       EXPECT_TRUE(Object("ToxicGasPS").GetComponent<ParticleSystem>()->isPlaying());
-      EXPECT_EQ(light.intensity, 0.2f);  // the toxic theme keeps the night's light
+      EXPECT_EQ(light.intensity, Environment::NIGHT_LIGHT_INTENSITY);  // the toxic theme keeps the night's light
     } else {
       EXPECT_FALSE(Object("ToxicGasPS").GetComponent<ParticleSystem>()->isPlaying());
       EXPECT_FALSE(Object("RainPS").GetComponent<ParticleSystem>()->isPlaying());

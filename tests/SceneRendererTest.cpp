@@ -366,7 +366,7 @@ TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQual
   EXPECT_LT(Luma(Around(withBlob, below)), Luma(Around(without, below)) * 0.85f);
 }
 
-TEST_F(SceneRendererTest, NightIsDarkerThanDayAndToxicIsGreen) {
+TEST_F(SceneRendererTest, NightIsDarkerThanDayYetShowsItsWaterAndToxicWaterIsNotTheGrass) {
   StackCrates(2);
   const Screenshot::Image day = Draw();
   environment().ChangeColorToNight();
@@ -385,13 +385,20 @@ TEST_F(SceneRendererTest, NightIsDarkerThanDayAndToxicIsGreen) {
   const Color nightSky = Mean(night, {0, 0}, {SIZE.x, SIZE.y / 10});
   EXPECT_GT(nightSky.r, nightSky.g);
   EXPECT_GT(nightSky.b, nightSky.g);
+  // Still night, but the water under the island reads as water: blue, not a flat near-black.
+  const Color nightWater = Mean(night, {0, SIZE.y * 9 / 10}, SIZE);
+  EXPECT_GT(Luma(nightWater), 0.08f);
+  EXPECT_GT(nightWater.b, 1.3f * nightWater.r);
+  EXPECT_GT(Luma(Around(night, GRASS_IN_FRONT)), Luma(Around(day, GRASS_IN_FRONT)) * 0.3f) << "the island is lit";
 
   environment().ChangeColorToToxic();
   const Screenshot::Image toxic = Draw();
   Save("toxic.png", toxic);
   const Color toxicWater = Mean(toxic, {0, SIZE.y * 9 / 10}, SIZE);
-  EXPECT_GT(toxicWater.g, toxicWater.r);
   EXPECT_GT(toxicWater.g, toxicWater.b);
+  // Yellower than the grass it surrounds: red over green well above the lawn's.
+  const Color grass = Around(toxic, GRASS_IN_FRONT);
+  EXPECT_GT(toxicWater.r / toxicWater.g, grass.r / grass.g + 0.2f);
 }
 
 TEST_F(SceneRendererTest, FallingObjectsDrawTheirTrails) {

@@ -27,6 +27,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "presentation/BaseController.h"
 #include "scene/GameSprites.h"
 #include "services/GameStorage.h"
 #include "services/QualityManager.h"
@@ -120,6 +121,41 @@ struct Session {
   }
 };
 
+/// How well the offered object stands out from what is behind it, on the phone-sized picture without the
+/// screens: the mean difference in brightness (Rec. 601 luma, 0..1) between the object's pixels and the same
+/// pixels drawn without it, and how many pixels it covers.
+struct Contrast {
+  float luma = 0.0f;
+  int pixels = 0;
+};
+
+/// The same for any object of the scene: drawn with it and without it.
+Contrast MeasureObject(GameSession& game, SceneRenderer& renderer, SceneObject& object) {
+  Contrast result;
+  Camera* camera = Camera::FindMain(game.runtime().scene());
+  if (camera == nullptr) return result;
+  camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image with = Screenshot::Read(PORTRAIT);
+  const glm::vec3 scale = object.localScale;
+  object.localScale = glm::vec3(0.0f);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image without = Screenshot::Read(PORTRAIT);
+  object.localScale = scale;
+  auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+  double sum = 0.0;
+  for (int y = 0; y < PORTRAIT.y; ++y) {
+    for (int x = 0; x < PORTRAIT.x; ++x) {
+      const Color a = with.At(x, y), b = without.At(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
+      sum += static_cast<double>(std::abs(luma(a) - luma(b)));
+      ++result.pixels;
+    }
+  }
+  if (result.pixels > 0) result.luma = static_cast<float>(sum / result.pixels);
+  return result;
+}
+
 void Environments(Shooter& shot) {
   const struct {
     int area;
@@ -134,6 +170,17 @@ void Environments(Shooter& shot) {
     s.Offered();
     s.game.Frames(20);
     shot.Shoot(s.game, std::string("play-") + a.name);
+    if (BaseController* base = s.renderer().baseController.Get()) {
+      for (bool high : {true, false}) {
+        Singleton::Get<QualityManager>()->SetHighQuality(high);
+        s.game.Frames(3);
+        const Contrast island = MeasureObject(s.game, shot.scene, base->sceneObject());
+        std::printf("island contrast %-7s %s quality %.3f over %d px\n", a.name, high ? "high" : "low ",
+                    static_cast<double>(island.luma), island.pixels);
+      }
+      Singleton::Get<QualityManager>()->SetHighQuality(true);
+      s.game.Frames(3);
+    }
     shot.Shoot(s.game, std::string("landscape-") + a.name, LANDSCAPE);
     Singleton::Get<QualityManager>()->SetHighQuality(false);
     s.game.Frames(3);
@@ -301,14 +348,6 @@ void Shop(Shooter& shot) {
   s.game.Frames(30);
   shot.Shoot(s.game, "settings");
 }
-
-/// How well the offered object stands out from what is behind it, on the phone-sized picture without the
-/// screens: the mean difference in brightness (Rec. 601 luma, 0..1) between the object's pixels and the same
-/// pixels drawn without it, and how many pixels it covers.
-struct Contrast {
-  float luma = 0.0f;
-  int pixels = 0;
-};
 
 Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   Contrast result;

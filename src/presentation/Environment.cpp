@@ -11,7 +11,6 @@ namespace isle {
 
 namespace {
 constexpr float WATER_ALPHA = 0.71f;
-constexpr float TOXIC_HUE = 113.0f / 360.0f;
 constexpr float TOXIC_SPECULAR_HUE = 221.0f / 360.0f;
 }  // namespace
 
@@ -26,6 +25,7 @@ void Environment::RememberDay() {
   if (const Light* main = light.Get()) {
     day.lightIntensity = main->intensity;
     day.shadowStrength = main->shadowStrength;
+    day.lightColor = main->color;
   }
   _day = day;
 }
@@ -40,6 +40,7 @@ void Environment::ChangeColorToDay() {
   if (Light* main = light.Get()) {
     main->intensity = _day->lightIntensity;
     main->shadowStrength = _day->shadowStrength;
+    main->color = _day->lightColor;
   }
 }
 
@@ -59,6 +60,7 @@ void Environment::ChangeToRandom(std::int32_t seed, float transitionDuration) {
   if (Light* main = light.Get()) {
     main->intensity = 0.9f;
     main->shadowStrength = 0.8f;
+    if (_day) main->color = _day->lightColor;
   }
   RenderSettings& settings = runtime().Shared<RenderSettings>();
   runtime().tweener().Animate(sceneObject(), settings.fogColor, sky, transitionDuration, Ease::SINE_IN_OUT,
@@ -67,9 +69,9 @@ void Environment::ChangeToRandom(std::int32_t seed, float transitionDuration) {
 
 void Environment::ChangeColorToToxic() {
   RememberDay();
-  SetWaterBaseColor(Color::FromHsv(TOXIC_HUE, 0.8f, 0.6f));
+  SetWaterBaseColor(Color::FromHsv(TOXIC_WATER_HSV.r, TOXIC_WATER_HSV.g, TOXIC_WATER_HSV.b));
   SetWaterSpecularColor(Color::FromHsv(TOXIC_SPECULAR_HUE, 0.78f, 0.3f));
-  SetFogColor(Color::FromHsv(TOXIC_HUE, 0.8f, 0.6f));
+  SetFogColor(Color::FromHsv(TOXIC_FOG_HSV.r, TOXIC_FOG_HSV.g, TOXIC_FOG_HSV.b));
   SetEffectEnabled(toxicGasPS, true);
 }
 
@@ -78,12 +80,13 @@ void Environment::ChangeColorToNight() {
   if (runtime().random().Value() >= 0.5f) SetEffectEnabled(rainPS, true);
   SetToxicGasEnabled(false);
   SetSkyTint(Color::FromHsv(0.875f, 0.33f, 0.23f));
-  SetWaterSpecularColor({0.0f, 0.0f, 0.0f, 1.0f});
-  SetWaterBaseColor({0.2f, 0.2f, 0.2f, 1.0f});
-  SetFogColor({0.2f, 0.2f, 0.2f, 1.0f});
+  SetWaterSpecularColor(NIGHT_MOONLIGHT_ON_WATER);
+  SetWaterBaseColor(NIGHT_WATER);
+  SetFogColor(NIGHT_FOG);
   if (Light* main = light.Get()) {
-    main->intensity = 0.2f;
+    main->intensity = NIGHT_LIGHT_INTENSITY;
     main->shadowStrength = 0.5f;
+    main->color = NIGHT_LIGHT_COLOR;
   }
 }
 

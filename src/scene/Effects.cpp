@@ -27,20 +27,21 @@ ParticleSystem::Settings Effects::ToxicGas() {
   return {
       .duration = 4.0f,
       .playOnAwake = false,
-      .rateOverTime = 6.0f,
+      .rateOverTime = 9.0f,
       .lifetime = 9.0f,
       .startSpeedMin = 0.2f,
       .startSpeedMax = 0.6f,
-      // Pale yellow-green and thin, so the puffs read as gas over the water rather than as bushes.
-      .startSize = 5.0f,
-      .startColor = {0.78f, 1.0f, 0.42f, 0.17f},
-      .endColor = {0.78f, 1.0f, 0.42f, 0.0f},
+      // Bright yellow-green drifting clouds over the dull haze: at a fifth of this strength over water the
+      // same green as the fog they did not show at all.
+      .startSize = 4.5f,
+      .startColor = {0.84f, 1.0f, 0.3f, 0.32f},
+      .endColor = {0.7f, 0.95f, 0.25f, 0.0f},
       .shape = ParticleSystem::Shape::BOX,
       .shapeSize = {30.0f, 1.0f, 18.0f},
       .direction = {1.0f, 0.25f, 0.0f},
       .randomizeDirection = 0.6f,
       .simulationSpace = ParticleSystem::Space::WORLD,
-      .maxParticles = 80,
+      .maxParticles = 110,
       .seed = 23,
   };
 }
