@@ -1,5 +1,7 @@
 #include "GameFixture.h"
+#include "platform/render/Utilities.h"
 #include "presentation/Environment.h"
+#include "ui/Shop.h"
 
 #include "content/Constants.h"
 #include "outside/Business.h"
@@ -245,8 +247,16 @@ TEST_F(GamePlayTest, TheShopSellsUpgradesAndAColourWithALivePreview) {
   game.Step();
   EXPECT_EQ(gs.coins(), 50);
   EXPECT_EQ(gs.nIslandUpgrades(), 1);
+  EXPECT_EQ(Plays(game, "purchase"), 1);
+  EXPECT_LT(renderer.upgrades[0]->localScale.x, 0.5f) << "the bought decoration pops in";
+  game.RunFor(GameRenderer::UPGRADE_POP_SECONDS + 0.05f);
   EXPECT_EQ(renderer.upgrades[0]->localScale, glm::vec3(1.0f));
-  EXPECT_EQ(renderer.upgrades[1]->localScale, glm::vec3(0.0f));
+  // The next one on offer stands as a ghost while the shop is open.
+  EXPECT_EQ(renderer.upgrades[1]->localScale, glm::vec3(1.0f));
+  Utilities::ForEachActiveMeshPart(*renderer.upgrades[1], [](MeshRenderer& mesh) {
+    EXPECT_EQ(mesh.material->color.a, GameRenderer::UPGRADE_GHOST_ALPHA);
+  });
+  EXPECT_EQ(renderer.upgrades[2]->localScale, glm::vec3(0.0f));
   const auto* bought = LastEvent(game, "Buy Shop Item");
   ASSERT_NE(bought, nullptr);
   EXPECT_EQ(Param<std::string>(*bought, "Item"), "Upgrade");
@@ -256,21 +266,20 @@ TEST_F(GamePlayTest, TheShopSellsUpgradesAndAColourWithALivePreview) {
   gs.SetCoins(1201);
   ASSERT_TRUE(PressWhenShown("ColorButton"));
   game.RunFor(0.3f);
-  EXPECT_EQ(material.color, (Color{1, 0, 0, 1}));  // the picker's red before the slider moved
+  EXPECT_EQ(material.color, Color::White());  // the island as it is, before the slider moved
   game.runtime().Shared<UiSystem>().FindSlider("HueSlider")->SetValue(0.5f);
-  EXPECT_NEAR(material.color.g, 1.0f, 1e-5f);
-  EXPECT_NEAR(material.color.r, 0.2f, 1e-5f);
+  EXPECT_EQ(material.color, Shop::ColorAt(0.5f));
   ASSERT_TRUE(PressWhenShown("CloseColorPicker"));
   EXPECT_EQ(material.color, Color::White());  // the stored colour is back
   ASSERT_TRUE(PressWhenShown("ColorButton"));
-  game.runtime().Shared<UiSystem>().FindSlider("HueSlider")->SetValue(0.0f);
+  game.runtime().Shared<UiSystem>().FindSlider("HueSlider")->SetValue(0.25f);  // a light cyan
   ASSERT_TRUE(PressWhenShown("BuyColorButton"));
   EXPECT_EQ(gs.coins(), 1);
-  EXPECT_EQ(gs.baseColor().r, 1.0f);
-  EXPECT_NEAR(gs.baseColor().g, 0.2f, 1e-6f);
-  EXPECT_NEAR(gs.baseColor().b, 0.2f, 1e-6f);
+  EXPECT_NEAR(gs.baseColor().r, 0.6f, 1e-6f);
+  EXPECT_EQ(gs.baseColor().g, 1.0f);
+  EXPECT_EQ(gs.baseColor().b, 1.0f);
   EXPECT_EQ(material.color, gs.baseColor());
-  EXPECT_EQ(Param<std::string>(*LastEvent(game, "Buy Shop Item"), "Item"), "Color RGBA(1.000, 0.200, 0.200, 1.000)");
+  EXPECT_EQ(Param<std::string>(*LastEvent(game, "Buy Shop Item"), "Item"), "Color RGBA(0.600, 1.000, 1.000, 1.000)");
 }
 
 TEST_F(GamePlayTest, TheRatingPromptOpensInsteadOfNextAndItsCloseMovesOn) {

@@ -21,7 +21,6 @@
 namespace isle {
 namespace {
 
-constexpr Color RED{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color FADED{1.0f, 1.0f, 1.0f, 0.6f};
 
@@ -79,6 +78,7 @@ struct ShopTest : ::testing::Test {
     slider.onValueChanged.AddListener([this](float value) { shop.OnColorSliderValueChanged(value); });
     shop.baseController = base.handle<BaseController>();
     shop.buyColorButton = buyColor.handle<Button>();
+    shop.colorSlider = slider.handle<Slider>();
     shop.onUpgradeBought = Bind(renderer.handle<GameRenderer>(), &GameRenderer::UpdateUpgradesVisbility);
     shop.upgradeButton = upgradeController.handle<ButtonController>();
     shop.nUpgradesText = count.handle<Label>();
@@ -253,9 +253,9 @@ TEST_F(ShopTest, BuyingTheSliderColourStoresItPaysAndReportsIt) {
   ASSERT_TRUE(buyColor.Press());
 
   EXPECT_EQ(gs.coins(), 1);
-  ExpectColorNear(gs.baseColor(), {1.0f, 0.2f, 0.2f, 1.0f});
+  ExpectColorNear(gs.baseColor(), {1.0f, 0.6f, 0.6f, 1.0f});
   ASSERT_EQ(Purchases().size(), 1u);
-  EXPECT_EQ(Item(Purchases()[0]), "Color RGBA(1.000, 0.200, 0.200, 1.000)");
+  EXPECT_EQ(Item(Purchases()[0]), "Color RGBA(1.000, 0.600, 0.600, 1.000)");
   EXPECT_EQ(Cost(Purchases()[0]), 1200);
   EXPECT_FALSE(animator.GetBool("ColorPickerVisible"));
   EXPECT_EQ(base.color, gs.baseColor()) << "the picker closes onto the colour just bought";
@@ -267,7 +267,7 @@ TEST_F(ShopTest, TheSliderPreviewsLiveAndClosingWithoutBuyingRestoresTheStoredCo
   shop.Show();
   ASSERT_TRUE(openPicker.Press());
   slider.SetValue(0.5f);
-  ExpectColorNear(base.color, {0.2f, 1.0f, 1.0f, 1.0f});
+  ExpectColorNear(base.color, {0.75f, 0.1125f, 0.1125f, 1.0f});
   ASSERT_TRUE(closePicker.Press());
   EXPECT_FALSE(animator.GetBool("ColorPickerVisible"));
   ExpectColorNear(base.color, {0.3f, 0.5f, 0.7f, 1.0f});
@@ -275,26 +275,31 @@ TEST_F(ShopTest, TheSliderPreviewsLiveAndClosingWithoutBuyingRestoresTheStoredCo
   EXPECT_EQ(services.nPlayed("click"), 2);
 }
 
-TEST_F(ShopTest, ThePickerPreviewsRedBeforeTheSliderMovesAndLaterItsLastColour) {
+// Opening the picker never changes the island by itself: it starts from the island's own colour, with the
+// slider where that colour is.
+TEST_F(ShopTest, ThePickerOpensOnTheIslandsOwnColour) {
   shop.Show();
   ASSERT_TRUE(openPicker.Press());
-  EXPECT_EQ(base.color, RED);
-  slider.SetValue(2.0f / 3.0f);
+  EXPECT_EQ(base.color, WHITE);
+  slider.SetValue(0.5f + 1.0f / 3.0f);  // a deep blue
   ASSERT_TRUE(closePicker.Press());
   EXPECT_EQ(base.color, WHITE);
+  gs.SetBaseColor(Shop::ColorAt(0.1f));
   ASSERT_TRUE(openPicker.Press());
-  ExpectColorNear(base.color, {0.2f, 0.2f, 1.0f, 1.0f});
+  EXPECT_EQ(base.color, Shop::ColorAt(0.1f));
+  EXPECT_NEAR(slider.value(), 0.1f, 1e-4f);
 }
 
-TEST_F(ShopTest, HueMapsToSaturationPointEightAtFullBrightness) {
+TEST_F(ShopTest, TheSliderOffersALightAndADeepRoundOfTheHues) {
   const struct {
     float hue;
     Color expected;
-  } cases[] = {{0.0f, {1.0f, 0.2f, 0.2f, 1.0f}},
-               {1.0f / 3.0f, {0.2f, 1.0f, 0.2f, 1.0f}},
-               {0.5f, {0.2f, 1.0f, 1.0f, 1.0f}},
-               {2.0f / 3.0f, {0.2f, 0.2f, 1.0f, 1.0f}},
-               {1.0f, {1.0f, 0.2f, 0.2f, 1.0f}}};
+  } cases[] = {{0.0f, {1.0f, 0.6f, 0.6f, 1.0f}},
+               {1.0f / 6.0f, {0.6f, 1.0f, 0.6f, 1.0f}},
+               {1.0f / 3.0f, {0.6f, 0.6f, 1.0f, 1.0f}},
+               {0.5f, {0.75f, 0.1125f, 0.1125f, 1.0f}},
+               {0.5f + 1.0f / 3.0f, {0.1125f, 0.1125f, 0.75f, 1.0f}},
+               {1.0f, {0.75f, 0.1125f, 0.1125f, 1.0f}}};
   for (const auto& c : cases) {
     shop.OnColorSliderValueChanged(c.hue);
     ExpectColorNear(shop.baseColor, c.expected, "hue " + std::to_string(c.hue));
@@ -303,8 +308,12 @@ TEST_F(ShopTest, HueMapsToSaturationPointEightAtFullBrightness) {
   for (int i = 0; i <= 100; ++i) {
     shop.OnColorSliderValueChanged(static_cast<float>(i) / 100.0f);
     for (float channel : {shop.baseColor.r, shop.baseColor.g, shop.baseColor.b}) {
-      EXPECT_GE(channel, 0.2f - 1e-5f) << i;
+      EXPECT_GE(channel, 0.1125f - 1e-5f) << i;
       EXPECT_LE(channel, 1.0f) << i;
+    }
+    // Each colour of the slider is found again where it is.
+    if (i % 50 != 0) {
+      EXPECT_NEAR(Shop::ValueOf(shop.baseColor), static_cast<float>(i) / 100.0f, 1e-3f) << i;
     }
   }
 }
@@ -316,7 +325,7 @@ TEST_F(ShopTest, HideClosesThePickerAndLeavesTheBaseAsItIs) {
   shop.Hide();
   EXPECT_EQ(panel.localScale, glm::vec3(0.0f));
   EXPECT_FALSE(animator.GetBool("ColorPickerVisible"));
-  ExpectColorNear(base.color, {0.2f, 1.0f, 1.0f, 1.0f}, "the stage's reload puts the stored colour back");
+  ExpectColorNear(base.color, {0.75f, 0.1125f, 0.1125f, 1.0f}, "the stage's reload puts the stored colour back");
   EXPECT_FALSE(openPicker.Press()) << "a hidden panel takes no clicks";
 }
 

@@ -1,6 +1,7 @@
 #include "core/GameRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -10,6 +11,7 @@
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Utilities.h"
@@ -314,10 +316,48 @@ void GameRenderer::OpenGift() {
 void GameRenderer::UpdateUpgradesVisbility() {
   const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
   for (std::size_t i = 0; i < upgrades.size(); ++i) {
-    if (SceneObject* decoration = upgrades[i].Get()) {
-      decoration->localScale = static_cast<std::int32_t>(i) < owned ? glm::vec3(1.0f) : glm::vec3(0.0f);
-    }
+    SceneObject* decoration = upgrades[i].Get();
+    if (decoration == nullptr) continue;
+    const auto index = static_cast<std::int32_t>(i);
+    const bool ghost = _previewNextUpgrade && index == std::max(owned, 0);
+    decoration->localScale = index < owned || ghost ? glm::vec3(1.0f) : glm::vec3(0.0f);
+    const float alpha = ghost ? UPGRADE_GHOST_ALPHA : 1.0f;
+    Utilities::ForEachActiveMeshPart(*decoration, [alpha, ghost](MeshRenderer& mesh) {
+      if (mesh.material) mesh.material->color.a = alpha;
+      mesh.castShadows = !ghost;
+    });
   }
+}
+
+void GameRenderer::SetNextUpgradePreviewed(bool value) {
+  _previewNextUpgrade = value;
+  UpdateUpgradesVisbility();
+}
+
+void GameRenderer::OnUpgradeBought() {
+  UpdateUpgradesVisbility();
+  const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
+  if (owned < 1 || static_cast<std::size_t>(owned) > upgrades.size()) return;
+  SceneObject* newest = upgrades[static_cast<std::size_t>(owned - 1)].Get();
+  if (newest == nullptr) return;
+  if (ParticleSystem* sparkle = upgradeSparklePS.Get()) {
+    sparkle->sceneObject().SetPosition(newest->position() + glm::vec3(0.0f, 0.4f, 0.0f));
+    sparkle->Play();
+  }
+  // From nothing to a little over its size and back, as a bought thing lands in place.
+  Handle<SceneObject> popped = newest->handle();
+  newest->localScale = glm::vec3(0.0f);
+  runtime().tweener().Animate(
+      *newest, 0.0f, 1.0f, UPGRADE_POP_SECONDS, Ease::LINEAR,
+      [popped](float t) {
+        if (SceneObject* o = popped.Get()) {
+          const float grow = 1.0f - (1.0f - t) * (1.0f - t);
+          o->localScale = glm::vec3(grow + 0.35f * std::sin(3.14159265f * t) * (1.0f - t));
+        }
+      },
+      [popped] {
+        if (SceneObject* o = popped.Get()) o->localScale = glm::vec3(1.0f);
+      });
 }
 
 void GameRenderer::SetRealTimeShadowsEnabled(bool value) {

@@ -55,6 +55,7 @@ class GameRenderer : public TimedBehaviour {
   Handle<BaseController> baseController;         ///< dropped objects become children of its object
   Handle<Light> light;
   std::vector<Handle<SceneObject>> upgrades;  ///< island decorations in buying order
+  Handle<ParticleSystem> upgradeSparklePS;    ///< goes off where a bought decoration pops in
 
   Handle<ObjectController> currentObject;                ///< the offered object, not yet dropped
   std::vector<Handle<ObjectController>> spawnedObjects;  ///< the stage's dropped objects, in drop order
@@ -89,6 +90,13 @@ class GameRenderer : public TimedBehaviour {
   void OpenGift();
   ObjectController* FindGift() const;
   void UpdateUpgradesVisbility();
+  /// A decoration was just bought: the owned ones show and the newest pops in with a sparkle.
+  void OnUpgradeBought();
+  /// While the shop is open the next decoration on offer stands on the island as a faint ghost.
+  void SetNextUpgradePreviewed(bool value);
+  /// How opaque the next decoration's ghost is.
+  static constexpr float UPGRADE_GHOST_ALPHA = 0.35f;
+  static constexpr float UPGRADE_POP_SECONDS = 0.45f;
 
   // Steps of the frame, public for tests.
   void UpdateCurrentObject();
@@ -101,6 +109,7 @@ class GameRenderer : public TimedBehaviour {
   void OnUpdate() override;
 
  private:
+  bool _previewNextUpgrade = false;
   /// The offered object's shadows: its blob spot at both qualities, no sun shadow.
   void ShowShadowsAsOffered(ObjectController& object) const;
   /// A dropped object's shadows: the sun's with the shadow map, else a short contact spot under it.

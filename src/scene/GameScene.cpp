@@ -177,6 +177,8 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
   auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
   auto& perfectRingPS = BuildEffect(scene, effects, "PerfectRingPS", {0.0f, 0.0f, 0.0f}, Effects::PerfectRing());
+  auto& upgradeSparklePS = BuildEffect(scene, effects, "UpgradeSparklePS", {0.0f, 0.0f, 0.0f},
+                                       Effects::GiftBurst({1.0f, 0.9f, 0.4f, 1.0f}, 77));
   auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
   auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
   // Under the gas, so they start and stop with it; just above the water, round the island.
@@ -266,6 +268,7 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   renderer.baseController = built.base;
   renderer.light = environment.light;
   renderer.upgrades = upgrades;
+  renderer.upgradeSparklePS = upgradeSparklePS.handle<ParticleSystem>();
 
   logic.camera = built.camera;
   logic.objectTemplates = objectTemplates;

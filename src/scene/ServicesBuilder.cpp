@@ -47,6 +47,7 @@ SceneObject& ServicesBuilder::Build(Scene& scene, const GameSceneSettings& setti
   sound.failClip = SoundClips::Fail();
   sound.landingClips = &SoundClips::Landing;
   sound.releaseClip = SoundClips::Release();
+  sound.purchaseClip = SoundClips::Purchase();
   for (int i = 0; i < SoundClips::N_STREAK_STEPS; ++i) sound.streakClips.push_back(SoundClips::Streak(i));
   services.AddComponent<GameStorage>();
   services.AddComponent<QualityManager>();

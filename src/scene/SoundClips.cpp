@@ -208,6 +208,20 @@ std::shared_ptr<const AudioClip> SoundClips::Release() {
   return clip;
 }
 
+std::shared_ptr<const AudioClip> SoundClips::Purchase() {
+  static const auto clip = Synthesise("purchase", 0.6f, 0.3f, [](float t) {
+    auto ting = [t](float f, float start, float decay) {
+      if (t < start) return 0.0f;
+      const float u = t - start;
+      return std::sin(TWO_PI * f * u) * std::exp(-u * decay);
+    };
+    // Three quick coin clinks, then a two-note ding.
+    return 0.5f * (ting(3520.0f, 0.0f, 40.0f) + ting(3950.0f, 0.05f, 40.0f) + ting(3300.0f, 0.1f, 40.0f)) +
+           ting(1568.0f, 0.16f, 7.0f) + 0.8f * ting(2093.0f, 0.24f, 6.0f);
+  });
+  return clip;
+}
+
 std::shared_ptr<const AudioClip> SoundClips::Streak(int step) {
   static const auto clips = [] {
     // C6 major pentatonic, upwards.

@@ -21,7 +21,8 @@ class SoundClips {
   /// things; `strength` 0..N_LANDING_STRENGTHS-1 raises the level and the brightness and lowers the pitch
   /// a little, `pitch` 0..N_LANDING_PITCHES-1 moves it by up to 9 % either way. Named "hit-KIND-S-P".
   static std::shared_ptr<const AudioClip> Landing(SoundManager::Landing kind, int strength, int pitch);
-  static std::shared_ptr<const AudioClip> Release();  ///< a light airy flick
+  static std::shared_ptr<const AudioClip> Release();   ///< a light airy flick
+  static std::shared_ptr<const AudioClip> Purchase();  ///< coins dropping into a till, then a bright ding
   /// Step `step` (0..N_STREAK_STEPS-1) of the streak's tone: a bell climbing a major pentatonic scale.
   static std::shared_ptr<const AudioClip> Streak(int step);
   static constexpr int N_STREAK_STEPS = 8;

@@ -32,6 +32,7 @@ void SoundManager::PlayLanding(Landing kind, float strength) {
 }
 
 void SoundManager::PlayRelease() { Play(releaseClip); }
+void SoundManager::PlayPurchase() { Play(purchaseClip); }
 
 void SoundManager::PlayStreak(std::int32_t streak) {
   if (streakClips.empty() || streak < 1) return;

@@ -32,6 +32,7 @@ class SoundManager : public TimedBehaviour {
   std::shared_ptr<const AudioClip> failClip;         ///< the stack fell and the stage starts again
   LandingBank landingClips;                          ///< a dropped piece first touches something
   std::shared_ptr<const AudioClip> releaseClip;      ///< the player lets a piece go
+  std::shared_ptr<const AudioClip> purchaseClip;     ///< an upgrade is bought
   /// A centred landing's tone, one per step of the streak, rising; the last repeats for longer streaks.
   std::vector<std::shared_ptr<const AudioClip>> streakClips;
   AudioSource* audioSource = nullptr;  ///< on the same object, found at creation
@@ -46,6 +47,7 @@ class SoundManager : public TimedBehaviour {
   /// Without a bank, the plain hit.
   void PlayLanding(Landing kind, float strength);
   void PlayRelease();
+  void PlayPurchase();
   /// `streak` centred landings in a row, from 1.
   void PlayStreak(std::int32_t streak);
   /// Volume 1 when true, 0 when false, for every sound including those still playing.

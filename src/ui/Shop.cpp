@@ -11,6 +11,7 @@
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
 #include "presentation/BaseController.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
@@ -46,6 +47,7 @@ std::optional<std::int32_t> Shop::costOfUpgrade() const {
 void Shop::Show() {
   sceneObject().localScale = glm::vec3(1.0f);
   UpdateUpgradesText();
+  if (onPreviewNext) onPreviewNext(true);
 }
 
 bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisible"); }
@@ -53,6 +55,7 @@ bool Shop::isColorPickerOpen() const { return animator->GetBool("ColorPickerVisi
 void Shop::Hide() {
   animator->SetBool("ColorPickerVisible", false);
   sceneObject().localScale = glm::vec3(0.0f);
+  if (onPreviewNext) onPreviewNext(false);
 }
 
 void Shop::UpdateUpgradesText() {
@@ -94,6 +97,7 @@ void Shop::OnUpgradeButtonClick() {
     gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
   }
   business->OnBuyShopItem("Upgrade", *cost);
+  sound->PlayPurchase();
   if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
@@ -103,12 +107,28 @@ void Shop::ShowColorPicker() {
   animator->SetBool("ColorPickerVisible", true);
   // Strictly more: with exactly the price the player could buy, but the picker keeps its button off.
   if (Button* buy = buyColorButton.Get()) buy->interactable = gs->coins() > Constants::CHANGE_COLOR_COST;
+  // The picker opens on the island as it is; only a move of the slider tries another colour.
+  baseColor = gs->baseColor();
+  if (Slider* slider = colorSlider.Get()) slider->SetValueWithoutNotify(ValueOf(baseColor));
   if (BaseController* base = baseController.Get()) base->SetColor(baseColor);
 }
 
 void Shop::OnColorSliderValueChanged(float value) {
-  baseColor = Color::FromHsv(value, 0.8f, 1.0f, 1.0f);
+  baseColor = ColorAt(value);
   if (BaseController* base = baseController.Get()) base->SetColor(baseColor);
+}
+
+Color Shop::ColorAt(float value) {
+  const float v = std::clamp(value, 0.0f, 1.0f);
+  if (v < 0.5f) return Color::FromHsv(v * 2.0f, 0.4f, 1.0f, 1.0f);
+  return Color::FromHsv(std::min(v * 2.0f - 1.0f, 1.0f), 0.85f, 0.75f, 1.0f);
+}
+
+float Shop::ValueOf(const Color& color) {
+  float h = 0.0f, s = 0.0f, v = 0.0f;
+  color.ToHsv(h, s, v);
+  const bool light = s < 0.6f && v > 0.85f;
+  return light ? h * 0.5f : 0.5f + h * 0.5f;
 }
 
 void Shop::OnBuyColorButtonClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/foundation/Color.h"
@@ -16,6 +17,7 @@ class Button;
 class ButtonController;
 class GameStorage;
 class Label;
+class Slider;
 class SoundManager;
 
 /// The shop panel: island upgrades one at a time at rising prices, and a colour for the island base picked
@@ -28,9 +30,11 @@ class Shop : public TimedBehaviour {
   static constexpr const char* SOLD_OUT_TEXT = "MAX";
 
   // Set in the scene.
-  Handle<BaseController> baseController;  ///< the base whose colour is previewed and set
-  Handle<Button> buyColorButton;          ///< the picker's buy button; only its interactable state is used
-  del onUpgradeBought;                    ///< shows the bought upgrades on the island
+  Handle<BaseController> baseController;    ///< the base whose colour is previewed and set
+  Handle<Button> buyColorButton;            ///< the picker's buy button; only its interactable state is used
+  del onUpgradeBought;                      ///< shows the bought upgrades on the island, the newest popping in
+  std::function<void(bool)> onPreviewNext;  ///< shows (true) or takes away (false) the next upgrade's ghost
+  Handle<Slider> colorSlider;               ///< the picker's slider, put where the island's colour is on opening
   Handle<ButtonController> upgradeButton;
   Handle<Label> nUpgradesText;    ///< "Upgrades: owned / on offer"
   Handle<Label> upgradeCostText;  ///< price of the next upgrade
@@ -52,8 +56,14 @@ class Shop : public TimedBehaviour {
   void OnUpgradeButtonClick();
   /// Opens the picker and previews its current colour on the base.
   void ShowColorPicker();
-  /// The hue slider, 0 to 1: the candidate becomes that hue at saturation 0.8 and full brightness.
+  /// The slider, 0 to 1: the candidate becomes ColorAt(value).
   void OnColorSliderValueChanged(float value);
+  /// The slider's colours: two rounds of the hues, light ones (saturation 0.4, full brightness) over the
+  /// left half and deep ones (0.85, 0.75) over the right, so that pale and dark islands can both be had.
+  static Color ColorAt(float value);
+  /// Where on the slider a colour is, or the nearest colour to it: its hue in the light round for pale
+  /// colours, in the deep round otherwise.
+  static float ValueOf(const Color& color);
   /// The picker's buy button: with the picker open and the coins for it, stores and pays for the
   /// candidate, then closes the picker; otherwise nothing.
   void OnBuyColorButtonClicked();

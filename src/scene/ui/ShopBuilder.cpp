@@ -24,6 +24,9 @@ namespace isle {
 
 namespace {
 
+constexpr Color SHORT_OF_COINS_PLATE{0.13f, 0.16f, 0.28f, 0.92f};
+constexpr Color SHORT_OF_COINS_TEXT{1.0f, 0.62f, 0.45f, 1.0f};
+
 /// A press on something that cannot be had yet: the control shakes its head, the coin counter (what is
 /// short) pulses, and a short line says why.
 std::function<void()> Refusal(Handle<SceneObject> control, Handle<AnimationController> message,
@@ -121,11 +124,17 @@ ColorPicker BuildColorPicker(const UiKit& ui, SceneObject& shopPanel) {
 Handle<AnimationController> BuildShortOfCoins(const UiKit& ui, SceneObject& shopPanel) {
   SceneObject& shortOfCoins = ui.Node("NotEnoughCoins", shopPanel, {0.5f, 0.0f}, {0.0f, 780.0f}, {1000.0f, 120.0f});
   shortOfCoins.localScale = glm::vec3(0.0f);
+  // On a dark plate of its own and in full for a second: over the island's brown base a pale line that
+  // faded at once was hard to read before it went.
+  SceneObject& plate = ui.Node("NotEnoughCoinsPlate", shortOfCoins, {0.5f, 0.5f}, {0.0f, 0.0f}, {760.0f, 118.0f});
+  ui.AddImage(plate, "rounded", SHORT_OF_COINS_PLATE, false);
   auto [shortMain, shortShadow] = ui.TextPair("NotEnoughCoinsLabel", shortOfCoins, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                              {1000.0f, 120.0f}, "NOT ENOUGH COINS", 64.0f, true);
+                                              {1000.0f, 120.0f}, "NOT ENOUGH COINS", 66.0f, true);
+  shortMain->color = SHORT_OF_COINS_TEXT;
+  constexpr float SHOWN_SECONDS = 1.5f;  // full for the first two thirds, then fading
   auto& shortAnimator = ui.Animator(shortOfCoins, {"Idle", "Show"});
-  shortAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = 1.4f});
-  WidgetClips::Banner(shortAnimator, shortOfCoins, {shortMain, shortShadow}, "Show", 1.4f, 0.0f);
+  shortAnimator.AddTransition({.from = "Show", .to = "Idle", .afterSeconds = SHOWN_SECONDS});
+  WidgetClips::Banner(shortAnimator, shortOfCoins, {shortMain, shortShadow}, "Show", SHOWN_SECONDS, 0.0f);
   return shortAnimator.handle<AnimationController>();
 }
 
@@ -142,7 +151,11 @@ void ShopBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
   auto& shop = shopPanel.AddComponent<Shop>();
   shop.baseController = game.base;
   shop.buyColorButton = picker.buyButton->handle<Button>();
-  shop.onUpgradeBought = Bind(game.gameRenderer, &GameRenderer::UpdateUpgradesVisbility);
+  shop.onUpgradeBought = Bind(game.gameRenderer, &GameRenderer::OnUpgradeBought);
+  shop.onPreviewNext = [renderer = game.gameRenderer](bool shown) {
+    if (GameRenderer* r = renderer.Get()) r->SetNextUpgradePreviewed(shown);
+  };
+  shop.colorSlider = picker.slider->handle<Slider>();
   shop.upgradeButton = card.upgradeController->handle<ButtonController>();
   shop.nUpgradesText = card.nUpgradesText->handle<Label>();
   shop.upgradeCostText = card.costText->handle<Label>();

@@ -69,7 +69,8 @@ void main() {
   vec4 c = button(p, vColor.rgb, radius, vParams.w, BADGE);
 #elif defined(UI_HUE_STRIP)
   float t = clamp((p.x + vHalf.x) / (2.0 * vHalf.x), 0.0, 1.0);
-  vec3 strip = hsv(t, 0.8, 1.0) * vColor.rgb;
+  // Two rounds of the hues: light ones on the left, deep ones on the right (Shop::ColorAt).
+  vec3 strip = (t < 0.5 ? hsv(t * 2.0, 0.4, 1.0) : hsv(t * 2.0 - 1.0, 0.85, 0.75)) * vColor.rgb;
   float d = sdBox(p, vHalf, radius);
   float rim = vParams.w;
   vec4 c = over(vec4(vec3(1.0), 0.9 * cover(abs(d + rim) - rim)), vec4(strip, cover(d)));
