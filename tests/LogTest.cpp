@@ -57,6 +57,21 @@ TEST(LogTest, StderrGetsTheLineUnlessSilenced) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"heard", "silent", "heard again"}));
 }
 
+TEST(LogTest, WarningsOnlyLeavesOrdinaryLinesToTheFile) {
+  test::TempDir dir;
+  Log log(dir.path());
+  log.SetStderrWarningsOnly(true);
+  testing::internal::CaptureStderr();
+  log.Write("Setting progress to 0 / 0");
+  log.Warn("No sound device; playing silently");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "No sound device; playing silently\n");
+  log.Flush();
+  std::ifstream file(dir.path() / "islestack.log");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Setting progress to 0 / 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("No sound device; playing silently\n"), std::string::npos) << text;
+}
+
 TEST(LogTest, FileIsAppendedAcrossRunsAndMadeInAMissingDirectory) {
   test::TempDir dir;
   const auto dataDir = dir.path() / "not" / "yet";

@@ -105,7 +105,11 @@ class WindowLoop {
     options.logToStderr = true;
     options.waitForServices = false;
     // The window's device: pulses rumble a game controller, addresses open in the browser.
-    options.prepare = [](Runtime& runtime) { runtime.Shared<Device>().SetMode(Device::Mode::WINDOW); };
+    options.prepare = [](Runtime& runtime) {
+      runtime.Shared<Device>().SetMode(Device::Mode::WINDOW);
+      // The terminal shows faults; the game's running commentary goes to the log file only.
+      runtime.log().SetStderrWarningsOnly(true);
+    };
     _game.emplace(options);
     Runtime& runtime = _game->runtime();
 

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace isle {
@@ -18,9 +22,39 @@ struct SdlAudioOutput::Chunk {
 namespace {
 constexpr int RATE = 44100;
 constexpr int CHANNELS = 16;
+
+/// Sends stderr to /dev/null while it lives. Without a sound card the sound libraries below SDL print a
+/// screenful of their own errors before SDL reports the one failure the game turns into a single line.
+class QuietStderr {
+ public:
+  QuietStderr() {
+#ifndef __EMSCRIPTEN__
+    std::fflush(stderr);
+    _saved = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (_saved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    if (sink >= 0) close(sink);
+#endif
+  }
+  ~QuietStderr() {
+#ifndef __EMSCRIPTEN__
+    std::fflush(stderr);
+    if (_saved >= 0) {
+      dup2(_saved, STDERR_FILENO);
+      close(_saved);
+    }
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int _saved = -1;
+};
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
+  const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -74,9 +74,11 @@ Log::~Log() {
   FlushLocked();
 }
 
-void Log::Write(std::string_view line) {
+void Log::Write(std::string_view line) { WriteLine(line, false); }
+
+void Log::WriteLine(std::string_view line, bool warning) {
   const std::lock_guard lock(_mutex);
-  if (_stderrEnabled || _fileFailed) {
+  if (_fileFailed || (_stderrEnabled && (warning || !_stderrWarningsOnly))) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
@@ -90,7 +92,7 @@ void Log::Write(std::string_view line) {
 }
 
 void Log::Warn(std::string_view line) {
-  Write(line);
+  WriteLine(line, true);
   Flush();
 }
 
@@ -155,6 +157,11 @@ Log::SinkId Log::AddSink(Sink sink) {
 void Log::RemoveSink(SinkId id) {
   const std::lock_guard lock(_mutex);
   std::erase_if(_sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Log::SetStderrWarningsOnly(bool value) {
+  const std::lock_guard lock(_mutex);
+  _stderrWarningsOnly = value;
 }
 
 void Log::SetStderrEnabled(bool enabled) {

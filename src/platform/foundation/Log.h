@@ -78,6 +78,10 @@ class Log {
   /// still get every line. A log whose file could not be opened keeps stderr on.
   void SetStderrEnabled(bool enabled);
   bool stderrEnabled() const;
+  /// With stderr on, copy only Warn lines there: a player running the game from a terminal sees its faults,
+  /// not its running commentary, which stays in the file. A log whose file could not be opened still copies
+  /// every line.
+  void SetStderrWarningsOnly(bool value);
 
   /// A copy of the last HISTORY_LINES lines, oldest first. A copy, because another thread may be writing.
   std::vector<std::string> lines() const;
@@ -88,6 +92,7 @@ class Log {
   const std::filesystem::path& filePath() const { return _filePath; }
 
  private:
+  void WriteLine(std::string_view line, bool warning);
   void Append(std::string_view line);
   void FlushLocked();
   void WriteLastWords() const;
@@ -104,6 +109,7 @@ class Log {
   std::vector<std::pair<SinkId, Sink>> _sinks;
   SinkId _nextSinkId = 1;
   bool _stderrEnabled = true;
+  bool _stderrWarningsOnly = false;
   std::deque<std::string> _lines;
 };
 
