@@ -21,7 +21,7 @@ sheet() {  # sheet NAME TILE COLUMNS FILES...
   echo "$out/$prefix-$name.png"
 }
 sheet screens 180x320 6 menu-day play-day miss fall stage-end shop shop-picker shop-refused settings \
-  menu-random menu-night menu-toxic
+  menu-random menu-night menu-toxic paused
 sheet gift 270x480 4 gift-presented gift-opening gift-reward gift-collect
 sheet shapes 320x320 3 menu-landscape play-landscape menu-square play-square play-night play-toxic
 frames() { [ -d "$in/$1" ] && (cd "$in" && ls "$1"/*.png | sed 's/\.png$//'); }

@@ -32,6 +32,7 @@
 #include "services/GameStorage.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
+#include "ui/GameUI.h"
 
 using namespace isle;
 
@@ -188,6 +189,11 @@ void Environments(Shooter& shot) {
     Singleton::Get<QualityManager>()->SetHighQuality(true);
     s.game.Frames(3);
     if (a.area == 0) {
+      if (GameUI* ui = s.logic().gameUI) {
+        ui->SetPausedSignVisible(true);  // as the window shows it while it is away
+        shot.Shoot(s.game, "paused");
+        ui->SetPausedSignVisible(false);
+      }
       shot.Shoot(s.game, "play-landscape", LANDSCAPE);
       shot.Shoot(s.game, "play-square", SQUARE);
       s.game.Back();
@@ -322,7 +328,7 @@ void TapOn(GameSession& game, const char* name) {
   game.runtime().input().PointerUp(p);
 }
 
-void Shop(Shooter& shot) {
+void ShopScreens(Shooter& shot) {
   Session s("shop", 0);
   s.game.storage().SetCoins(150);
   s.game.Press("ShopButton");
@@ -435,7 +441,7 @@ int main(int argc, char** argv) {
   MissAndFall(shot);
   PerfectStreak(shot);
   StageAndAreaEnd(shot);
-  Shop(shot);
+  ShopScreens(shot);
   Kinds(shot);
   return 0;
 }

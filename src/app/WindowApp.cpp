@@ -36,6 +36,7 @@
 #include "platform/window/Window.h"
 #include "scene/GameSprites.h"
 #include "services/Singleton.h"
+#include "ui/GameUI.h"
 
 namespace isle {
 
@@ -158,6 +159,7 @@ class WindowLoop {
       // Nothing of the game moves while the player cannot see it: no frame, no sound, and the time away
       // never reaches the clock, so play resumes exactly where it was left.
       if (_audio) _audio->SetPaused(_away);
+      if (GameUI* ui = _game->scene().gameUI.Get()) ui->SetPausedSignVisible(_away);
       runtime.log().Write(fmt::format("{} at {:.3f} s of game time", _away ? "Paused" : "Resumed",
                                       static_cast<double>(runtime.clock().time())));
     }

@@ -193,6 +193,10 @@ void GameUI::ShowMissText() {
   if (AnimationController* a = missTextAnimator.Get()) a->PlayState("Show");
 }
 
+void GameUI::SetPausedSignVisible(bool value) {
+  if (SceneObject* sign = pausedSign.Get()) sign->localScale = glm::vec3(value ? 1.0f : 0.0f);
+}
+
 void GameUI::ShowPerfect(std::int32_t streak) {
   const std::string count = streak >= 2 ? fmt::format("x{}", streak) : std::string();
   for (const Handle<Label>& handle : perfectStreakLabels) {

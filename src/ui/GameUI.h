@@ -58,6 +58,7 @@ class GameUI : public TimedBehaviour {
   Handle<AnimationController> perfectTextAnimator;    ///< "PERFECT" over a centred landing; state "Show"
   std::vector<Handle<Label>> perfectStreakLabels;     ///< the streak under it, text and shadow
   float perfectTextY = 0.0f;                          ///< where the banner starts each time (canvas units)
+  Handle<SceneObject> pausedSign;                     ///< "PAUSED" over a dimmed screen
 
   // Screen compositions.
   void ShowGame();
@@ -81,6 +82,8 @@ class GameUI : public TimedBehaviour {
   void ClearCelebrations();
   /// The short label that says the dropped object was lost and will be offered again.
   void ShowMissText();
+  /// The window has gone away (unfocused, hidden) and the game stands still, or it is back.
+  void SetPausedSignVisible(bool value);
   /// "PERFECT" for a centred landing, with "x{streak}" under it from the second in a row on; a new one
   /// starts the banner afresh.
   void ShowPerfect(std::int32_t streak);

@@ -69,6 +69,16 @@ void BannersBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) 
   game.gameUI->perfectTextY = PERFECT_Y;
   game.gameUI->perfectStreakLabels = {streakMain->handle<Label>(), streakShadow->handle<Label>()};
 
+  // While the window is away the game stands still; this says so over the still picture.
+  SceneObject& paused = ui.Full("PausedSign", root);
+  paused.localScale = glm::vec3(0.0f);
+  ui.AddImage(paused, "rounded", {0.0f, 0.0f, 0.0f, 0.45f}, false);
+  auto [pausedMain, pausedShadow] =
+      ui.TextPair("PausedLabel", paused, {0.5f, 0.5f}, {0.0f, 0.0f}, {1000.0f, 200.0f}, "PAUSED", 130.0f, true);
+  pausedMain->color = Color::White();
+  (void)pausedShadow;
+  game.gameUI->pausedSign = paused.handle();
+
   SceneObject& bonusParent = ui.Node("BonusTexts", root, {0.5f, 0.5f}, {0.0f, 250.0f}, {1000.0f, 300.0f});
   game.gameUI->uiParent = bonusParent.handle();
   SceneObject& templates = scene.CreateObject("UiTemplates", &root);

@@ -52,11 +52,13 @@ void MenuBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game) {
 void MenuBuilder::BuildSettings(const UiKit& ui, SceneObject& menuPanel) {
   SceneObject& settings = ui.Node("SettingsButton", menuPanel, {0.5f, 0.0f}, {220.0f, 300.0f}, {170.0f, 170.0f});
   ui.AddImage(settings, "icon_settings", UiKit::BUTTON);
-  SceneObject& switches = ui.Node("SettingsPanel", settings, {0.5f, 1.0f}, {0.0f, 330.0f}, {170.0f, 520.0f});
+  // Folded out above the play button, never over it (the play button's top is 615 units up), each switch
+  // with its name beside it.
+  SceneObject& switches = ui.Node("SettingsPanel", settings, {0.5f, 1.0f}, {-100.0f, 530.0f}, {400.0f, 520.0f});
   switches.localScale = glm::vec3(0.0f);
   ui.AddImage(switches, "rounded", UiKit::PANEL, false);
   auto makeToggle = [&](const char* name, float y, const char* on, const char* off) -> ImageToggle& {
-    SceneObject& o = ui.Node(name, switches, {0.5f, 0.5f}, {0.0f, y}, {140.0f, 140.0f});
+    SceneObject& o = ui.Node(name, switches, {0.5f, 0.5f}, {-115.0f, y}, {140.0f, 140.0f});
     ui.AddImage(o, on, Color::White());
     o.AddComponent<Button>();
     auto& toggle = o.AddComponent<ImageToggle>();
@@ -67,6 +69,11 @@ void MenuBuilder::BuildSettings(const UiKit& ui, SceneObject& menuPanel) {
   ImageToggle& soundToggle = makeToggle("SoundToggle", 165.0f, "icon_sound_on", "icon_sound_off");
   ImageToggle& vibrationToggle = makeToggle("VibrationToggle", 0.0f, "icon_vibration_on", "icon_vibration_off");
   ImageToggle& hqToggle = makeToggle("QualityToggle", -165.0f, "icon_quality_on", "icon_quality_off");
+  const std::pair<const char*, float> names[] = {{"SOUND", 165.0f}, {"VIBRATION", 0.0f}, {"QUALITY", -165.0f}};
+  for (const auto& [text, y] : names) {
+    SceneObject& label = ui.Node(std::string(text) + "Label", switches, {0.5f, 0.5f}, {80.0f, y}, {230.0f, 80.0f});
+    ui.AddLabel(label, text, 36.0f, Color::White(), true);
+  }
   auto& settingsAnimator = ui.Animator(settings, {"Default", "Show"});
   WidgetClips::PopInOut(settingsAnimator, switches, {"Show"});
   auto& settingsButton = settings.AddComponent<SettingsButton>();
