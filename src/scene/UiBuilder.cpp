@@ -35,11 +35,23 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   SceneObject& canvasObject = scene.CreateObject("Canvas");
   canvasObject.AddComponent<RectTransform>();
   // The whole portrait layout stays on screen in any window: landscape and square ones widen the canvas.
-  canvasObject.AddComponent<Canvas>().scaleMode = Canvas::ScaleMode::EXPAND;
+  auto& canvas = canvasObject.AddComponent<Canvas>();
+  canvas.scaleMode = Canvas::ScaleMode::EXPAND;
+  // The widgets keep the phone's proportions: a column one reference width wide down the middle. A taller
+  // phone stretches it; a landscape or square window leaves the scene to either side instead of pinning
+  // the counters to its far corners. What covers the whole window (the ad) hangs from the canvas itself.
+  SceneObject& backdrop = ui.Full("Backdrop", canvasObject);
   SceneObject& root = ui.Full("Screen", canvasObject);
+  if (auto* column = root.GetComponent<RectTransform>()) {
+    column->anchorMin = {0.5f, 0.0f};
+    column->anchorMax = {0.5f, 1.0f};
+    column->sizeDelta = {canvas.referenceResolution.x, 0.0f};
+  }
 
   // Later widgets lie over earlier ones, on screen and for presses: the order below is the stacking order.
   GameScreenBuilder::Build(ui, root, game);
+  // The dimming behind menus and panels covers the whole window, under the column.
+  if (SceneObject* overlay = scene.Find("Overlay")) overlay->SetParent(&backdrop, false);
   MenuBuilder::Build(ui, root, game);
   ShopBuilder::Build(ui, root, game);
   GiftPanelBuilder::Build(ui, root, game);
@@ -47,7 +59,8 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   DialogsBuilder::BuildAreaCompleted(ui, root, game);
   BannersBuilder::Build(ui, root, game);
   GiftPanelBuilder::BuildBursts(ui, game);
-  DialogsBuilder::BuildAdPanel(ui, root);
+  // Over everything else, as it comes last.
+  DialogsBuilder::BuildAdPanel(ui, ui.Full("Window", canvasObject));
 }
 
 }  // namespace isle
