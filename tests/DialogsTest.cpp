@@ -9,7 +9,7 @@
 #include "content/Constants.h"
 #include "core/GameLogic.h"
 #include "platform/foundation/Bind.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/foundation/Random.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefStore.h"

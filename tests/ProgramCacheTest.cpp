@@ -13,7 +13,7 @@
 #include <epoxy/gl.h>
 
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/Shader.h"

@@ -15,7 +15,7 @@
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
 #include "platform/gl/GlContext.h"
-#include "platform/gl/PrimitiveMeshes.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/render/BlobShadow.h"

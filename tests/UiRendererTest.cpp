@@ -17,7 +17,7 @@
 #include "core/GameLogic.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/TextAtlas.h"

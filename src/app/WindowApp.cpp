@@ -23,7 +23,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/device/Device.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/gl/FramePacer.h"
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"

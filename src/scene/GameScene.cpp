@@ -10,7 +10,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "platform/foundation/Layers.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"

@@ -16,7 +16,7 @@
 
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
-#include "platform/gl/PrimitiveMeshes.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/gl/Shader.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"

@@ -9,7 +9,7 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/gl/Shader.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"

@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/foundation/Layers.h"
-#include "platform/gl/PrimitiveMeshes.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
