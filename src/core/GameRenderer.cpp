@@ -36,7 +36,7 @@ glm::quat EulerZxy(float x, float y, float z) {
 
 void GameRenderer::OnStart() {
   SetRealTimeShadowsEnabled(true);
-  gs = Singleton::Get<GameStorage>();
+  gs = &Singleton::Require<GameStorage>();
   UpdateUpgradesVisbility();
 }
 
@@ -170,7 +170,7 @@ void GameRenderer::Reset() {
   spawnedObjects.clear();
   SetTimeout(
       [this] {
-        if (gs != nullptr && baseController) baseController->SetColor(gs->baseColor());
+        if (baseController) baseController->SetColor(gs->baseColor());
       },
       0.01f);
 }
@@ -307,7 +307,7 @@ void GameRenderer::OpenGift() {
 }
 
 void GameRenderer::UpdateUpgradesVisbility() {
-  const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
+  const std::int32_t owned = gs->nIslandUpgrades();
   for (std::size_t i = 0; i < upgrades.size(); ++i) {
     if (SceneObject* decoration = upgrades[i].Get()) {
       decoration->localScale = static_cast<std::int32_t>(i) < owned ? glm::vec3(1.0f) : glm::vec3(0.0f);

@@ -39,7 +39,7 @@ class MsaaLayer {
   unsigned int _multisampled = 0;  ///< framebuffer
   unsigned int _color = 0;         ///< renderbuffers
   unsigned int _depth = 0;
-  unsigned int _resolved = 0;  ///< framebuffer of `texture_`
+  unsigned int _resolved = 0;  ///< framebuffer of `_texture`
   unsigned int _texture = 0;
   unsigned int _depthTexture = 0;
   unsigned int _emptyVertexArray = 0;

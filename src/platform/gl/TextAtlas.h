@@ -105,7 +105,7 @@ class TextAtlas {
   int _nextShelfY = 0;
   std::uint32_t _generation = 0;
   int _dirtyY0 = 0;
-  int _dirtyY1 = 0;           ///< rows [dirtyY0_, dirtyY1_) changed since the last Upload
+  int _dirtyY1 = 0;           ///< rows [_dirtyY0, _dirtyY1) changed since the last Upload
   bool _textureStale = true;  ///< the texture must be created again at the atlas's size
   unsigned _texture = 0;
   glm::ivec2 _textureSize{0};
