@@ -168,7 +168,7 @@ int WindowLoop::Finish() const {
     }
   }
   // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
-  if (!_line.screenshot.empty() && !screenshotSaved) {
+  if (!_line.screenshot.empty() && !_screenshotSaved) {
     std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", _line.screenshot.c_str());
     return 1;
   }

@@ -58,7 +58,7 @@ class WindowLoop {
   Runtime& runtime() { return _game->runtime(); }
 
   /// Set by the platform when the picture asked for on the command line was written.
-  bool screenshotSaved = false;
+  bool _screenshotSaved = false;
 
  private:
   const CommandLine _line;
