@@ -13,10 +13,10 @@
 #include <epoxy/gl.h>
 
 #include "TestRuntime.h"
-#include "platform/os/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/Shader.h"
+#include "platform/os/Log.h"
 
 namespace isle {
 namespace {

@@ -272,7 +272,8 @@ ObjectController* GameRenderer::FindGift() const {
 }
 
 void GameRenderer::PlaceGift(ObjectController& templateObject) {
-  const float y = GetHighestPoint() + GIFT_GAP_ABOVE_STACK + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
+  const float y =
+      GetHighestPoint() + GIFT_GAP_ABOVE_STACK + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
   SceneObject& copy =
       scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   copy.SetParent(&baseController->sceneObject(), true);
@@ -315,8 +316,7 @@ void GameRenderer::MoveGiftToCenter() {
     if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
   });
   tweener.Animate(g, g.rotation(), EulerZxy(GIFT_TIP_DEGREES, GIFT_TURN_DEGREES, GIFT_ROLL_DEGREES),
-                  GIFT_FLIGHT_SECONDS, Ease::SINE_IN,
-                  [giftHandle](const glm::quat& q) {
+                  GIFT_FLIGHT_SECONDS, Ease::SINE_IN, [giftHandle](const glm::quat& q) {
                     if (SceneObject* o = giftHandle.Get()) o->SetRotation(q);
                   });
 }

@@ -171,8 +171,7 @@ SceneEffects BuildEffects(Scene& scene, SceneObject& world, const IslandDef& isl
   return {&winPS, &splashPS, &dustPS, &rainPS, &toxicPS};
 }
 
-SceneObject& BuildGiftHalo(Scene& scene, SceneObject& world, AnimationController*& animator,
-                           ParticleSystem*& sparkle) {
+SceneObject& BuildGiftHalo(Scene& scene, SceneObject& world, AnimationController*& animator, ParticleSystem*& sparkle) {
   // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
   // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
   SceneObject& halo = scene.CreateObject("GiftHalo", &world);

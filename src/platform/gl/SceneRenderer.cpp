@@ -16,11 +16,11 @@
 
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
-#include "platform/render/PrimitiveMeshes.h"
 #include "platform/gl/Shader.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/Runtime.h"

@@ -9,8 +9,8 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/os/Log.h"
 #include "platform/gl/Shader.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
