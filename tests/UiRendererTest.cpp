@@ -254,19 +254,22 @@ TEST_F(UiRendererTest, ALabelDrawsWhiteTextInItsRectWithAShadowAndNothingOutside
   }
 }
 
-TEST_F(UiRendererTest, ALabelNamedAsAShadowCopyHasNoShadowOfItsOwn) {
+TEST_F(UiRendererTest, ALabelMarkedAsAShadowCopyHasNoShadowOfItsOwn) {
+  // The mark decides, not the object's name.
   struct Case {
     const char* name;
+    bool dropShadow;
     bool shadowed;
   };
-  for (const Case& c : {Case{"Title", true}, Case{"TitleShadow", false}, Case{"ShadowTitle", true}}) {
+  for (const Case& c : {Case{"Title", true, true}, Case{"TitleShadow", true, true}, Case{"Title", false, false}}) {
     test::TestRuntime run;
     SceneObject& root = MakeCanvas(run.runtime.scene());
-    AddLabel(Node(run.runtime.scene(), c.name, root, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 200.0f}), "SHADE", 100.0f);
+    AddLabel(Node(run.runtime.scene(), c.name, root, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 200.0f}), "SHADE", 100.0f)
+        .dropShadow = c.dropShadow;
     const Pixels pixels = Draw(run.runtime.scene(), {540, 960});
     int nDark = 0;
     pixels.Bounds([](Rgba p) { return p.luma() < BG.luma() - 20; }, &nDark);
-    EXPECT_EQ(nDark > 0, c.shadowed) << c.name;
+    EXPECT_EQ(nDark > 0, c.shadowed) << c.name << " dropShadow=" << c.dropShadow;
   }
 }
 
@@ -285,8 +288,10 @@ TEST_F(UiRendererTest, TextAlignsInItsRectGoesOnNewLinesAndShrinksToFitItsWidth)
     test::TestRuntime run;
     Scene& s = run.runtime.scene();
     SceneObject& root = MakeCanvas(s);
-    SceneObject& o = Node(s, "TextShadow", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 400.0f});
-    AddLabel(o, c.text, 80.0f).align = c.align;
+    SceneObject& o = Node(s, "Text", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 400.0f});
+    Label& label = AddLabel(o, c.text, 80.0f);
+    label.align = c.align;
+    label.dropShadow = false;  // the ink measured is the text's alone
     const Pixels pixels = Draw(s, size);
     const Box rect = PixelBox(o, size);
     const Box ink = pixels.Bounds([](Rgba p) { return !IsBackground(p); });

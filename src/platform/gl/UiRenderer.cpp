@@ -26,10 +26,6 @@ namespace isle {
 
 namespace {
 
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 Color Darken(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 /// Most of the colour gone and a little darker: the look of a control that cannot be used now.
 Color Greyed(Color c) {
@@ -361,7 +357,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   const float centerY = (rectMin.y + rectMax.y) * 0.5f;
   const float firstBaseline = centerY + blockHeight * 0.5f - capHeight;
 
-  const bool withShadow = !EndsWith(object.name(), "Shadow");
+  const bool withShadow = label.dropShadow;
   // Not rounded to whole pixels: the shadow keeps its place relative to the text at every window size.
   const glm::vec2 shadowOffset{0.0f, -std::max(1.0f, TEXT_SHADOW_DROP * pixelSize)};
   Color shadowColor = TEXT_SHADOW;
