@@ -55,17 +55,17 @@ int main(int argc, char** argv) {
 
   // The picture needs GL: a hidden window's context, made before the renderer.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  auto context = GlContext::CreateHidden(SIZE, error);
+  auto context = GlContext::CreateHidden(SIZE);
   if (!context) {
-    std::fprintf(stderr, "no GL context here: %s\n", error.c_str());
+    std::fprintf(stderr, "no GL context here: %s\n", context.error().c_str());
     return 1;
   }
-  auto renderer = SceneRenderer::Create(error);
-  if (!renderer) {
-    std::fprintf(stderr, "cannot draw: %s\n", error.c_str());
+  auto made = SceneRenderer::Create();
+  if (!made) {
+    std::fprintf(stderr, "cannot draw: %s\n", made.error().c_str());
     return 1;
   }
+  SceneRenderer& renderer = **made;
 
   // The scene: a slab, five crates dropped one on another, a camera a little above them and the sun.
   const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / "islestack-sample-picture";
@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < SETTLE_FRAMES; ++frame) runtime.Step(FRAME_SECONDS);
 
   // One frame drawn and read back before it is presented.
-  renderer->Render(scene, camera, SIZE);
+  renderer.Render(scene, camera, SIZE);
   const Screenshot::Image image = Screenshot::Read(SIZE);
-  if (!Screenshot::WritePng(image, file, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (const auto written = Screenshot::WritePng(image, file); !written) {
+    std::fprintf(stderr, "%s\n", written.error().c_str());
     return 1;
   }
   // The middle of the picture is the stack, not the sky: a crate's warm wood, more red than blue.

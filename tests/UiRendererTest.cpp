@@ -162,16 +162,20 @@ class UiRendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden(LARGEST, error);
-    _contextError = error;
+    auto context = GlContext::CreateHidden(LARGEST);
+    if (context) {
+      _context = std::move(*context);
+    } else {
+      _contextError = context.error();
+    }
   }
   static void TearDownTestSuite() { _context.reset(); }
 
   void SetUp() override {
     ASSERT_NE(_context, nullptr) << "no GL 3.3 context: " << _contextError;
     _context->MakeCurrent();
-    ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
+    const auto loaded = renderer.Load(GameSprites::All());
+    ASSERT_TRUE(loaded) << loaded.error();
   }
   void TearDown() override {
     if (_context != nullptr) renderer.Unload();
@@ -191,12 +195,13 @@ class UiRendererTest : public ::testing::Test {
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Pixels& pixels) {
     const Screenshot::Image image{pixels.width, pixels.height, pixels.rgba};
-    std::string error;
-    EXPECT_TRUE(Screenshot::WritePng(image, t.dataDir.path() / name, error)) << error;
+    const auto written = Screenshot::WritePng(image, t.dataDir.path() / name);
+    EXPECT_TRUE(written) << written.error();
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
-      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
+      const auto kept = Screenshot::WritePng(image, fs::path(artifacts) / name);
+      EXPECT_TRUE(kept) << kept.error();
     }
   }
   /// The object's rectangle in pixels of a framebuffer of `size`, rows from the top.
@@ -719,8 +724,8 @@ TEST_F(UiRendererTest, TheGameScreensDrawTheirControls) {
 
 TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   TextAtlas atlas;
-  std::string error;
-  ASSERT_TRUE(atlas.Load(TEST_FONT, &error)) << error;
+  const auto loaded = atlas.Load(TEST_FONT);
+  ASSERT_TRUE(loaded) << loaded.error();
   const int bucket = TextAtlas::BucketFor(64.0f);
   const std::string text = "AVA Wajy, 1/7!";
   // Our layout's ink bounds, pen starting at 0 on the baseline (y up).
@@ -771,8 +776,8 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
 
 TEST(TextAtlasTest, GrowingKeepsEveryGlyphAlreadyPlaced) {
   TextAtlas atlas;
-  std::string error;
-  ASSERT_TRUE(atlas.Load(TEST_FONT, &error)) << error;
+  const auto loaded = atlas.Load(TEST_FONT);
+  ASSERT_TRUE(loaded) << loaded.error();
   const int first = TextAtlas::BucketFor(200.0f);
   const TextAtlas::Glyph g = atlas.GetGlyph(first, U'Q');
   ASSERT_GT(g.size.x, 0);

@@ -16,12 +16,12 @@ namespace isle {
 namespace {
 
 bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
-  std::string error;
-  if (Screenshot::Save(size, file, error)) {
+  const auto saved = Screenshot::Save(size, file);
+  if (saved) {
     runtime.log().Write("Screenshot saved to " + file.string());
     return true;
   }
-  runtime.log().Warn("Screenshot not saved: " + error);
+  runtime.log().Warn("Screenshot not saved: " + saved.error());
   return false;
 }
 

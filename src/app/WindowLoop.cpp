@@ -61,12 +61,12 @@ WindowLoop::~WindowLoop() {
 bool WindowLoop::Open() {
   WindowSettings settings;
   settings.fullscreen = _line.fullscreen;
-  std::string error;
-  _window = Window::Open(settings, error);
-  if (!_window) {
-    std::fprintf(stderr, "islestack: cannot open the window: %s\n", error.c_str());
+  auto window = Window::Open(settings);
+  if (!window) {
+    std::fprintf(stderr, "islestack: cannot open the window: %s\n", window.error().c_str());
     return false;
   }
+  _window = std::move(*window);
   auto options = GameSession::Options::In(_dataDir);
   options.logToStderr = true;
   options.waitForServices = false;
@@ -75,24 +75,25 @@ bool WindowLoop::Open() {
   _game.emplace(options);
   Runtime& runtime = _game->runtime();
 
-  _audio = SdlAudioOutput::Open(error);
-  if (_audio) {
+  if (auto audio = SdlAudioOutput::Open()) {
+    _audio = std::move(*audio);
     if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
   } else {
-    runtime.log().Warn("No sound device (" + error + "); playing silently");
+    runtime.log().Warn("No sound device (" + audio.error() + "); playing silently");
   }
 
   // The window's programs are kept in the data directory, so that later starts link them without compiling.
   _programs.emplace(_dataDir / "shader-cache", runtime.log());
   Shader::UseCache(&*_programs);
-  _sceneRenderer = SceneRenderer::Create(error);
-  if (!_sceneRenderer) {
-    std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
+  auto sceneRenderer = SceneRenderer::Create();
+  if (!sceneRenderer) {
+    std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", sceneRenderer.error().c_str());
     return false;
   }
+  _sceneRenderer = std::move(*sceneRenderer);
   _uiRenderer.emplace();
-  if (!_uiRenderer->Load(GameSprites::All())) {
-    runtime.log().Warn("The screens cannot be drawn: " + _uiRenderer->error());
+  if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
+    runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
   if (_line.autoplay) _bot.emplace(*_game, _line.seed.value_or(1));
   Opened();

@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// The glyphs of one font, rasterised on first use into a single-channel atlas texture. Glyphs are cached
@@ -44,8 +46,8 @@ class TextAtlas {
   TextAtlas& operator=(const TextAtlas&) = delete;
   ~TextAtlas();
 
-  /// Opens the font file. Returns false with a reason in `error` when it cannot be read as a font.
-  bool Load(const std::string& fontPath, std::string* error);
+  /// Opens the font file; a failure saying why when it cannot be read as a font.
+  Result<void> Load(const std::string& fontPath);
   /// Frees the fonts, the glyphs and the GL texture (which needs the GL context to still be current).
   void Unload();
   bool isLoaded() const { return _loaded; }

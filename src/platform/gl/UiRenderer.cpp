@@ -45,15 +45,13 @@ UiRenderer::UiRenderer() = default;
 
 UiRenderer::~UiRenderer() { Unload(); }
 
-bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
+Result<void> UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   Unload();
-  _error.clear();
   if (!epoxy_is_desktop_gl() ? epoxy_gl_version() < 30 : epoxy_gl_version() < 33) {
-    _error = "the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
-             std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
-    return false;
+    return Fail("the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
+                std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
   }
-  if (!_atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath, &_error)) return false;
+  if (auto font = _atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath); !font) return font;
   _sprites = std::move(sprites);
 
   GLuint vao = 0;
@@ -78,7 +76,7 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   _loaded = true;
-  return true;
+  return {};
 }
 
 void UiRenderer::Unload() {
@@ -139,13 +137,13 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
     if (file == "ui_picture.glsl") return _sprites.pictureSource;
     return PlatformShaderFile(file);
   };
-  std::string error;
-  _shaders[slot] = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, error, files);
-  if (!_shaders[slot]) {
+  auto built = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, files);
+  if (!built) {
     _failed[slot] = true;
-    Report(scene, "UI: " + error);
+    Report(scene, "UI: " + built.error());
     return nullptr;
   }
+  _shaders[slot] = std::move(*built);
   _shaders[slot]->Use();
   _shaders[slot]->Set("uAtlas", 0);
   return _shaders[slot].get();
