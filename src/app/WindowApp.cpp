@@ -183,6 +183,7 @@ class WindowLoop {
     bool botDone = false;
     if (_bot) {
       _bot->Step(dt);
+      PrintStages();
       botDone = _line.stages > 0 && _bot->results().size() >= static_cast<std::size_t>(_line.stages);
     } else {
       _game->Step(dt);
@@ -200,8 +201,11 @@ class WindowLoop {
     ++_frame;
     const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
 #ifndef __EMSCRIPTEN__
-    // In the browser the page itself is what gets captured.
-    if (lastFrame && !_line.screenshot.empty()) _screenshotSaved = SaveScreenshot(_line.screenshot, size, runtime);
+    // In the browser the page itself is what gets captured. The last frame, however the run ends: after
+    // --frames, with the bot's last stage, on a close of the window or a quit signal.
+    if ((lastFrame || !running) && !_line.screenshot.empty() && !_screenshotSaved) {
+      _screenshotSaved = SaveScreenshot(_line.screenshot, size, runtime);
+    }
     if (_window->screenshotRequested()) {
       SaveScreenshot(_dataDir / fmt::format("screenshot-{:03}.png", _screenshotIndex++), size, runtime);
     }
@@ -223,14 +227,19 @@ class WindowLoop {
     return running;
   }
 
-  /// What the bot did (for runs with --autoplay), and the process's exit status.
-  int Finish() const {
-    if (_bot) {
-      for (const auto& r : _bot->results()) {
-        std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                    r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
-      }
+  /// The bot's stages not yet printed, one line each, flushed: a kill loses none that were played.
+  void PrintStages() {
+    for (; _nPrinted < _bot->results().size(); ++_nPrinted) {
+      const auto& r = _bot->results()[_nPrinted];
+      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
+                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
+      std::fflush(stdout);
     }
+  }
+
+  /// What the bot did (for runs with --autoplay), and the process's exit status.
+  int Finish() {
+    if (_bot) PrintStages();
     // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
     if (!_line.screenshot.empty() && !_screenshotSaved) {
       std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", _line.screenshot.c_str());
@@ -255,6 +264,7 @@ class WindowLoop {
   int _screenshotIndex = 0;
 #endif
   bool _screenshotSaved = false;
+  std::size_t _nPrinted = 0;  ///< the bot's stages printed so far
   std::chrono::steady_clock::time_point _last;
   int _frame = 0;
   bool _away = false;
