@@ -50,10 +50,11 @@ TEST_F(ContentValidatorTest, FaultyAreaFilesAreNamedWithTheirKeyAndPosition) {
       {"{" + stages + R"(, "rain": 0})", R"("rain" is "0", not true or false)"},
       {"{" + stages + R"(, "environment": 5})", R"("environment" is "5", not one of day, night, toxic or random)"},
       {"{" + stages + R"(, "environment": "lava"})", R"("environment" is "lava", not one of)"},
-      {R"({"stages": [["crate"], ["crate"], ["crate"]]})", "Areas/Area3 line 1, column 2: the last stage does not "
-                                                           "end with the gift"},
+      {R"({"stages": [["crate"], ["crate"], ["crate"]]})",
+       "Areas/Area3 line 1, column 2: the last stage does not "
+       "end with the gift"},
       {"{" + stages + ",\n " + stages + "}", R"(Areas/Area3 line 2, column 2: the key "stages" appears a second )"
-                                            "time (first at line 1, column 2)"},
+                                             "time (first at line 1, column 2)"},
       {millionCrates, "Areas/Area3 is "},
       {R"({"stages": [["crate"], [")" + hugeName + R"("], ["gift"]]})",
        "Areas/Area3 contains the invalid object type \"xxxxxxxx"},
@@ -71,7 +72,8 @@ TEST_F(ContentValidatorTest, FaultyAreaFilesAreNamedWithTheirKeyAndPosition) {
 
 TEST_F(ContentValidatorTest, AStageTooLongForTheGameIsRefusedByTheLoaderToo) {
   std::string names;
-  for (std::size_t i = 0; i <= LevelLoader::MAX_STAGE_OBJECTS; ++i) names += (i == 0 ? "" : ",") + std::string("\"crate\"");
+  for (std::size_t i = 0; i <= LevelLoader::MAX_STAGE_OBJECTS; ++i)
+    names += (i == 0 ? "" : ",") + std::string("\"crate\"");
   Write("Areas/Area3.json", R"({"stages": [["crate"], [)" + names + R"(], ["gift"]]})");
   const auto fault = Validate();
   ASSERT_TRUE(fault.has_value());
@@ -84,11 +86,14 @@ TEST_F(ContentValidatorTest, ATranslationTooLongForALabelIsRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"PLAY": ")" + std::string(1024 * 1024 - 20, 'P') + "\"}",
        R"(Locales/en-US has a text of 1048556 bytes and 1048556 glyphs for the key "PLAY", more than the 256)"},
-      {R"({"PLAY": ")" + [] {
-         std::string accented;
-         for (int i = 0; i < 81; ++i) accented += "\xC3\xA9";
-         return accented;
-       }() + "\"}", "Locales/en-US has a text of"},
+      {R"({"PLAY": ")" +
+           [] {
+             std::string accented;
+             for (int i = 0; i < 81; ++i) accented += "\xC3\xA9";
+             return accented;
+           }() +
+           "\"}",
+       "Locales/en-US has a text of"},
       {R"({"PLAY": ")" + std::string(2 * 1024 * 1024, 'P') + "\"}", "Locales/en-US is 2097164 bytes long"},
       {"{\"PLAY\": \"Play\",\n \"PLAY\": \"Again\"}",
        R"(Locales/en-US line 2, column 2: the key "PLAY" appears a second time)"},

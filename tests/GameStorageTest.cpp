@@ -134,9 +134,10 @@ TEST_F(GameStorageTest, StoredValuesOutOfRangeAreClampedAndReportedOnce) {
     }
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(c.read(), c.expected);
     const auto lines = t.runtime.log().lines();
-    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.find("Stored preference") != std::string::npos; }),
-              1)
+    ASSERT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.find("Stored preference") != std::string::npos; }),
+        1)
         << testing::PrintToString(lines);
     EXPECT_THAT(lines, testing::Contains(testing::StartsWith(std::string("Stored preference ") + c.key + " holds")));
     prefs.SetInt(c.key, 0);

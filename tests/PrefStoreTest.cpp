@@ -335,9 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedPrefStoreTest,
     testing::Values(DamagedCase{"RandomBytes", RandomBytes}, DamagedCase{"TextFile", TextFile},
                     DamagedCase{"ForeignDatabase", ForeignDatabase}, DamagedCase{"WrongColumns", WrongColumns},
-                    DamagedCase{"CorruptTablePage", CorruptTablePage},
-                    DamagedCase{"ShortByOneByte", ShortByOneByte}, DamagedCase{"ShortByOnePage", ShortByOnePage},
-                    DamagedCase{"HeaderOnly", HeaderOnly}),
+                    DamagedCase{"CorruptTablePage", CorruptTablePage}, DamagedCase{"ShortByOneByte", ShortByOneByte},
+                    DamagedCase{"ShortByOnePage", ShortByOnePage}, DamagedCase{"HeaderOnly", HeaderOnly}),
     [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
 // A player who goes back to an older build keeps the newer build's save: read, never written, never moved.
@@ -366,9 +365,8 @@ TEST_F(PrefStoreTest, AStoreFromAnotherVersionIsReadAndNeverWritten) {
     EXPECT_TRUE(DamagedFiles().empty());
     EXPECT_EQ(ReadBytes(path), bytes);
     ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
-    EXPECT_THAT(log.lines()[0],
-                testing::HasSubstr(fmt::format("comes from {} version of the game (store version {}",
-                                               version > 1 ? "a newer" : "another", version)));
+    EXPECT_THAT(log.lines()[0], testing::HasSubstr(fmt::format("comes from {} version of the game (store version {}",
+                                                               version > 1 ? "a newer" : "another", version)));
   }
 }
 
@@ -390,15 +388,19 @@ TEST_F(PrefStoreTest, LinkedOrForeignFilesAreNeverWrittenThrough) {
   };
   const std::vector<Case> cases = {
       {"a symlinked store", [&] { fs::create_symlink(target, path); }, false},
-      {"a symlinked WAL", [&] {
+      {"a symlinked WAL",
+       [&] {
          fs::copy_file(target, path);
          fs::create_symlink(elsewhere / "precious", path.string() + "-wal");
-       }, false},
+       },
+       false},
       {"a hard-linked store", [&] { fs::create_hard_link(target, path); }, true},
-      {"another user's store", [&] {
+      {"another user's store",
+       [&] {
          fs::copy_file(target, path);
          if (::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a file away needs root";
-       }, true},
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,9 +418,9 @@ TEST_F(PrefStoreTest, LinkedOrForeignFilesAreNeverWrittenThrough) {
     EXPECT_EQ(ReadBytes(elsewhere / "precious"), "precious");
     EXPECT_TRUE(DamagedFiles().empty());
     ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
-    EXPECT_THAT(log.lines()[0], testing::AnyOf(testing::HasSubstr("symbolic link, which the game does not follow"),
-                                               testing::HasSubstr("hard links"),
-                                               testing::HasSubstr("belongs to another user")));
+    EXPECT_THAT(log.lines()[0],
+                testing::AnyOf(testing::HasSubstr("symbolic link, which the game does not follow"),
+                               testing::HasSubstr("hard links"), testing::HasSubstr("belongs to another user")));
   }
 }
 

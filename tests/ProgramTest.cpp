@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <utility>
-#include <thread>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <thread>
+#include <utility>
 
 #include <filesystem>
 #include <fstream>

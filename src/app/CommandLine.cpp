@@ -108,8 +108,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          "--validate-content only checks the content; use it alone or with --data-dir");
   unless(line.monkey && !line.headless, "--monkey plays without a window; use it with --headless");
   unless(line.monkey && line.autoplay, "--monkey brings its own bot; use it without --autoplay");
-  unless(line.headless && !line.screenshot.empty(),
-         "--screenshot needs the window; it cannot be used with --headless");
+  unless(line.headless && !line.screenshot.empty(), "--screenshot needs the window; it cannot be used with --headless");
   unless(line.headless && line.fullscreen, "--fullscreen needs the window; it cannot be used with --headless");
   unless(given.stages && !line.autoplay, "--stages counts the bot's stages; use it with --autoplay");
   unless(given.seconds && !line.monkey, "--seconds is the monkey's play time; use it with --monkey");

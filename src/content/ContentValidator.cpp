@@ -49,8 +49,7 @@ std::string WhereIs(std::string_view text, std::string_view key) {
 }
 
 std::string Shown(const Json& value) {
-  return value.is_string() ? ContentText::Echo(value.get_ref<const std::string&>())
-                           : ContentText::Echo(value.dump());
+  return value.is_string() ? ContentText::Echo(value.get_ref<const std::string&>()) : ContentText::Echo(value.dump());
 }
 
 /// What the loader takes leniently but an authored file must spell plainly: the flag as true or false, the
@@ -72,9 +71,9 @@ std::optional<std::string> MeaningFault(const std::string& path, std::string_vie
     }
   }
   if (const auto environment = document.find("environment"); environment != document.end()) {
-    const bool known = environment->is_string() &&
-                       std::find(ENVIRONMENTS.begin(), ENVIRONMENTS.end(),
-                                 environment->get_ref<const std::string&>()) != ENVIRONMENTS.end();
+    const bool known =
+        environment->is_string() && std::find(ENVIRONMENTS.begin(), ENVIRONMENTS.end(),
+                                              environment->get_ref<const std::string&>()) != ENVIRONMENTS.end();
     if (!known) {
       return fmt::format("{} {}: \"environment\" is {}, not one of day, night, toxic or random", path,
                          WhereIs(text, "environment"), Shown(*environment));

@@ -90,8 +90,8 @@ Area LevelLoader::GetArea(std::int32_t areaIndex) const {
 Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   // Bounded before it is read: a huge file must not stall the game on its way in.
   if (const auto size = runtime().resources().SizeOf(path); size && *size > MAX_FILE_BYTES) {
-    throw ContentError(fmt::format("{} is {} bytes long, more than the {} an area file may be", path, *size,
-                                   MAX_FILE_BYTES));
+    throw ContentError(
+        fmt::format("{} is {} bytes long, more than the {} an area file may be", path, *size, MAX_FILE_BYTES));
   }
   const std::optional<std::string> text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));

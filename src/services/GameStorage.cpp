@@ -58,9 +58,7 @@ void GameStorage::SetBaseColor(const Color& value) {
   _prefs->SetFloat(BASE_COLOR_B, value.b);
 }
 
-std::int32_t GameStorage::nIslandUpgrades() const {
-  return GetChecked(N_ISLAND_UPGRADES, 0, 0, MAX_ISLAND_UPGRADES);
-}
+std::int32_t GameStorage::nIslandUpgrades() const { return GetChecked(N_ISLAND_UPGRADES, 0, 0, MAX_ISLAND_UPGRADES); }
 void GameStorage::SetNIslandUpgrades(std::int32_t value) { _prefs->SetInt(N_ISLAND_UPGRADES, value); }
 
 bool GameStorage::soundEnabled() const { return GetBool(SOUND_ENABLED, true); }
@@ -79,8 +77,9 @@ bool GameStorage::GetBool(const char* key, bool defaultValue) const {
   const auto stored = _prefs->Get(key);
   if (!stored) return defaultValue;
   if (const auto* value = std::get_if<std::int32_t>(&*stored)) return *value == 1;
-  ReportOnce(key, *stored, fmt::format("holds the float {}, not 1 or 0; it reads as {}", std::get<float>(*stored),
-                                       defaultValue ? "on" : "off"));
+  ReportOnce(key, *stored,
+             fmt::format("holds the float {}, not 1 or 0; it reads as {}", std::get<float>(*stored),
+                         defaultValue ? "on" : "off"));
   return defaultValue;
 }
 
@@ -97,7 +96,8 @@ std::int32_t GameStorage::GetChecked(const char* key, std::int32_t defaultValue,
   // A whole number written as a float (by hand, or by another tool) still says where the player was.
   const float value = std::get<float>(*stored);
   if (!std::isfinite(value)) {
-    ReportOnce(key, *stored, fmt::format("holds the float {}, not a whole number; it reads as {}", value, defaultValue));
+    ReportOnce(key, *stored,
+               fmt::format("holds the float {}, not a whole number; it reads as {}", value, defaultValue));
     return defaultValue;
   }
   const double whole = std::trunc(static_cast<double>(value));

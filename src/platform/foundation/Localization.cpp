@@ -50,10 +50,10 @@ std::optional<std::string> Localization::Load() {
     }
     const auto& shown = value.get_ref<const std::string&>();
     if (shown.size() > MAX_TEXT_BYTES || GlyphCount(shown) > MAX_TEXT_GLYPHS) {
-      return fmt::format("{} has a text of {} bytes and {} glyphs for the key {}, more than the {} bytes and {} "
-                         "glyphs a label may show: {}",
-                         path, shown.size(), GlyphCount(shown), Shortened(key), MAX_TEXT_BYTES, MAX_TEXT_GLYPHS,
-                         Shortened(shown));
+      return fmt::format(
+          "{} has a text of {} bytes and {} glyphs for the key {}, more than the {} bytes and {} "
+          "glyphs a label may show: {}",
+          path, shown.size(), GlyphCount(shown), Shortened(key), MAX_TEXT_BYTES, MAX_TEXT_GLYPHS, Shortened(shown));
     }
     table.emplace(key, value.get<std::string>());
   }

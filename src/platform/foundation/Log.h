@@ -101,7 +101,7 @@ class Log {
   mutable std::mutex _mutex;
   std::filesystem::path _filePath;
   std::unique_ptr<RotatingFile> _file;
-  bool _fileFailed = false;  ///< a data directory was given but its file could not be opened
+  bool _fileFailed = false;     ///< a data directory was given but its file could not be opened
   std::size_t _nLostLines = 0;  ///< dropped because the file would not take them
   /// The lines not yet in the file. A fixed array, so that a signal handler can read it as it stands.
   std::array<char, BUFFER_BYTES> _pending{};

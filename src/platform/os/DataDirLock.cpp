@@ -37,9 +37,10 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
   _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   const int createError = errno;
   if (_fd < 0 && createError == ELOOP) {
-    throw Refused(fmt::format("the lock file {} is a symbolic link, which the game does not follow; this copy "
-                              "does not start until it is removed",
-                              _path.string()));
+    throw Refused(
+        fmt::format("the lock file {} is a symbolic link, which the game does not follow; this copy "
+                    "does not start until it is removed",
+                    _path.string()));
   }
   if (_fd < 0) {
     // A lock file left in a directory that became read-only still locks: flock needs no write access.
@@ -76,9 +77,10 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
                       dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
     }
     // Without the lock a second copy would play and write unseen (a file system without locks).
-    throw Refused(fmt::format("the data directory {} cannot be locked against other copies of the game ({}: {}); "
-                              "this copy does not start, so that two cannot overwrite each other's progress",
-                              dataDir.string(), _path.string(), std::strerror(error)));
+    throw Refused(
+        fmt::format("the data directory {} cannot be locked against other copies of the game ({}: {}); "
+                    "this copy does not start, so that two cannot overwrite each other's progress",
+                    dataDir.string(), _path.string(), std::strerror(error)));
   }
   if (writable) {
     // Only for the message of a copy that finds the directory taken; the lock itself is the kernel's.

@@ -27,8 +27,8 @@ std::filesystem::path RotatingFile::previousPath() const {
 int RotatingFile::OpenFile(int extraFlags) {
   // O_NOFOLLOW: a link planted under the file's name would have the game append to (or, on rotation,
   // truncate) whatever it points at. O_NONBLOCK keeps a FIFO under the name from hanging the open.
-  const int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags,
-                        0644);
+  const int fd =
+      ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags, 0644);
   if (fd < 0) {
     if (errno == ELOOP) _refusal = _path.string() + " is a symbolic link, which the game does not follow";
     return -1;

@@ -276,8 +276,8 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   // The store and its side files, none followed: the worst finding decides.
   FileTrust trust = FileTrust::ABSENT;
   std::string why;
-  for (const std::string_view suffix : {std::string_view(), SIDE_FILE_SUFFIXES[0], SIDE_FILE_SUFFIXES[1],
-                                        SIDE_FILE_SUFFIXES[2]}) {
+  for (const std::string_view suffix :
+       {std::string_view(), SIDE_FILE_SUFFIXES[0], SIDE_FILE_SUFFIXES[1], SIDE_FILE_SUFFIXES[2]}) {
     std::string reason;
     const FileTrust found = Examine(shownPath + std::string(suffix), reason);
     // A side file that is a directory is SQLite's to report, at its first use of it.
@@ -298,8 +298,8 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   }
   if (trust == FileTrust::SHARED) {
     const int readCode = ReadWithoutWriting();
-    _log.Warn(fmt::format("Preference store {} is not written: {}; {}, changes are kept in memory only", shownPath,
-                          why, readCode == SQLITE_OK ? "playing from its stored values" : "it could not be read"));
+    _log.Warn(fmt::format("Preference store {} is not written: {}; {}, changes are kept in memory only", shownPath, why,
+                          readCode == SQLITE_OK ? "playing from its stored values" : "it could not be read"));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
@@ -351,20 +351,21 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   const bool readOnly = IsWriteProtected(_path);
   const int readCode = result == OpenResult::OTHER_VERSION || !_values.empty() ? SQLITE_OK : ReadWithoutWriting();
   if (_fileVersion != 0) {
-    _log.Warn(fmt::format("Preference store {} comes from {} version of the game (store version {}, this game "
-                          "writes {}); playing from the values this version knows, changes are kept in memory only "
-                          "and the file is left as it is",
-                          shownPath, _fileVersion > SCHEMA_VERSION ? "a newer" : "another", _fileVersion,
-                          SCHEMA_VERSION));
+    _log.Warn(
+        fmt::format("Preference store {} comes from {} version of the game (store version {}, this game "
+                    "writes {}); playing from the values this version knows, changes are kept in memory only "
+                    "and the file is left as it is",
+                    shownPath, _fileVersion > SCHEMA_VERSION ? "a newer" : "another", _fileVersion, SCHEMA_VERSION));
   } else if (readCode != SQLITE_OK) {
     _log.Warn(
         fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                     "kept in memory only",
                     shownPath, sqlite3_errstr(readCode)));
   } else if (_readOlderState) {
-    _log.Warn(fmt::format("Preference store {} is read-only and its newest changes (in {}-wal) cannot be read "
-                          "without writing; playing from an older saved state, changes are kept in memory only",
-                          shownPath, shownPath));
+    _log.Warn(
+        fmt::format("Preference store {} is read-only and its newest changes (in {}-wal) cannot be read "
+                    "without writing; playing from an older saved state, changes are kept in memory only",
+                    shownPath, shownPath));
   } else if (readOnly) {
     _log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
@@ -573,8 +574,9 @@ void PrefStore::NoteCommit(int rc, const Changes& changes, const std::string& me
   if (_nFailedInARow++ > 0) return;
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  const std::string line = fmt::format("{} {} could not be saved to {}: {}",
-                                       changes.size() == 1 ? "Preference" : "Preferences", keys, _path.string(), message);
+  const std::string line =
+      fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
+                  _path.string(), message);
   // The player's progress is at stake and the log may not reach the disk either: stderr gets it too.
   _log.Alert(full ? fmt::format("{}; {}", line, DEVICE_FULL_NOTICE) : line);
 }
@@ -602,8 +604,8 @@ PrefStore::OpenResult PrefStore::Open(int& code) {
     return result;
   };
 
-  int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(_db, 1);
   sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);

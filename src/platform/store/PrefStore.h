@@ -171,7 +171,8 @@ class PrefStore {
   std::uint64_t _nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
   bool _stopping = false;
   std::int64_t _fileVersion = 0;
-  bool _readOlderState = false;  ///< read as last checkpointed, without the WAL's newer commits  ///< the user_version of a file from another version of the game
+  bool _readOlderState = false;  ///< read as last checkpointed, without the WAL's newer commits  ///< the user_version
+                                 ///< of a file from another version of the game
   std::atomic<SaveFault> _saveFault{SaveFault::NONE};
   std::atomic<std::uint64_t> _nFailedCommits{0};
   std::uint64_t _nFailedInARow = 0;  ///< the committing thread's
