@@ -11,6 +11,7 @@
 
 #include "GameServices.h"
 #include "TestRuntime.h"
+#include "content/Constants.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/foundation/Log.h"
 #include "platform/store/PrefStore.h"
@@ -99,6 +100,8 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   EXPECT_EQ(services.GetComponent<AudioSource>()->volume(), 0.0f);
 }
 
+static_assert(GameStorage::MAX_ISLAND_UPGRADES == static_cast<std::int32_t>(Constants::COST_PER_UPGRADE.size()));
+
 // A hand-edited or hostile save: every value outside what the game can use is brought into range as it is
 // read, and said once with its key, however often it is read (some are read every frame).
 TEST_F(GameStorageTest, StoredValuesOutOfRangeAreClampedAndReportedOnce) {
@@ -116,10 +119,10 @@ TEST_F(GameStorageTest, StoredValuesOutOfRangeAreClampedAndReportedOnce) {
       {"nIslandUpgrades", 999, ints(&GameStorage::nIslandUpgrades), 14},
       {"nIslandUpgrades", -5, ints(&GameStorage::nIslandUpgrades), 0},
       {"currentArea", 3.0f, ints(&GameStorage::currentAreaIndex), 3},
-      {"currentArea", std::numeric_limits<std::int32_t>::max(), ints(&GameStorage::currentAreaIndex),
-       GameStorage::MAX_AREA_INDEX},
+      {"currentArea", std::numeric_limits<std::int32_t>::max(), ints(&GameStorage::currentAreaIndex), 0},
+      {"currentArea", -4, ints(&GameStorage::currentAreaIndex), 0},
       {"currentArea", std::numeric_limits<float>::quiet_NaN(), ints(&GameStorage::currentAreaIndex), 0},
-      {"currentStage", 7, ints(&GameStorage::currentStageIndex), 3},
+      {"currentStage", 2.0f, ints(&GameStorage::currentStageIndex), 2},
       {"baseColor_r", 5.0f, [this] { return gs.baseColor().r; }, 1.0f},
       {"baseColor_g", -2.0f, [this] { return gs.baseColor().g; }, 0.0f},
       {"soundEnabled", 1.0f, [this] { return gs.soundEnabled() ? 1.0f : 0.0f; }, 1.0f},

@@ -698,7 +698,9 @@ TEST_F(MountedPrefStoreTest, CommitsThatKeepFailingAreReportedOnceUntilOneSuccee
   }
   EXPECT_GE(store->nFailedCommits(), 3u);
   // A failed commit may leave the WAL room enough for the next one; a run of failures is still one line.
-  if (store->saveFault() == PrefStore::SaveFault::DEVICE_FULL) EXPECT_TRUE(store->HasUnsavedChanges());
+  if (store->saveFault() == PrefStore::SaveFault::DEVICE_FULL) {
+    EXPECT_TRUE(store->HasUnsavedChanges());
+  }
 
   fs::remove(mount->path() / "filler");
   store->SetInt("coins", 7);

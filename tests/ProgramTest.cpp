@@ -127,7 +127,9 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenFailsTheRun) {
     options.program = "/bin/sh";
     test::ChildProcess game(options);
     EXPECT_EQ(game.ExitCode(), 1) << game.Stderr();
-    if (args != "--help") EXPECT_THAT(game.Stderr(), HasSubstr("islestack: the output could not be written: "));
+    if (args != "--help") {
+      EXPECT_THAT(game.Stderr(), HasSubstr("islestack: the output could not be written: "));
+    }
   }
 }
 

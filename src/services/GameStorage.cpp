@@ -38,10 +38,21 @@ void GameStorage::OnStart() {
 
 PrefStore::Batch GameStorage::BeginChange() { return _prefs->BeginBatch(); }
 
-std::int32_t GameStorage::currentAreaIndex() const { return GetChecked(CURRENT_AREA, 0, 0, MAX_AREA_INDEX); }
+std::int32_t GameStorage::currentAreaIndex() const {
+  // Past any area a player can reach, the index would only replay its last area, and below 0 there is no
+  // area: either way play starts over.
+  const std::int32_t area =
+      GetChecked(CURRENT_AREA, 0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  if (area >= 0 && area <= MAX_AREA_INDEX) return area;
+  ReportOnce(CURRENT_AREA, *_prefs->Get(CURRENT_AREA),
+             fmt::format("holds {}, outside 0 to {}; it reads as 0", area, MAX_AREA_INDEX));
+  return 0;
+}
 void GameStorage::SetCurrentAreaIndex(std::int32_t value) { _prefs->SetInt(CURRENT_AREA, value); }
 std::int32_t GameStorage::currentStageIndex() const {
-  return GetChecked(CURRENT_STAGE, 0, 0, Constants::STAGES_PER_AREA);
+  // Any whole number: the game flow reads one past the area's end as the next area, below 0 as its start.
+  return GetChecked(CURRENT_STAGE, 0, std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max());
 }
 void GameStorage::SetCurrentStageIndex(std::int32_t value) { _prefs->SetInt(CURRENT_STAGE, value); }
 std::int32_t GameStorage::coins() const { return GetChecked(COINS, 0, 0, MAX_COINS); }

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "content/Constants.h"
 #include "platform/foundation/Color.h"
 #include "platform/scene/TimedBehaviour.h"
 #include "platform/store/PrefStore.h"
@@ -27,23 +26,23 @@ class GameStorage : public TimedBehaviour {
   /// rewards added to it cannot overflow.
   static constexpr std::int32_t MAX_COINS = 1'000'000'000;
   /// The highest area index read: areas from 25 on are random without end, but the index must leave room
-  /// to move on. No player gets near it.
+  /// to move on. No player gets near it; a higher stored index starts over at area 0.
   static constexpr std::int32_t MAX_AREA_INDEX = 1'000'000'000;
-  /// Island upgrades a player can own: one per step of the price table.
-  static constexpr std::int32_t MAX_ISLAND_UPGRADES = static_cast<std::int32_t>(Constants::COST_PER_UPGRADE.size());
+  /// Island upgrades a player can own: one per step of the shop's price table (a test holds the two equal).
+  static constexpr std::int32_t MAX_ISLAND_UPGRADES = 14;
 
   /// Writes made while the returned scope lives reach the lasting store as one change: after a kill or a
   /// power cut the file holds all of them or none. For every step of play that changes several values
   /// together (a stage completed with its bonus, the move to the next area, a purchase).
   [[nodiscard]] PrefStore::Batch BeginChange();
 
-  /// 0-based area being played ("currentArea"); no upper bound.
+  /// 0-based area being played ("currentArea"), up to MAX_AREA_INDEX.
   std::int32_t currentAreaIndex() const;
   void SetCurrentAreaIndex(std::int32_t value);
   /// 0-based stage within the area ("currentStage"), 0 to STAGES_PER_AREA.
   std::int32_t currentStageIndex() const;
   void SetCurrentStageIndex(std::int32_t value);
-  /// The coin balance ("coins"); stored unchanged, callers check their own bounds.
+  /// The coin balance ("coins"), read within 0..MAX_COINS; stored as given.
   std::int32_t coins() const;
   void SetCoins(std::int32_t value);
   /// The bought base colour ("baseColor_r/_g/_b"), white when never bought; alpha is always 1.
