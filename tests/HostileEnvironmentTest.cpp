@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,28 @@ TEST_F(HostileEnvironmentTest, NothingInTheDataDirectoryIsWrittenThroughALink) {
     const std::string said = game->Stderr() + test::ChildProcess::Read(data / "islestack.log");
     EXPECT_THAT(said, HasSubstr(c.said));
   }
+}
+
+// Where the lock cannot be taken (flock fails with ENOLCK, as on some network file systems), a second copy
+// could play and write unseen: the game refuses that directory as it refuses one in use, before writing.
+TEST_F(HostileEnvironmentTest, ADirectoryThatCannotBeLockedIsNotPlayedOn) {
+  const fs::path data = dir.path() / "data";
+  WriteSave(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  test::ChildProcess::Options options;
+  options.args = {"--headless", "--autoplay", "--stages", "1", "--data-dir", data.string()};
+  options.outputDir = dir.path() / "out";
+  // The sanitizer build's runtime must come first among the libraries; the preloaded one is harmless.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {{"ISLE_ASSETS", ""},
+                 {"LD_PRELOAD", ISLE_NO_LOCKS_LIBRARY},
+                 {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+  test::ChildProcess game(options);
+  EXPECT_EQ(game.ExitCode(), 3) << game.Stdout() << game.Stderr();
+  EXPECT_THAT(game.Stderr(), HasSubstr("cannot be locked against other copies of the game"));
+  EXPECT_THAT(game.Stderr(), HasSubstr(std::strerror(ENOLCK)));
+  EXPECT_THAT(game.Stdout(), testing::Not(HasSubstr("area ")));
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
 }
 
 }  // namespace

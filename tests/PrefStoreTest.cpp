@@ -758,6 +758,33 @@ TEST_F(MountedPrefStoreTest, FiveHundredStagesFitOnA96KiBDiskBesideAGrowingLog) 
   EXPECT_EQ(reopened->GetInt("coins", 0), 4990);
 }
 
+// A run killed mid-play leaves its last commits in the WAL; on a read-only mount without the WAL's index
+// SQLite can read only the file as last checkpointed, and the log says plainly that this is an older state.
+TEST_F(MountedPrefStoreTest, AReadOnlyMountWithAKilledRunsWalSaysItPlaysAnOlderState) {
+  WriteClosedStore(path);  // area 2, stage 1 in the file
+  std::string file, wal;
+  {
+    auto store = OpenStore();
+    store->SetInt("currentArea", 3);
+    store->SetInt("currentStage", 0);
+    store->Flush();
+    // What a kill leaves: both halves as they are now, before a close folds the WAL in.
+    file = ReadBytes(path);
+    wal = ReadBytes(path.string() + "-wal");
+  }
+  ASSERT_FALSE(wal.empty());
+  WriteBytes(path, file);
+  WriteBytes(path.string() + "-wal", wal);
+  fs::remove(path.string() + "-shm");
+  ASSERT_TRUE(mount->RemountReadOnly());
+  log.ClearLines();
+  auto store = OpenStore();
+  ExpectTheSave(*store);
+  ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+  EXPECT_THAT(log.lines()[0], testing::HasSubstr("playing from an older saved state"));
+  EXPECT_TRUE(DamagedFiles().empty());
+}
+
 TEST_F(MountedPrefStoreTest, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoomAgain) {
   WriteClosedStore(path);
   auto store = OpenStore();
