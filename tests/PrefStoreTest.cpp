@@ -395,6 +395,12 @@ TEST_F(PrefStoreTest, LinkedOrForeignFilesAreNeverWrittenThrough) {
        },
        false},
       {"a hard-linked store", [&] { fs::create_hard_link(target, path); }, true},
+      {"a hard-linked store with a symlinked WAL",
+       [&] {
+         fs::create_hard_link(target, path);
+         fs::create_symlink(elsewhere / "precious", path.string() + "-wal");
+       },
+       false},
       {"another user's store",
        [&] {
          fs::copy_file(target, path);

@@ -229,7 +229,8 @@ int QuickCheck(sqlite3* db) {
   return rc;
 }
 
-enum class FileTrust { ABSENT, OURS, NOT_A_FILE, SYMLINK, SHARED };
+// In rising order of what it keeps the store from: a link anywhere is the worst, as nothing of it is read.
+enum class FileTrust { ABSENT, OURS, SHARED, NOT_A_FILE, SYMLINK };
 
 // What the store may do with the file at `path`, looked at without following a link: a symbolic link is
 // never followed (it could point anywhere the player can write), and a file with other hard links or
