@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 // The preference store on a sound file with any bytes as its WAL, as a kill or a bad disk may leave them:

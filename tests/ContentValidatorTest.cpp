@@ -9,8 +9,8 @@
 #include "TestRuntime.h"
 #include "content/ContentValidator.h"
 #include "content/LevelLoader.h"
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Localization.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 
 // Content that would stall the window or mean something other than it says is refused by the content

@@ -13,7 +13,7 @@
 #include "TestRuntime.h"
 #include "content/Constants.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 #include "services/GameStorage.h"
 #include "services/LabelTranslator.h"

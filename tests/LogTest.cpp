@@ -10,8 +10,8 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/Log.h"
+#include "platform/os/LogCapture.h"
 
 namespace isle {
 namespace {

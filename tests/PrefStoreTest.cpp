@@ -26,7 +26,7 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace isle {

@@ -11,7 +11,7 @@
 
 #include "ChildProcess.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 // Every signal that ends a game asks it to quit: the game ends as when its window is closed, with its

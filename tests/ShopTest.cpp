@@ -10,7 +10,7 @@
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
 #include "platform/foundation/Bind.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/AnimationController.h"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/PrefStore.h"
 #include "services/SoundManager.h"

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/ServiceThread.h"
+#include "platform/os/Log.h"
 #include "platform/os/RotatingFile.h"
 #include "platform/scene/Runtime.h"
 
