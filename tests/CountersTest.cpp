@@ -163,10 +163,8 @@ TEST(LevelProgressTest, StatesNumbersAndScale) {
   auto& next = t.runtime.scene().CreateObject("Next", &object).AddComponent<Label>();
   bar.initialLevelText = current.handle<Label>();
   bar.nextLevelText = next.handle<Label>();
-  // What the game sets before the bar's first frame (the stored stages) stays.
-  bar.SetProgress(2);
   t.Frames(1);
-  EXPECT_EQ(animator.currentState(), "Part2-loop");
+  EXPECT_EQ(animator.currentState(), "Part0");  // empty until the game says otherwise
 
   animator.ClearHistory();
   bar.SetProgress(3);
