@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/Shader.h"
+#include "platform/os/Resources.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -57,7 +58,12 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
              std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  if (!_atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath, &_error)) return false;
+  std::string font = fontPath;
+  if (font.empty()) {
+    const auto shipped = Resources(Resources::DefaultRoots()).LocateFile(Resources::FONT);
+    font = shipped ? shipped->string() : std::string(Resources::FONT);
+  }
+  if (!_atlas.Load(font, &_error)) return false;
   _sprites = std::move(sprites);
 
   GLuint vao = 0;

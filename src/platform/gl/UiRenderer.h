@@ -36,7 +36,8 @@ class UiRenderer {
   /// Unloads; the GL context must still be current if the renderer is loaded.
   ~UiRenderer();
 
-  /// Makes the buffers and opens the font (empty: the system font the build names); `sprites` says how
+  /// Makes the buffers and opens the font (empty: the game's own font, Resources::FONT
+  /// under the asset root); `sprites` says how
   /// the Images' sprites are drawn. Needs a current GL context. Returns false, with the reason in error(),
   /// when any of that fails. The shaders are built when first needed; one that fails is reported in the
   /// scene's log and its widgets are left out.
