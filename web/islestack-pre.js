@@ -149,7 +149,21 @@
     syncing = true;
     var waiting = afterSync;
     afterSync = [];
-    FS.syncfs(false, function (error) {
+    var finished = false;
+    // IndexedDB aborts a copy that finds no room, and the runtime's copy then never calls back: the abort
+    // is watched here and ends the copy with its own error.
+    var openTransaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function () {
+      var transaction = openTransaction.apply(this, arguments);
+      transaction.addEventListener('abort', function () {
+        finish(transaction.error || new DOMException('The copy was aborted', 'AbortError'));
+      });
+      return transaction;
+    };
+    var finish = function (error) {
+      if (finished) return;
+      finished = true;
+      IDBDatabase.prototype.transaction = openTransaction;
       syncing = false;
       if (error) {
         if (isFull(error)) {
@@ -167,7 +181,8 @@
         again = false;
         storeNow();
       }
-    });
+    };
+    FS.syncfs(false, finish);
   }
   Module.isleSyncFiles = function () {
     if (owner) storeNow();
