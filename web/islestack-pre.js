@@ -205,8 +205,9 @@
     if (Module._isle_browser_back && owner) Module._isle_browser_back();
   });
 
-  // Browsers keep sound off until the player first touches the page. SDL resumes it at the first touch's
-  // start, which phones do not count as the player's say; the end of the touch does count.
+  // Browsers keep sound off until the player first touches the page: the game opens its sound after that
+  // (Module.islePlayerActed), and a context the browser still holds back is resumed at the end of a touch
+  // (phones do not count a touch's start as the player's say).
   function resumeSound() {
     var sdl = Module.SDL2;
     if (owner && sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
@@ -221,6 +222,7 @@
                                      function () { Module.islePersisted = false; });
   }
   function onPlayer() {
+    Module.islePlayerActed = true;
     resumeSound();
     arm();
     askToPersist();

@@ -109,12 +109,7 @@ class WindowLoop {
     _game.emplace(options);
     Runtime& runtime = _game->runtime();
 
-    _audio = SdlAudioOutput::Open(error);
-    if (_audio) {
-      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
-    } else {
-      runtime.log().Warn("No sound device (" + error + "); playing silently");
-    }
+    OpenSoundOnceAllowed();
 
     // The window's programs are kept in the data directory, so that later starts link them without compiling.
     _programs.emplace(_dataDir / "shader-cache", runtime.log());
@@ -139,10 +134,25 @@ class WindowLoop {
     return true;
   }
 
+  /// The sound device, opened once the platform lets sound play (in a browser: after the player's first
+  /// touch; until then the game plays silently).
+  void OpenSoundOnceAllowed() {
+    if (_audioTried || !BrowserPage::PlayerHasActed()) return;
+    _audioTried = true;
+    std::string error;
+    _audio = SdlAudioOutput::Open(error);
+    if (_audio) {
+      if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
+    } else {
+      _game->runtime().log().Warn("No sound device (" + error + "); playing silently");
+    }
+  }
+
   /// One frame: events, a step of the game, drawing. False once the loop should end.
   bool Frame() {
     Runtime& runtime = _game->runtime();
     bool running = _window->PumpEvents(runtime.input());
+    OpenSoundOnceAllowed();
     if (const int signal = QuitSignal::Received(); signal != 0 && running) {
       // Asked by the system or the session, as a close of the window would: the loop ends, and the store and
       // the log are written out on the way.
@@ -246,6 +256,7 @@ class WindowLoop {
   std::unique_ptr<Window> _window;
   std::optional<GameSession> _game;
   std::unique_ptr<SdlAudioOutput> _audio;
+  bool _audioTried = false;
   std::optional<ProgramCache> _programs;
   std::unique_ptr<SceneRenderer> _sceneRenderer;
   std::optional<UiRenderer> _uiRenderer;

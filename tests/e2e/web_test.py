@@ -516,6 +516,7 @@ def update_arrives(game, work, figures):
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     try:
         game.url = url
+        game.page.send("Page.bringToFront")
         game.load()
         game.wait_for("navigator.serviceWorker.controller !== null", 30, "the worker did not take build A's page")
         game.load()
@@ -553,13 +554,17 @@ def update_arrives(game, work, figures):
 def two_tabs(chromium_port, url, artifacts, figures):
     """One origin, two tabs: the second waits behind the notice and writes nothing; the game handed over,
     played, handed back, closed and reloaded in turn keeps every stage either tab completed."""
+    # (A tab in the background draws nothing: the one being played is brought to the front each time.)
     first = Game(cdp.open_page(chromium_port), url, artifacts)
-    second = Game(cdp.open_page(chromium_port), url, artifacts)
+    first.page.send("Page.bringToFront")
+    second = None
     try:
         first.load()
         first.page.pump(2.0)
         if first.progress() != "0 / 0":
             raise Failure(f"the first tab did not start as a new player ({first.progress()})")
+        second = Game(cdp.open_page(chromium_port), url, artifacts)
+        first.page.send("Page.bringToFront")
         second.page.send("Page.navigate", url=url)
         second.wait_for("typeof Module === 'object' && Module.isleWaiting === true", 60,
                         "the second tab did not wait behind the other")
@@ -612,7 +617,7 @@ def two_tabs(chromium_port, url, artifacts, figures):
     finally:
         with open(os.path.join(artifacts, "console-tabs.log"), "w") as f:
             f.write("\n".join(["--- first"] + first.earlier + first.console() + ["--- second"] +
-                               second.earlier + second.console()) + "\n")
+                               (second.earlier + second.console() if second else [])) + "\n")
         first.page.close()
 
 
