@@ -378,10 +378,10 @@ class Game:
         self.tap(*find_play_button(menu))
         self.page.pump(2.0)
         for taps in range(1, 31):
+            synced = self.page.evaluate("Module.isleSyncedAt || 0")
             self.tap(WIDTH / 2, HEIGHT / 2)
             self.page.pump(3.0)
             if (self.file("analytics.jsonl") or "").count('"Complete Level"') > before:
-                synced = self.page.evaluate("Module.isleSyncedAt || 0")
                 self.wait_for(f"(Module.isleSyncedAt || 0) > {synced}", 15, "the stage was not stored")
                 # Past the stage's end, to the menu again.
                 self.page.evaluate("history.back()")
