@@ -314,9 +314,9 @@ class Game:
         # Each load's console is checked on its own; the artifact keeps them all.
         self.earlier += ["--- " + line for line in self.page.console_lines()] + ["=== next load"]
         self.page.events.clear()
+        # A mark on the old document, so that only the new one's first frame counts.
+        self.page.evaluate("window.isleOldDocument = true")
         if reload:
-            # A mark on the old document, so that only the new one's first frame counts.
-            self.page.evaluate("window.isleOldDocument = true")
             self.page.send("Page.reload", ignoreCache=False)
         else:
             self.page.send("Page.navigate", url=self.url)
