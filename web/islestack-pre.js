@@ -52,22 +52,29 @@
       });
       return;
     }
-    // Without Web Locks: ask the other tabs on the channel; a playing one answers within a moment.
+    // Without Web Locks: ask the other tabs on the channel; a playing one answers within a moment, and
+    // one asked to hand over says so once it has stored everything (a tab that closed says nothing).
     if (!channel) {
       hold(start);
       return;
     }
-    var answered = false;
+    var done = false;
+    var decide = function (playing) {
+      if (done) return;
+      done = true;
+      channel.removeEventListener('message', listen);
+      if (playing) waitBehindOther(start);
+      else hold(start);
+    };
     var listen = function (event) {
-      if (event.data && event.data.kind === 'playing' && event.data.to === id) answered = true;
+      var data = event.data || {};
+      if (data.to !== id) return;
+      if (data.kind === 'playing' && !wait) decide(true);
+      else if (data.kind === 'released' && wait) decide(false);
     };
     channel.addEventListener('message', listen);
     channel.postMessage({ kind: wait ? 'take' : 'who', from: id });
-    setTimeout(function () {
-      channel.removeEventListener('message', listen);
-      if (answered && !wait) waitBehindOther(start);
-      else hold(start);
-    }, wait ? 1500 : 400);
+    setTimeout(function () { decide(false); }, wait ? 5000 : 400);
   }
   function waitBehindOther(start) {
     Module.isleWaiting = true;
@@ -83,7 +90,7 @@
     };
   }
   // Another tab asked for the game: this one stops where it is, stores everything, and lets go.
-  function handOver() {
+  function handOver(to) {
     if (!owner) return;
     owner = false;
     Module.isleHandedOver = true;
@@ -92,6 +99,7 @@
     storeNow(function () {
       if (releaseLock) releaseLock();
       releaseLock = null;
+      if (channel) channel.postMessage({ kind: 'released', from: id, to: to });
       show('other-tab', true);
       var button = document.getElementById('play-here');
       // The game here holds an older picture of the store: playing here again starts it afresh.
@@ -105,7 +113,7 @@
     channel.addEventListener('message', function (event) {
       var data = event.data || {};
       if (data.from === id) return;
-      if (data.kind === 'take') handOver();
+      if (data.kind === 'take') handOver(data.from);
       else if (data.kind === 'who' && owner) channel.postMessage({ kind: 'playing', from: id, to: data.from });
     });
   }

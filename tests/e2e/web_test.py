@@ -523,6 +523,13 @@ def update_arrives(game, work, figures):
         builds = game.page.evaluate("[window.islePageBuild, window.isleScriptBuild]")
         if builds != ["A", "A"]:
             raise Failure(f"build A ran as {builds}")
+        # The deploy comes once this launch's worker is settled (its last check of the host is done).
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not game.page.evaluate(
+                "navigator.serviceWorker.getRegistration().then(r => !!r && !r.installing && !r.waiting"
+                " && r.active.scriptURL.endsWith('A'))", await_promise=True):
+            game.page.pump(0.5)
+        game.page.pump(2.0)
         deployed["site"] = b
         seen = []
         for launch in range(1, 4):
@@ -551,11 +558,17 @@ def update_arrives(game, work, figures):
         server.server_close()
 
 
-def two_tabs(chromium_port, url, artifacts, figures):
+def two_tabs(chromium_port, url, artifacts, figures, without_locks=False):
     """One origin, two tabs: the second waits behind the notice and writes nothing; the game handed over,
-    played, handed back, closed and reloaded in turn keeps every stage either tab completed."""
+    played, handed back, closed and reloaded in turn keeps every stage either tab completed. Also in a
+    browser without Web Locks, where the tabs agree over a BroadcastChannel."""
     # (A tab in the background draws nothing: the one being played is brought to the front each time.)
-    first = Game(cdp.open_page(chromium_port), url, artifacts)
+    def open_tab():
+        tab = Game(cdp.open_page(chromium_port), url, artifacts)
+        if without_locks:
+            tab.page.send("Page.addScriptToEvaluateOnNewDocument", source="delete Navigator.prototype.locks;")
+        return tab
+    first = open_tab()
     first.page.send("Page.bringToFront")
     second = None
     try:
@@ -563,13 +576,15 @@ def two_tabs(chromium_port, url, artifacts, figures):
         first.page.pump(2.0)
         if first.progress() != "0 / 0":
             raise Failure(f"the first tab did not start as a new player ({first.progress()})")
-        second = Game(cdp.open_page(chromium_port), url, artifacts)
+        second = open_tab()
         first.page.send("Page.bringToFront")
         second.page.send("Page.navigate", url=url)
         second.wait_for("typeof Module === 'object' && Module.isleWaiting === true", 60,
                         "the second tab did not wait behind the other")
         second.page.pump(1.0)
-        second.shot("tabs-1-second-tab")
+        if without_locks and first.page.evaluate("'locks' in navigator"):
+            raise Failure("the tab still had Web Locks")
+        second.shot("tabs-1-second-tab" + ("-channel" if without_locks else ""))
         if not second.shown("#other-tab") or "Islestack is open in another tab" not in second.page.evaluate(
                 "document.getElementById('other-tab').innerText"):
             raise Failure("the second tab did not say the game is open in another tab")
@@ -612,10 +627,12 @@ def two_tabs(chromium_port, url, artifacts, figures):
         first.page.pump(2.0)
         if first.progress() != "0 / 2":
             raise Failure(f"after the other tab closed and a reload the progress was {first.progress()}")
-        figures["two_tabs"] = "play, hand over, play, hand back, close, reload: 0 / 2 kept"
-        log("two tabs: the second waited; handed over and back, closed and reloaded, both stages were kept")
+        figures["two_tabs" + ("_channel" if without_locks else "")] = \
+            "play, hand over, play, hand back, close, reload: 0 / 2 kept"
+        log(f"two tabs{' (no Web Locks)' if without_locks else ''}: the second waited; handed over and back,"
+            " closed and reloaded, both stages were kept")
     finally:
-        with open(os.path.join(artifacts, "console-tabs.log"), "w") as f:
+        with open(os.path.join(artifacts, "console-tabs" + ("-channel" if without_locks else "") + ".log"), "w") as f:
             f.write("\n".join(["--- first"] + first.earlier + first.console() + ["--- second"] +
                                (second.earlier + second.console() if second else [])) + "\n")
         first.page.close()
@@ -812,6 +829,15 @@ def run(artifacts, work):
 
         # 7. Two tabs on one origin (a fresh one: this server's).
         two_tabs(port, url, artifacts, figures)
+
+        # The same where the browser has no Web Locks, on an origin of its own.
+        channel_server = serve(SITE)
+        try:
+            two_tabs(port, f"http://127.0.0.1:{channel_server.server_address[1]}/index.html", artifacts, figures,
+                     without_locks=True)
+        finally:
+            channel_server.shutdown()
+            channel_server.server_close()
 
         # 8. A new build reaches a returning player.
         update_arrives(game, work, figures)
