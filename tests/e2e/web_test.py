@@ -395,6 +395,22 @@ class Game:
         return lines[-1][len("Setting progress to "):] if lines else None
 
 
+# The one warning left to the browser's sound: SDL's Web Audio output is a ScriptProcessorNode.
+KNOWN_BROWSER_WARNINGS = ("The ScriptProcessorNode is deprecated",)
+
+
+def browser_warnings(events):
+    """The warnings and errors the browser itself logged (WebGL, autoplay, deprecations), and the page's
+    console warnings and errors, but the known one."""
+    found = []
+    for e in events:
+        if e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] in ("warning", "error"):
+            found.append(e["params"]["entry"]["text"])
+        elif e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] in ("warning", "error"):
+            found.append(" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"]["args"]))
+    return [text for text in found if not any(known in text for known in KNOWN_BROWSER_WARNINGS)]
+
+
 def site_size(site):
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in sorted(os.listdir(site))}
     compressed = {}
@@ -659,6 +675,7 @@ def run(artifacts, work):
         game = Game(cdp.open_page(port), f"http://127.0.0.1:{serving_port}/index.html", artifacts)
         # 1. The menu draws; the bar moved at once.
         game.page.send("Network.enable")
+        game.page.send("Log.enable")
         game.load()
         figures["first_frame_ms"] = round(game.page.evaluate("Module.isleFirstFrameAt"))
         figures["game_started_ms"] = round(game.page.evaluate("Module.isleStartedAt"))
@@ -668,8 +685,7 @@ def run(artifacts, work):
         game.page.pump(3.0)
         if game.shown("#splash") or game.shown("#rotate"):
             raise Failure("the splash or the rotate hint still covers the menu")
-        warnings = [e["params"] for e in game.page.events if e["method"] == "Runtime.consoleAPICalled"
-                    and e["params"]["type"] in ("warning", "error")]
+        warnings = browser_warnings(game.page.events)
         if warnings:
             raise Failure(f"the load wrote warnings on the console: {warnings[:3]}")
         menu = game.shot("1-menu")
@@ -715,6 +731,9 @@ def run(artifacts, work):
         sound = game.page.evaluate("Module.SDL2.audioContext.state")
         if sound != "running":
             raise Failure(f"the first tap did not start the sound (it is {sound})")
+        warnings = browser_warnings(game.page.events)
+        if warnings:
+            raise Failure(f"the first tap and the sound wrote warnings on the console: {warnings[:3]}")
         # The first tap asked for the store to be kept; granted or not, the game plays on.
         figures["storage_persisted"] = game.wait_for("Module.islePersisted !== undefined && [Module.islePersisted]",
                                                      10, "the first tap did not ask for persistent storage")[0]
