@@ -75,8 +75,11 @@ bool WindowLoop::Open() {
   // The window's device: pulses rumble a game controller, addresses open in the browser.
   options.prepare = [](Runtime& runtime) {
     runtime.Shared<Device>().SetMode(Device::Mode::WINDOW);
-    // The terminal shows faults; the game's running commentary goes to the log file only.
+#ifndef __EMSCRIPTEN__
+    // The terminal shows faults; the game's running commentary goes to the log file only. The browser's
+    // console is the page's log, out of the player's sight, so there every line still goes to it.
     runtime.log().SetStderrWarningsOnly(true);
+#endif
   };
   _game.emplace(options);
   Runtime& runtime = _game->runtime();

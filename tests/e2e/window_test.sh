@@ -42,10 +42,18 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window appeared"
-sleep 2
-import -window "$window" "$artifacts/menu.png"
-colours=$(convert "$artifacts/menu.png" -scale 54x96! -format '%k' info:)
+# The window can be mapped long before its first frame on a loaded machine, so wait for the menu's pixels
+# (and then the menu's grow-in) rather than a fixed time.
+colours=0
+for _ in $(seq 60); do
+  sleep 0.5
+  import -window "$window" "$artifacts/menu.png" 2>/dev/null || continue
+  colours=$(convert "$artifacts/menu.png" -scale 54x96! -format '%k' info:)
+  [ "$colours" -gt 40 ] && break
+done
 [ "$colours" -gt 40 ] || fail "the menu screenshot has only $colours colours"
+sleep 1.5
+import -window "$window" "$artifacts/menu.png"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # 2. A click on play (the big button near the bottom) starts the first stage; a tap drops the object.
