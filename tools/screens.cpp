@@ -125,7 +125,7 @@ void Environments(Shooter& shot) {
   for (const auto& a : areas) {
     Session s(a.name, a.area);
     shot.Shoot(s.game, std::string("menu-") + a.name);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     for (int i = 0; i < 3 && s.Place(); ++i) {
     }
     s.Offered();
@@ -150,7 +150,7 @@ void Environments(Shooter& shot) {
 void MissAndFall(Shooter& shot) {
   {
     Session s("miss", 0);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     if (s.DropOver(4.9f) && s.Until([&] { return s.logic().state == GameLogic::OBJECT_FAILED; }, 5.0f)) {
       s.game.RunFor(0.15f);
       shot.Shoot(s.game, "miss");
@@ -158,7 +158,7 @@ void MissAndFall(Shooter& shot) {
   }
   {
     Session s("fall", 0, 1);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     if (s.Place() && s.Place()) {
       // Knock the bottom crate away, as a clumsy drop would.
       s.renderer().spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});
@@ -173,25 +173,25 @@ void MissAndFall(Shooter& shot) {
 void StageAndAreaEnd(Shooter& shot) {
   {
     Session s("stage-end", 0);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     while (s.logic().state != GameLogic::LEVEL_COMPLETED && s.Place()) {
     }
     s.game.RunFor(0.9f);
     shot.Shoot(s.game, "stage-end");
   }
   Session s("area-end", 0, 2);
-  s.game.Press("PlayButton");
+  s.game.PressWhenShown("PlayButton");
   while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
   }
   s.game.RunFor(3.0f);
   shot.Shoot(s.game, "gift-presented");
-  s.game.Press("NextButton");
+  s.game.PressWhenShown("NextButton");
   s.game.RunFor(0.35f);
   shot.Shoot(s.game, "gift-opening");
   s.Until([&] { return s.logic().state == GameLogic::GIFT_OPENED; }, 3.0f);
   s.game.RunFor(0.6f);
   shot.Shoot(s.game, "gift-reward");
-  s.game.Press("CollectButton");
+  s.game.PressWhenShown("CollectButton");
   s.game.RunFor(0.55f);
   shot.Shoot(s.game, "gift-collect");
 }
@@ -212,21 +212,21 @@ void TapOn(GameSession& game, const char* name) {
 void Shop(Shooter& shot) {
   Session s("shop", 0);
   s.game.storage().SetCoins(150);
-  s.game.Press("ShopButton");
+  s.game.PressWhenShown("ShopButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "shop");
-  s.game.Press("ColorButton");
+  s.game.PressWhenShown("ColorButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "shop-picker");
-  s.game.Press("CloseColorPicker");
-  s.game.Press("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
+  s.game.PressWhenShown("CloseColorPicker");
+  s.game.PressWhenShown("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
   s.game.Frames(20);
   TapOn(s.game, "UpgradeButton");
   s.game.Frames(8);
   shot.Shoot(s.game, "shop-refused");
   s.game.Back();
   s.game.Frames(20);
-  s.game.Press("SettingsButton");
+  s.game.PressWhenShown("SettingsButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "settings");
 }
@@ -286,7 +286,7 @@ void Kinds(Shooter& shot) {
       s.game.Frames(2);
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());
       s.logic().currentArea.stages[index] = {kind, kind};
-      s.game.Press("PlayButton");
+      s.game.PressWhenShown("PlayButton");
       s.Place();
       s.Offered();
       s.game.Frames(30);

@@ -104,14 +104,17 @@ void AutoPlayer::Act() {
   GameLogic& logic = _game.logic();
   GameRenderer& renderer = _game.renderer();
   auto& ui = _game.runtime().Shared<UiSystem>();
-  auto pressIfShown = [&ui](const char* name) {
+  auto pressIfShown = [&](const char* name) {
     Button* button = ui.FindButton(name);
-    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them.
-    return button != nullptr && button->IsFullyShown() && button->Press();
+    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them; then
+    // a tap at its middle, through the same pointer as a player's, which decides whether it lands.
+    if (button == nullptr || !button->IsFullyShown()) return false;
+    _game.TapAt(ui.CentreOf(*button));
+    return true;
   };
   if (_game.adShowing()) {
     // Watch the ad to its end, then close it.
-    if (_game.adCountdownDone()) _game.CloseAd();
+    if (_game.adCountdownDone()) pressIfShown("AdClose");
     return;
   }
   if (pressIfShown("LaterButton")) return;
