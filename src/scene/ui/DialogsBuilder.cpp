@@ -60,7 +60,7 @@ void DialogsBuilder::BuildAreaCompleted(const UiKit& ui, SceneObject& root, Game
   nextArea.localScale = gotoShop.localScale = glm::vec3(0.0f);
   ui.Animator(areaPanel, {"Idle", "Show"});
   auto& areaCompleted = areaPanel.AddComponent<AreaCompleted>();
-  areaCompleted.onNextArea = Bind(game.gameLogic, &GameLogic::OnNextButtonClick);
+  areaCompleted.onNextArea = Bind(game.gameLogic, &GameLogic::OnAreaNextButtonClick);
   areaCompleted.onGotoShop = Bind(game.gameLogic, &GameLogic::OnShopButtonClick);
   areaCompleted.nextAreaButtonAnimator = nextAreaAnimator.handle<AnimationController>();
   areaCompleted.gotoShopButtonAnimator = gotoShopAnimator.handle<AnimationController>();
