@@ -10,6 +10,7 @@
 #include "outside/Business.h"
 #include "platform/foundation/Saturating.h"
 #include "platform/scene/Runtime.h"
+#include "platform/store/PrefStore.h"
 #include "presentation/CameraController.h"
 #include "presentation/Environment.h"
 #include "services/GameStorage.h"
@@ -189,11 +190,11 @@ void GameLogic::Enter(GameState entered) {
     case GIFT_REVEALING:
       gameRenderer->OpenGift();
       gameUI->SetNextButtonVisible(false);
-      _giftReward = 10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
+      RevealGiftReward();
       Later([this] { Fire(Event::REWARD_SHOWN); }, GIFT_REWARD_SECONDS);
       return;
     case GIFT_OPENED:
-      gameUI->ShowGiftReward(_giftReward);
+      gameUI->ShowGiftReward(gs->openedGift(), gs->openedGift() == _giftReward);
       return;
     case MOVING_ON:
       gameUI->SetNextButtonVisible(false);
@@ -418,6 +419,30 @@ void GameLogic::StoreNextArea() {
   gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
 }
 
+void GameLogic::RevealGiftReward() {
+  static_assert(Constants::MAX_GIFT_REWARD < Constants::MIN_GIFT_REWARD * Constants::GIFT_AD_MULTIPLIER,
+                "a multiplied gift must never look like a single draw");
+  const std::int32_t stored = gs->openedGift();
+  const auto drawable = [](std::int32_t coins) {
+    return coins >= Constants::MIN_GIFT_REWARD && coins < Constants::MAX_GIFT_REWARD && coins % 10 == 0;
+  };
+  if (drawable(stored)) {
+    _giftReward = stored;  // opened before and left: the same amount again
+    return;
+  }
+  if (stored % Constants::GIFT_AD_MULTIPLIER == 0 && drawable(stored / Constants::GIFT_AD_MULTIPLIER)) {
+    _giftReward = stored / Constants::GIFT_AD_MULTIPLIER;  // and its x5 already paid for
+    return;
+  }
+  if (stored != 0) {
+    Warn(fmt::format("{}: the opened gift's {} coins are no amount a gift can have; drawing it again",
+                     runtime().prefs().path().string(), stored));
+  }
+  // Drawn once, and stored in the same moment: leaving and opening again shows this amount, never a new draw.
+  _giftReward = 10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
+  gs->SetOpenedGift(_giftReward);
+}
+
 void GameLogic::OnGiftTaken() {
   if (state == GIFT_OPENED) StoreNextArea();
 }
@@ -444,8 +469,11 @@ void GameLogic::StartGame() {
   gameUI->ShowGame();
   camera->MoveToGame(CAMERA_TO_GAME_SECONDS);
   if (atAreaEnd) {
-    // The area was completed but its gift never taken: it waits here, as it was left.
+    // The area was completed but its gift never taken: it waits here, as it was left, and looks like the
+    // area's end it is: no goal of a stage, no way back but the device's key.
     gameUI->SetResetButtonVisible(false);
+    gameUI->SetGoalVisible(false);
+    gameUI->SetBackButtonVisible(false);
     PresentGift(WAITING_GIFT_MOVE_SECONDS, WAITING_GIFT_OPEN_BUTTON_SECONDS);
     return;
   }

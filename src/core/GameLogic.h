@@ -246,6 +246,9 @@ class GameLogic : public TimedBehaviour {
   /// Clears the stack scene and the counters of the stage for a fresh start of the stored stage, and reports
   /// its start.
   void ResetStage();
+  /// The opened gift's amount: the one stored when it was first opened (with its x5 if paid), else a new
+  /// draw, stored at once.
+  void RevealGiftReward();
   /// The next area's first stage, once the gift is done: stores the move unless taking the gift did.
   void MoveOnToNextArea(Event event);
   /// Moves the flow by the table's row for `event` in the current state: the old state's exit actions, then

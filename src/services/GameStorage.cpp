@@ -18,6 +18,7 @@ constexpr const char* SOUND_ENABLED = "soundEnabled";
 constexpr const char* VIBRATION_ENABLED = "vibrationEnabled";
 constexpr const char* HIGH_QUALITY = "highQuality";
 constexpr const char* GAME_RATED = "gameRated";
+constexpr const char* OPENED_GIFT = "openedGift";
 }  // namespace
 
 void GameStorage::OnCreate() {
@@ -62,6 +63,8 @@ bool GameStorage::vibrationEnabled() const { return GetBool(VIBRATION_ENABLED, t
 void GameStorage::SetVibrationEnabled(bool value) { SetBool(VIBRATION_ENABLED, value); }
 bool GameStorage::highQuality() const { return GetBool(HIGH_QUALITY, true); }
 void GameStorage::SetHighQuality(bool value) { SetBool(HIGH_QUALITY, value); }
+std::int32_t GameStorage::openedGift() const { return _prefs->GetInt(OPENED_GIFT, 0); }
+void GameStorage::SetOpenedGift(std::int32_t value) { _prefs->SetInt(OPENED_GIFT, value); }
 bool GameStorage::wasGameRated() const { return GetBool(GAME_RATED, false); }
 void GameStorage::SetWasGameRated(bool value) { SetBool(GAME_RATED, value); }
 

@@ -116,10 +116,10 @@ void GameUI::ShowAreaComplete() {
   areaCompleted->Show();
 }
 
-void GameUI::ShowGiftReward(std::int32_t reward) {
+void GameUI::ShowGiftReward(std::int32_t reward, bool canMultiply) {
   SetBackButtonVisible(false);
   SetOverlayVisible(true);
-  giftContent->Show(reward, true);
+  giftContent->Show(reward, canMultiply);
   for (const auto& effect : giftOpenPS) {
     if (ParticleSystem* burst = effect.Get()) burst->Play();
   }

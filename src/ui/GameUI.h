@@ -64,7 +64,7 @@ class GameUI : public TimedBehaviour {
   /// The overlay, the "AREA COMPLETE" label and the area-completed panel. The shipped game flow does not
   /// call it: an area ends through the gift panel.
   void ShowAreaComplete();
-  void ShowGiftReward(std::int32_t reward);
+  void ShowGiftReward(std::int32_t reward, bool canMultiply);
   void HideGiftReward();
   /// The gift panel is paying out a collect press (from the press until the panel is shown again).
   bool IsGiftBeingCollected() const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/Constants.h"
 #include "platform/foundation/Handle.h"
 #include "platform/scene/TimedBehaviour.h"
 
@@ -26,7 +27,7 @@ class Vibrator;
 class GiftContent : public TimedBehaviour {
  public:
   /// How many times the gift the rewarded ad makes it.
-  static constexpr std::int32_t AD_MULTIPLIER = 5;
+  static constexpr std::int32_t AD_MULTIPLIER = Constants::GIFT_AD_MULTIPLIER;
   /// From the collect press, in game time: the coin counter ticks up at each, then the flow moves on.
   static constexpr std::array<float, 3> PART_SECONDS{2.0f / 3.0f, 5.0f / 6.0f, 1.0f};
 
