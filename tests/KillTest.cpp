@@ -180,11 +180,10 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   options.env = {{"ISLE_ASSETS", ""}};
   test::ChildProcess after(options);
   EXPECT_EQ(after.ExitCode(), 0) << after.Stdout() << after.Stderr();
-  const auto stages = ReportedStages(after.Stdout());
-  ASSERT_FALSE(stages.empty());
-  EXPECT_GE(Position(stages.front().first, stages.front().second), last.position());
+  // Judged by the store, wherever the last kill left it: each stage completed and each gift taken moves the
+  // stored position on by one, and the run plays two stages (taking any gift on the way).
   const Stored final = OpenAndRead(data);
-  EXPECT_GT(final.position(), last.position());
+  EXPECT_GE(final.position(), last.position() + 2) << after.Stdout();
 }
 
 /// Waits up to `timeout` for `done`.
