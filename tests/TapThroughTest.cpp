@@ -127,6 +127,19 @@ TEST_P(TapThroughTest, TheCoinCounterTakesNoTapWhileTheRatingPromptIsOpen) {
   EXPECT_FALSE(ShopShown());
 }
 
+TEST_P(TapThroughTest, TheBackKeyRightAfterLaterClosesThePromptNotTheGame) {
+  Play();
+  Singleton::Get<Business>()->showRateUsDialog = true;
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(PressWhenShown("LaterButton"));
+  game.Frames(GetParam());
+  game.Back();  // meant for the prompt, which is already on its way out
+  game.Frames(3);
+  EXPECT_NE(logic.state, GameLogic::MENU) << "the key reached the game under the closing prompt";
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::WAITING_FOR_PLAYER; }, 3.0f));
+  EXPECT_EQ(gs.currentStageIndex(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gaps, TapThroughTest, ::testing::ValuesIn(GAPS));
 
 }  // namespace

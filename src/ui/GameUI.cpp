@@ -10,6 +10,7 @@
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "ui/AreaCompleted.h"
@@ -35,6 +36,12 @@ void GameUI::OnUpdate() {
 void GameUI::OnBackKey() {
   // While an ad shows, it owns the screen: nothing underneath may close or act.
   if (isAdShowing && isAdShowing()) return;
+  // A dialog on its way out (or just gone) still owns the key: pressed to close it, it must not act on
+  // the screen under it.
+  if (RateUsDialog* dialog = rateUsDialog.Get();
+      dialog != nullptr && !dialog->isOpen() && runtime().Shared<UiSystem>().JustLeft(dialog->sceneObject())) {
+    return;
+  }
   if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
     dialog->Close();
     return;

@@ -101,6 +101,7 @@ void UiSystem::RememberDrawn() {
     const bool stale = fresh || now - seen.lastDrawn > HIDE_GUARD_SECONDS;
     // A widget on its way out shrinks: it keeps covering the rectangle it had while it was in.
     if (stale || !Presence::AnyLeavingAtOrAbove(o)) seen.screenRect = ScreenRectOf(o, screenSize);
+    seen.object = o.handle();
     seen.order = _order[&o];
     seen.lastDrawn = now;
   });
@@ -120,6 +121,20 @@ bool UiSystem::CoveredByGone(const SceneObject& below, glm::vec2 screenPixel,
     const auto at = _order.find(object);
     const std::size_t order = at != _order.end() ? at->second : seen.order;
     if (order > belowAt->second && seen.screenRect.Contains(screenPixel)) return true;
+  }
+  return false;
+}
+
+bool UiSystem::JustLeft(const SceneObject& widget) const {
+  const float now = _runtime->clock().realtimeSinceStartup();
+  for (const auto& [key, seen] : _seen) {
+    const SceneObject* object = seen.object.Get();
+    if (object == nullptr || now - seen.lastDrawn > HIDE_GUARD_SECONDS) continue;
+    bool inWidget = false;
+    for (const SceneObject* o = object; o != nullptr && !inWidget; o = o->parent()) inWidget = o == &widget;
+    if (!inWidget) continue;
+    const bool drawnNow = object->activeInHierarchy() && RectTransform::IsShown(*object);
+    if (!drawnNow || Presence::AnyLeavingAtOrAbove(*object)) return true;
   }
   return false;
 }

@@ -58,6 +58,9 @@ class UiSystem {
   /// coming or going, or something that just left covers the point. The first one is what a press there
   /// would hit.
   std::vector<Button*> HitTest(glm::vec2 screenPixel) const;
+  /// Something of `widget` that took presses is on its way out, or was on screen less than
+  /// HIDE_GUARD_SECONDS ago and is gone: the back key meant for it must not act on what it uncovered.
+  bool JustLeft(const SceneObject& widget) const;
   /// The centre of a control's rectangle in screen pixels: where a player aims at it.
   glm::vec2 CentreOf(const Button& button) const;
   /// How many presses have reached a button since the start: a tap's caller can tell whether it landed.
@@ -91,6 +94,7 @@ class UiSystem {
   /// What took presses on screen lately: its rectangle in screen pixels as last seen fully in (a shrinking
   /// widget keeps its full size), its place in the draw order, and the real time it was last drawn.
   struct Seen {
+    Handle<SceneObject> object;
     Rect screenRect;
     std::size_t order = 0;
     float lastDrawn = 0.0f;
