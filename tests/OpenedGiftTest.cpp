@@ -144,6 +144,8 @@ TEST_F(WaitingGiftLookTest, AWaitingGiftLooksLikeTheAreasEndItIs) {
   game.RunFor(1.5f);
   EXPECT_FALSE(RectTransform::IsShown(Object("GoalBox"))) << "the goal box says " << Text("GoalText");
   EXPECT_FALSE(RectTransform::IsShown(Object("BackButton")));
+  EXPECT_FALSE(Object("TutorialText").GetComponent<Label>()->isActiveAndEnabled())
+      << "it says " << Text("TutorialText");
   EXPECT_TRUE(PressWhenShown("NextButton"));
 }
 

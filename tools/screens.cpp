@@ -194,6 +194,11 @@ void StageAndAreaEnd(Shooter& shot) {
   s.game.PressWhenShown("CollectButton");
   s.game.RunFor(0.55f);
   shot.Shoot(s.game, "gift-collect");
+  // The same area's end met again by the next play, its gift not yet taken.
+  Session waiting("gift-waiting", 0, 3);
+  waiting.game.PressWhenShown("PlayButton");
+  waiting.game.RunFor(1.5f);
+  shot.Shoot(waiting.game, "gift-waiting");
 }
 
 /// A player's finger on the middle of a control, pressed and released, whatever the control's state.

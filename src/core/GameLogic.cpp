@@ -470,8 +470,9 @@ void GameLogic::StartGame() {
   camera->MoveToGame(CAMERA_TO_GAME_SECONDS);
   if (atAreaEnd) {
     // The area was completed but its gift never taken: it waits here, as it was left, and looks like the
-    // area's end it is: no goal of a stage, no way back but the device's key.
+    // area's end it is: no goal of a stage, no hint to drop, no way back but the device's key.
     gameUI->SetResetButtonVisible(false);
+    gameUI->SetTutorialVisible(false);
     gameUI->SetGoalVisible(false);
     gameUI->SetBackButtonVisible(false);
     PresentGift(WAITING_GIFT_MOVE_SECONDS, WAITING_GIFT_OPEN_BUTTON_SECONDS);

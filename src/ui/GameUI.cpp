@@ -222,6 +222,7 @@ void GameUI::SetBackButtonVisible(bool value) {
 }
 
 void GameUI::SetTutorialText(const std::string& value) { tutorialText->text = value; }
+void GameUI::SetTutorialVisible(bool value) { tutorialText->SetEnabled(value); }
 
 void GameUI::SetOverlayVisible(bool value) { overlayAnimator->PlayState(value ? "Show" : "Hidden"); }
 

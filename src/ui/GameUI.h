@@ -90,6 +90,8 @@ class GameUI : public TimedBehaviour {
   void SetGoalStatus(std::int32_t current, std::int32_t goal);
   void SetBackButtonVisible(bool value);
   void SetTutorialText(const std::string& value);
+  /// Shows or hides the play hint without changing it (ShowGame shows it again).
+  void SetTutorialVisible(bool value);
   void SetOverlayVisible(bool value);
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);
