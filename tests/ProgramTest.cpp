@@ -9,7 +9,7 @@
 
 #include "ChildProcess.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 // The `islestack` program's own diagnostics, run as a player's shell runs it.
