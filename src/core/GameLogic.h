@@ -212,7 +212,7 @@ class GameLogic : public TimedBehaviour {
   void OnAreaNextButtonClick();
   /// The gift panel's collect, inside the store change that pays the gift, in GIFT_OPENED: stores the move
   /// to the next area, the mark that this area's gift is taken, so that the gift is paid once and a quit
-  /// from here on starts the next area. The flow itself moves on when the panel is done (OnNextButtonClick).
+  /// from here on starts the next area. The flow itself moves on when the panel is done (OnGiftCollected).
   void OnGiftTaken();
   /// The skip button, while a stage is played: plays a rewarded ad whose reward completes the same stage if
   /// it is still unfinished when the reward arrives.
