@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dataDir);
     GameSession game(GameSession::Options::In(dataDir));
     game.Frames(5);
-    game.Press("PlayButton");
+    game.PressWhenShown("PlayButton");
     game.RunFor(1.5f);
     BuildTower(game, tower);
     game.RunFor(1.0f);

@@ -105,5 +105,22 @@ TEST_F(AutoPlayerTest, ConsidersTheSpotBetweenTwoSupportsForABeam) {
   for (float x : {-0.95f, 0.95f}) EXPECT_FALSE(acrossTheHeads(x)) << x;
 }
 
+TEST_F(AutoPlayerTest, AGiftWaitingInTheStoreIsTakenAndCountedAsAGiftNotAStage) {
+  gs.SetCurrentStageIndex(Constants::STAGES_PER_AREA);
+  game.Back();
+  game.Frames(2);
+  const std::int32_t coins = gs.coins();
+  bot.Play(1, 600.0f);
+  ASSERT_EQ(bot.gifts().size(), 1u);
+  EXPECT_EQ(bot.gifts()[0].area, 0);
+  EXPECT_GE(bot.gifts()[0].coins, Constants::MIN_GIFT_REWARD);
+  ASSERT_EQ(bot.results().size(), 1u) << "one stage played, the gift not counted as one";
+  EXPECT_EQ(bot.results()[0].area, 1);
+  EXPECT_EQ(bot.results()[0].stage, 0);
+  EXPECT_EQ(gs.currentAreaIndex(), 1);
+  EXPECT_EQ(gs.currentStageIndex(), 1);
+  EXPECT_GE(gs.coins(), coins + bot.gifts()[0].coins);
+}
+
 }  // namespace
 }  // namespace isle::test

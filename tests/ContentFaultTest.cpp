@@ -40,7 +40,7 @@ TEST(ContentFaultTest, ABrokenAreaFileMetInPlayIsLoggedAndPlayedAsItsGeneratedAr
   EXPECT_EQ(game.storage().currentStageIndex(), 1);
   EXPECT_EQ(game.storage().coins(), 777);
   ASSERT_EQ(game.logic().currentArea.stages.size(), 3u);
-  ASSERT_TRUE(game.Press("PlayButton"));
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));
   game.Step();
   EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);
 }
@@ -63,7 +63,7 @@ TEST(ContentFaultTest, ANumberOutOfRangeInTheStoredAreaIsLoggedAndTheGameStarts)
   EXPECT_TRUE(Logged(game, "Areas/Area2 is not valid JSON at line 1, column 14: number overflow parsing '1e400'"));
   EXPECT_EQ(game.logic().state, GameLogic::MENU);
   EXPECT_EQ(game.storage().currentAreaIndex(), 2);
-  ASSERT_TRUE(game.Press("PlayButton"));
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));
   game.Step();
   EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);
 }
@@ -75,7 +75,7 @@ TEST(ContentFaultTest, AKindWithoutATemplateIsLoggedAndTheStageStaysPlayable) {
   auto& templates = game.logic().objectTemplates;
   std::erase_if(templates,
                 [](const Handle<ObjectController>& t) { return t->objectType == Constants::ObjectType::CRATE; });
-  ASSERT_TRUE(game.Press("PlayButton"));  // area 0 starts with a crate
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));  // area 0 starts with a crate
   game.Step();
   EXPECT_TRUE(Logged(game, "No template for object type CRATE; offering the first template instead"));
   EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);

@@ -25,7 +25,7 @@
 namespace isle {
 namespace {
 
-constexpr const char* INVALID_NEXT = "OnNextButtonClick() called while in an invalid state";
+constexpr const char* INVALID_NEXT = "OnAreaNextButtonClick() called while in an invalid state";
 
 /// A button under `parent` that runs `action` when a player presses it.
 Button& AddButton(Scene& scene, SceneObject& parent, const char* name, std::function<void()> action) {
@@ -176,7 +176,7 @@ struct AreaCompletedTest : ::testing::Test {
       button->AddState("Idle");
       button->AddTrigger("Show");
     }
-    areaCompleted.onNextArea = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
+    areaCompleted.onNextArea = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnAreaNextButtonClick);
     areaCompleted.onGotoShop = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnShopButtonClick);
     areaCompleted.nextAreaButtonAnimator = nextButton.handle<AnimationController>();
     areaCompleted.gotoShopButtonAnimator = shopButton.handle<AnimationController>();

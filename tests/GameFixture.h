@@ -17,7 +17,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
 
@@ -25,13 +27,31 @@ namespace isle::test {
 
 /// Waits, as a player's eye would, until the control has come in fully, then presses it.
 inline bool PressWhenShown(GameSession& game, const char* name, float seconds = 3.0f) {
-  const bool shown = game.RunUntil(
-      [&] {
-        Button* button = game.runtime().Shared<UiSystem>().FindButton(name);
-        return button != nullptr && button->IsFullyShown();
-      },
-      seconds);
-  return shown && game.Press(name);
+  return game.PressWhenShown(name, seconds);
+}
+
+/// The screen pixel at the middle of a named object's rectangle: where a player aims at it.
+inline glm::vec2 PointOf(GameSession& game, const char* name) {
+  SceneObject* o = game.runtime().scene().Find(name);
+  EXPECT_NE(o, nullptr) << name;
+  if (o == nullptr) return {0.0f, 0.0f};
+  const glm::vec2 screen = game.runtime().input().screenSize();
+  const glm::vec2 middle = RectTransform::CanvasRectOf(*o, screen).center();
+  const Canvas* canvas = RectTransform::RootCanvasOf(*o);
+  return canvas != nullptr ? canvas->CanvasToScreen(middle, screen) : middle;
+}
+
+/// Two taps at one screen point through the player's pointer, the second `gapFrames` frames after the first
+/// one's release; returns when the second is released.
+inline void DoubleTapAt(GameSession& game, glm::vec2 point, int gapFrames) {
+  Input& input = game.runtime().input();
+  for (int tap = 0; tap < 2; ++tap) {
+    if (tap == 1) game.Frames(gapFrames);
+    input.PointerDown(point);
+    game.Step();
+    input.PointerUp(point);
+    game.Step();
+  }
 }
 
 /// The bot plays area 0's last stage on the store in the game's data directory and stops the moment it is
@@ -52,7 +72,7 @@ inline bool PlayToTheFirstAreasEnd(GameSession& game) {
 /// Plays a relaunched game from its menu to the area's waiting gift, opens it and takes it.
 inline bool OpenAndTakeWaitingGift(GameSession& game) {
   GameLogic& logic = game.logic();
-  if (!game.Press("PlayButton")) return false;
+  if (!game.PressWhenShown("PlayButton")) return false;
   game.Step();
   if (logic.state != GameLogic::OPENING_GIFT || !PressWhenShown(game, "NextButton")) return false;
   if (!game.RunUntil([&] { return logic.state == GameLogic::GIFT_OPENED; }, 2.0f)) return false;
@@ -88,9 +108,20 @@ struct GameFixture : ::testing::Test {
 
   /// Waits, as a player's eye would, until the control has come in fully, then presses it.
   bool PressWhenShown(const char* name, float seconds = 3.0f) { return test::PressWhenShown(game, name, seconds); }
+  /// Taps the middle of a named control on screen through the player's pointer, whatever lies there.
+  void TapOn(const char* name) {
+    const glm::vec2 point = PointOf(name);
+    Input& input = game.runtime().input();
+    input.PointerDown(point);
+    game.Step();
+    input.PointerUp(point);
+    game.Step();
+  }
+  glm::vec2 PointOf(const char* name) { return test::PointOf(game, name); }
+  void DoubleTapAt(glm::vec2 point, int gapFrames) { test::DoubleTapAt(game, point, gapFrames); }
 
   void Play() {
-    ASSERT_TRUE(game.Press("PlayButton"));
+    ASSERT_TRUE(game.PressWhenShown("PlayButton"));
     game.Step();
   }
   /// Starts at stored stage `stage` of the stored area, as a relaunch there would.

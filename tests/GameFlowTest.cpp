@@ -29,7 +29,7 @@ struct GameFlowTest : ::testing::Test {
 TEST_F(GameFlowTest, StartsInTheMenuAndOffersTheFirstObjectOnPlay) {
   EXPECT_EQ(logic.state, GameLogic::MENU);
   EXPECT_TRUE(Has("Setting progress to 0 / 0"));
-  ASSERT_TRUE(game.Press("PlayButton"));
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));
   game.Step();
   EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
   ASSERT_TRUE(renderer.currentObject);
@@ -43,7 +43,7 @@ TEST_F(GameFlowTest, StartsInTheMenuAndOffersTheFirstObjectOnPlay) {
 }
 
 TEST_F(GameFlowTest, EverySceneLabelHasATranslationAndEveryAnimatorNameIsAuthored) {
-  game.Press("PlayButton");
+  game.PressWhenShown("PlayButton");
   game.RunFor(2.0f);
   game.Back();
   game.RunFor(1.0f);

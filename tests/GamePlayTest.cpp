@@ -137,6 +137,23 @@ TEST_F(GamePlayTest, ACollapseFailsInSlowMotionAndReloadsAfterOneRealSecond) {
   EXPECT_EQ(game.scene().camera->sceneObject().position(), CameraController::GAME_POSITION);
 }
 
+TEST_F(GamePlayTest, TheSlowMotionOfAFallEndsWithItWhenThePlayerLeavesForTheMenu) {
+  gs.SetCurrentStageIndex(1);  // crate, wood, crate
+  game.Back();
+  game.Frames(2);
+  Play();
+  ASSERT_TRUE(Place());
+  ASSERT_TRUE(Place());
+  renderer.spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});
+  ASSERT_TRUE(game.RunUntil([&] { return logic.state == GameLogic::LEVEL_FAILED; }, 6.0f));
+  game.Back();
+  game.Frames(2);
+  ASSERT_EQ(logic.state, GameLogic::MENU);
+  EXPECT_EQ(game.runtime().clock().timeScale(), 1.0f) << "the menu runs at normal speed at once";
+  game.RunFor(1.5f);
+  EXPECT_EQ(logic.state, GameLogic::MENU) << "the reload of the fall does not start a stage behind the menu";
+}
+
 TEST_F(GamePlayTest, TheRestartButtonWhileFallingRestartsAtOnceWithoutSlowMotion) {
   Play();
   ASSERT_TRUE(DropCentred());

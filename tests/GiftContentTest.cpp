@@ -18,7 +18,7 @@
 namespace isle {
 namespace {
 
-constexpr const char* INVALID_NEXT = "OnNextButtonClick() called while in an invalid state";
+constexpr const char* INVALID_NEXT = "OnGiftCollected() called while in an invalid state";
 constexpr float FRAME = 1.0f / 120.0f;
 
 /// The gift panel as the scene builds it: the panel with its controller, the amount and caption label pairs,
@@ -63,7 +63,7 @@ struct GiftContentTest : ::testing::Test {
     gift.textShadow = textShadow.handle<Label>();
     gift.skipAdText = caption.handle<Label>();
     gift.skipAdTextShadow = captionShadow.handle<Label>();
-    gift.onCollected = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnNextButtonClick);
+    gift.onCollected = Bind(gameLogic.handle<GameLogic>(), &GameLogic::OnGiftCollected);
     gift.onTaken = [this] { ++nTaken; };
     counterAnimator.AddState("Default");
     counterAnimator.AddState("Increase");

@@ -111,7 +111,9 @@ TEST_F(IntegrityTest, LeavingForTheMenuWhileThePromptIsOpenDismissesItWithoutMov
   CompleteFirstStage(true);
   ASSERT_TRUE(game.RunUntil([&] { return Animator("RateUsDialog").currentState() == "Shown"; }, 2.0f));
   game.RunFor(0.3f);
-  ASSERT_TRUE(PressWhenShown("CoinCounter"));
+  // No tap reaches the counter beside the prompt now; the flow must still hold when it is left this way.
+  EXPECT_FALSE(game.Press("CoinCounter"));
+  logic.OnCoinButtonClick();
   game.RunFor(1.0f);
   EXPECT_EQ(logic.state, GameLogic::MENU);
   EXPECT_EQ(Animator("RateUsDialog").currentState(), "Hidden");
@@ -288,7 +290,7 @@ TEST(IntegrityContentTest, AnEmptyStageMetInPlayIsLoggedAndPlayedAsGeneratedCont
   game.Frames(2);
   const auto lines = game.logLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Areas/Area3 has an empty stage 1"), lines.end());
-  ASSERT_TRUE(game.Press("PlayButton"));
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));
   game.Frames(2);
   EXPECT_EQ(game.logic().state, GameLogic::WAITING_FOR_PLAYER);
   EXPECT_FALSE(game.logic().currentStage().empty());
@@ -362,7 +364,10 @@ TEST_F(IntegrityTest, TheColourIsBoughtOnlyWithTheCoinsForItAndChargedOncePerPur
     ASSERT_TRUE(PressWhenShown("ColorButton"));
     ASSERT_TRUE(game.RunUntil([&] { return FindButton("BuyColorButton")->IsFullyShown(); }, 2.0f));
     if (c.upgradeFirst) {
-      ASSERT_TRUE(PressWhenShown("UpgradeButton"));
+      // The card is covered by the open picker, so no tap reaches UPGRADE now; coins spent meanwhile in any
+      // way must still be missing when BUY is judged.
+      EXPECT_FALSE(game.Press("UpgradeButton"));
+      Object("Shop").GetComponent<Shop>()->OnUpgradeButtonClick();
     }
     game.Press("BuyColorButton");
     game.Frames(3);  // 50 ms: a quick second tap

@@ -94,6 +94,13 @@ Stored OpenAndRead(const fs::path& dataDir) {
     for (const char* key : {"currentArea", "currentStage", "coins"}) {
       EXPECT_EQ(store.GetInt(key, -12345) == -12345, !store.HasKey(key)) << key << " holds a float";
     }
+    // An opened gift's amount is kept only while its area's end waits, and it is an amount a gift can have.
+    const std::int32_t opened = store.GetInt("openedGift", 0);
+    if (opened != 0) {
+      EXPECT_EQ(stored.stage, Constants::STAGES_PER_AREA) << "a gift is open outside an area's end";
+      EXPECT_EQ(opened % 10, 0) << opened;
+      EXPECT_GE(opened, Constants::MIN_GIFT_REWARD) << opened;
+    }
     for (const char* key : {"soundEnabled", "vibrationEnabled", "highQuality"}) {
       if (store.HasKey(key)) {
         EXPECT_EQ(store.GetInt(key, 1) & ~1, 0) << key;
@@ -173,11 +180,10 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   options.env = {{"ISLE_ASSETS", ""}};
   test::ChildProcess after(options);
   EXPECT_EQ(after.ExitCode(), 0) << after.Stdout() << after.Stderr();
-  const auto stages = ReportedStages(after.Stdout());
-  ASSERT_FALSE(stages.empty());
-  EXPECT_GE(Position(stages.front().first, stages.front().second), last.position());
+  // Judged by the store, wherever the last kill left it: each stage completed and each gift taken moves the
+  // stored position on by one, and the run plays two stages (taking any gift on the way).
   const Stored final = OpenAndRead(data);
-  EXPECT_GT(final.position(), last.position());
+  EXPECT_GE(final.position(), last.position() + 2) << after.Stdout();
 }
 
 /// Waits up to `timeout` for `done`.

@@ -178,7 +178,9 @@ struct SettingsTest : WidgetFixture {
 
   ImageToggle& MakeToggle(const std::string& name, const std::string& on, const std::string& off) {
     SceneObject& o = scene.CreateObject(name, &settingsObject);
-    o.AddComponent<RectTransform>();
+    // In a row above the middle, as in the menu: a press by name lands where each one is drawn.
+    o.AddComponent<RectTransform>().anchoredPosition = {
+        -300.0f + 150.0f * static_cast<float>(settingsObject.children().size()), 600.0f};
     o.AddComponent<Image>().sprite = "scene picture";
     o.AddComponent<Button>();
     auto& toggle = o.AddComponent<ImageToggle>();

@@ -15,6 +15,8 @@
 
 #include "ChildProcess.h"
 #include "TestRuntime.h"
+#include "platform/os/Log.h"
+#include "platform/store/PrefStore.h"
 
 // The `islestack` program's own diagnostics, run as a player's shell runs it.
 namespace isle {
@@ -184,6 +186,30 @@ TEST_F(ProgramTest, HeadlessRunsAndTheContentCheckNeverTouchThePlayersOwnStore) 
     // The fresh store of the run is gone with it.
     EXPECT_TRUE(fs::is_empty(scratch())) << fs::directory_iterator(scratch())->path();
   }
+}
+
+TEST_F(ProgramTest, TheBotStartedAtAWaitingGiftReportsTheGiftAndThenTheStagesItPlays) {
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  {
+    Log log;
+    log.SetStderrEnabled(false);
+    PrefStore store(data / "prefs.sqlite", log);
+    store.SetInt("currentArea", 7);
+    store.SetInt("currentStage", 3);  // area 7 done, its gift not yet taken
+  }
+  test::ChildProcess game(Run({"--headless", "--autoplay", "--stages", "1", "--data-dir", data.string()}));
+  ASSERT_EQ(game.ExitCode(), 0) << game.Stdout() << game.Stderr();
+  const std::string out = game.Stdout();
+  EXPECT_THAT(out, testing::ContainsRegex("area 7 gift: [0-9]+ coins\n"));
+  EXPECT_THAT(out, testing::Not(HasSubstr("area 7 stage"))) << "a stage line for a stage never played";
+  EXPECT_THAT(out, HasSubstr("area 8 stage 0: "));
+  EXPECT_THAT(out, HasSubstr("summary: 1 stages"));
+  Log log;
+  log.SetStderrEnabled(false);
+  PrefStore store(data / "prefs.sqlite", log);
+  EXPECT_EQ(store.GetInt("currentArea", -1), 8) << "the gift was taken";
+  EXPECT_EQ(store.GetInt("currentStage", -1), 1);
 }
 
 TEST_F(ProgramTest, HeadlessWithAnUnopenableLogFileWritesItsLinesToStderr) {

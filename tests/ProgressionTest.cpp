@@ -301,7 +301,7 @@ TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartOffersTheAreasGiftOn
   EXPECT_EQ(restarted.logic().state, GameLogic::MENU);
   EXPECT_EQ(restarted.storage().currentAreaIndex(), 4);
   EXPECT_EQ(restarted.storage().currentStageIndex(), 3);
-  ASSERT_TRUE(restarted.Press("PlayButton"));
+  ASSERT_TRUE(restarted.PressWhenShown("PlayButton"));
   restarted.RunFor(1.0f);
   EXPECT_EQ(restarted.logic().state, GameLogic::OPENING_GIFT);
   EXPECT_NE(restarted.renderer().FindGift(), nullptr);

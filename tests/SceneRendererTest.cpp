@@ -347,7 +347,7 @@ TEST_F(SceneRendererTest, ShadowsDarkenTheGrassBesideTheStackOnlyWhenSwitchedOn)
 
 TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQuality) {
   Singleton::Require<QualityManager>().SetHighQuality(false);
-  ASSERT_TRUE(game().Press("PlayButton"));
+  ASSERT_TRUE(game().PressWhenShown("PlayButton"));
   ObjectController* offered = nullptr;
   ASSERT_TRUE(game().RunUntil(
       [&] {
@@ -407,7 +407,7 @@ TEST_F(SceneRendererTest, NightIsDarkerThanDayYetShowsItsWaterAndToxicWaterIsNot
 }
 
 TEST_F(SceneRendererTest, FallingObjectsDrawTheirTrails) {
-  ASSERT_TRUE(game().Press("PlayButton"));
+  ASSERT_TRUE(game().PressWhenShown("PlayButton"));
   ASSERT_TRUE(game().RunUntil([&] { return game().renderer().canDropObject; }, 5.0f));
   game().Tap();
   game().RunFor(0.2f);

@@ -269,20 +269,32 @@ TEST_F(UiInputTest, TheTopMostVisibleInteractableButtonTakesThePress) {
   Click(Px(350, 350));
   EXPECT_EQ(clicks, (std::vector<std::string>{"Over"}));
 
-  // Hidden by scale, non-interactable, disabled or inactive: the press goes to the button under it.
-  const std::vector<std::function<void(bool)>> ways = {
-      [&](bool off) { over.sceneObject().localScale = glm::vec3(off ? 0.0f : 1.0f); },
-      [&](bool off) { over.interactable = !off; },
-      [&](bool off) { over.SetEnabled(!off); },
-      [&](bool off) { over.sceneObject().SetActive(!off); },
+  // Hidden by scale, non-interactable, disabled or inactive: the press goes to the button under it. One that
+  // left the screen keeps covering the point for a moment, so the second tap of a double tap aimed at it
+  // never reaches what it uncovered.
+  struct Way {
+    std::function<void(bool)> set;
+    bool leavesTheScreen;
+  };
+  const std::vector<Way> ways = {
+      {[&](bool off) { over.sceneObject().localScale = glm::vec3(off ? 0.0f : 1.0f); }, true},
+      {[&](bool off) { over.interactable = !off; }, false},
+      {[&](bool off) { over.SetEnabled(!off); }, false},
+      {[&](bool off) { over.sceneObject().SetActive(!off); }, true},
   };
   for (std::size_t i = 0; i < ways.size(); ++i) {
     SCOPED_TRACE(i);
-    ways[i](true);
+    ways[i].set(true);
     clicks.clear();
     Click(Px(350, 350));
+    if (ways[i].leavesTheScreen) {
+      EXPECT_TRUE(clicks.empty()) << "a tap right after it went lands on nothing";
+      t.Run(UiSystem::HIDE_GUARD_SECONDS);
+      Click(Px(350, 350));
+    }
     EXPECT_EQ(clicks, (std::vector<std::string>{"Under"}));
-    ways[i](false);
+    ways[i].set(false);
+    t.Frames(1);
   }
 
   // A parent at scale 0 hides its children, and they take no presses either.
@@ -308,14 +320,20 @@ TEST_F(UiInputTest, APanelSwallowsPressesButIconsOnAButtonDoNot) {
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(ui().HitTest(Px(700, 700)).empty());
 
-  // A picture that takes no presses, or that cannot be seen, lets them through.
+  // A picture that takes no presses, or that cannot be seen, lets them through (once the moment in which it
+  // still covers what it was over has passed).
   panelImage.raycastTarget = false;
+  t.Run(UiSystem::HIDE_GUARD_SECONDS);
   Click(Px(700, 700));
   panelImage.raycastTarget = true;
+  t.Frames(1);
   panelImage.color.a = 0.0f;
+  t.Run(UiSystem::HIDE_GUARD_SECONDS);
   Click(Px(700, 700));
   panelImage.color.a = 1.0f;
+  t.Frames(1);
   panelImage.SetEnabled(false);
+  t.Run(UiSystem::HIDE_GUARD_SECONDS);
   Click(Px(700, 700));
   EXPECT_EQ(clicks, (std::vector<std::string>{"Tap", "Tap", "Tap"}));
 }
@@ -341,6 +359,7 @@ TEST_F(UiInputTest, AnInactiveButtonWithARefusalListenerAnswersThePressItselfAnd
   Click(Px(200, 200));
   buy.sceneObject().localScale = glm::vec3(0.0f);  // hidden and inactive: neither
   buy.interactable = false;
+  t.Run(UiSystem::HIDE_GUARD_SECONDS);
   Click(Px(200, 200));
   EXPECT_EQ(refusals, 1);
   EXPECT_EQ(clicks, (std::vector<std::string>{"Buy", "Under"}));

@@ -711,7 +711,7 @@ TEST_F(UiRendererTest, TheGameScreensDrawTheirControls) {
   game.Back();
   game.RunFor(0.5f);
 
-  ASSERT_TRUE(game.Press("PlayButton"));
+  ASSERT_TRUE(game.PressWhenShown("PlayButton"));
   game.RunFor(1.0f);
   const Pixels play = shot("screen_play.png");
   // The menu has gone: nothing of the play button's orange where it was.

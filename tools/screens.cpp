@@ -164,7 +164,7 @@ void Environments(Shooter& shot) {
   for (const auto& a : areas) {
     Session s(a.name, a.area);
     shot.Shoot(s.game, std::string("menu-") + a.name);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     for (int i = 0; i < 3 && s.Place(); ++i) {
     }
     s.Offered();
@@ -206,7 +206,7 @@ void Environments(Shooter& shot) {
 /// Centred drops in a row: each landing's PERFECT, its streak and the ring of dust, just after the touch.
 void PerfectStreak(Shooter& shot) {
   Session s("perfect", 4, 2);
-  s.game.Press("PlayButton");
+  s.game.PressWhenShown("PlayButton");
   for (int i = 0; i < 5; ++i) {
     const int before = s.logic().nObjects;
     if (!s.DropOver(DropPlanner(s.game).Candidates().front().x)) break;
@@ -222,7 +222,7 @@ void PerfectStreak(Shooter& shot) {
 void MissAndFall(Shooter& shot) {
   {
     Session s("miss", 0);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     if (s.DropOver(4.9f) && s.Until([&] { return s.logic().state == GameLogic::OBJECT_FAILED; }, 5.0f)) {
       s.game.RunFor(0.15f);
       shot.Shoot(s.game, "miss");
@@ -230,7 +230,7 @@ void MissAndFall(Shooter& shot) {
   }
   {
     Session s("fall", 0, 1);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     if (s.Place() && s.Place()) {
       // Knock the bottom crate away, as a clumsy drop would.
       s.renderer().spawnedObjects.front()->rb->SetVelocity({-12.0f, 4.0f, 0.0f});
@@ -246,7 +246,7 @@ void MissAndFall(Shooter& shot) {
 /// the reward panel, the five-fold ad watched to its end, then collecting; a frame every quarter second.
 void RewardMoment(Shooter& shot) {
   Session s("reward", 0, 2);
-  s.game.Press("PlayButton");
+  s.game.PressWhenShown("PlayButton");
   while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
   }
   int frame = 0;
@@ -270,12 +270,12 @@ void RewardMoment(Shooter& shot) {
     s.game.RunFor(0.25f);
   }
   s.Until(openShown, 3.0f);
-  s.game.Press("NextButton");
+  s.game.PressWhenShown("NextButton");
   s.game.Step();
   every("opening", 4);
   s.Until([&] { return s.logic().state == GameLogic::GIFT_OPENED; }, 3.0f);
   every("reward", 5);
-  s.game.Press("MultiplyButton");
+  s.game.PressWhenShown("MultiplyButton");
   s.game.Frames(2);
   if (s.game.adShowing()) {
     shoot("ad");
@@ -283,14 +283,14 @@ void RewardMoment(Shooter& shot) {
     s.game.CloseAd();
   }
   every("multiplied", 5);
-  s.game.Press("CollectButton");
+  s.game.PressWhenShown("CollectButton");
   every("collect", 5);
 }
 
 void StageAndAreaEnd(Shooter& shot) {
   {
     Session s("stage-end", 0);
-    s.game.Press("PlayButton");
+    s.game.PressWhenShown("PlayButton");
     while (s.logic().state != GameLogic::LEVEL_COMPLETED && s.Place()) {
     }
     s.game.RunFor(0.9f);
@@ -298,20 +298,25 @@ void StageAndAreaEnd(Shooter& shot) {
   }
   RewardMoment(shot);
   Session s("area-end", 0, 2);
-  s.game.Press("PlayButton");
+  s.game.PressWhenShown("PlayButton");
   while (s.logic().state != GameLogic::OPENING_GIFT && s.Place()) {
   }
   s.game.RunFor(3.0f);
   shot.Shoot(s.game, "gift-presented");
-  s.game.Press("NextButton");
+  s.game.PressWhenShown("NextButton");
   s.game.RunFor(0.35f);
   shot.Shoot(s.game, "gift-opening");
   s.Until([&] { return s.logic().state == GameLogic::GIFT_OPENED; }, 3.0f);
   s.game.RunFor(0.6f);
   shot.Shoot(s.game, "gift-reward");
-  s.game.Press("CollectButton");
+  s.game.PressWhenShown("CollectButton");
   s.game.RunFor(0.55f);
   shot.Shoot(s.game, "gift-collect");
+  // The same area's end met again by the next play, its gift not yet taken.
+  Session waiting("gift-waiting", 0, 3);
+  waiting.game.PressWhenShown("PlayButton");
+  waiting.game.RunFor(1.5f);
+  shot.Shoot(waiting.game, "gift-waiting");
 }
 
 /// A player's finger on the middle of a control, pressed and released, whatever the control's state.
@@ -330,14 +335,14 @@ void TapOn(GameSession& game, const char* name) {
 void ShopScreens(Shooter& shot) {
   Session s("shop", 0);
   s.game.storage().SetCoins(150);
-  s.game.Press("ShopButton");
+  s.game.PressWhenShown("ShopButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "shop");
-  s.game.Press("ColorButton");
+  s.game.PressWhenShown("ColorButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "shop-picker");
-  s.game.Press("CloseColorPicker");
-  s.game.Press("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
+  s.game.PressWhenShown("CloseColorPicker");
+  s.game.PressWhenShown("UpgradeButton");  // 150 buys the first upgrade; the second is then out of reach
   for (int i = 0; i < 6; ++i) {
     shot.Shoot(s.game, "purchase/" + std::to_string(i));
     s.game.Frames(6);
@@ -349,7 +354,7 @@ void ShopScreens(Shooter& shot) {
   shot.Shoot(s.game, "shop-refused-later");
   s.game.Back();
   s.game.Frames(20);
-  s.game.Press("SettingsButton");
+  s.game.PressWhenShown("SettingsButton");
   s.game.Frames(30);
   shot.Shoot(s.game, "settings");
 }
@@ -401,7 +406,7 @@ void Kinds(Shooter& shot) {
       s.game.Frames(2);
       const auto index = static_cast<std::size_t>(s.game.storage().currentStageIndex());
       s.logic().currentArea.stages[index] = {kind, kind};
-      s.game.Press("PlayButton");
+      s.game.PressWhenShown("PlayButton");
       s.Place();
       s.Offered();
       s.game.Frames(30);

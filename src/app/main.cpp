@@ -112,6 +112,7 @@ int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game) {
   // Every stage is well within ten minutes of game time, even with restarts.
   constexpr float SECONDS_PER_STAGE = 600.0f;
   std::size_t printed = 0;
+  std::size_t giftsPrinted = 0;
   int firstTries = 0, drops = 0, restarts = 0, skips = 0;
   while (bot.results().size() < static_cast<std::size_t>(line.stages)) {
     const std::size_t before = bot.results().size();
@@ -121,6 +122,11 @@ int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game) {
       std::printf("the bot could not finish a stage within %.0f s of game time\n",
                   static_cast<double>(SECONDS_PER_STAGE));
       break;
+    }
+    for (; giftsPrinted < bot.gifts().size(); ++giftsPrinted) {
+      const auto& g = bot.gifts()[giftsPrinted];
+      std::printf("area %d gift: %d coins\n", g.area, g.coins);
+      std::fflush(stdout);
     }
     for (; printed < bot.results().size(); ++printed) {
       const auto& r = bot.results()[printed];

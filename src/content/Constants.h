@@ -60,6 +60,8 @@ class Constants {
   /// Gift rewards are 10 × a whole number in [MIN_GIFT_REWARD / 10, MAX_GIFT_REWARD / 10): 100..290 coins.
   static constexpr std::int32_t MIN_GIFT_REWARD = 100;
   static constexpr std::int32_t MAX_GIFT_REWARD = 300;
+  /// A gift's reward once the player watched the ad for it.
+  static constexpr std::int32_t GIFT_AD_MULTIPLIER = 5;
   /// Coins for completing a stage at the first attempt.
   static constexpr std::int32_t BONUS_FIRST_TRY = 50;
   /// Coins for completing an area.

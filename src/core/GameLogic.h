@@ -28,12 +28,15 @@ class Vibrator;
 /// sound, vibration and analytics. Lives on the same object as GameRenderer, GameUI, Environment and
 /// LevelLoader.
 ///
-/// The flow, by state: MENU → (play) LOADING → WAITING_FOR_PLAYER → (tap) OBJECT_FALLING → (first touch)
-/// WAITING_FOR_STABILITY → (stack at rest) the next object, or LEVEL_COMPLETED at the stage's last one. A lost
-/// object leads to OBJECT_FAILED (a miss, forgiven: the object is offered again) or LEVEL_FAILED (the stage
-/// reloads). An area's last stage leads to OPENING_GIFT → (open) GIFT_OPENED → (collect) the next area.
-/// Every operation below does nothing in a state it does not name; delayed steps act only in the moment of
-/// play they were scheduled in (see Later).
+/// The flow is one table (FLOW in GameLogic.cpp): a state moves on only by an event that the table lists for
+/// it, and each input is an event of its own. By state: MENU → (play) LOADING → WAITING_FOR_PLAYER → (tap)
+/// OBJECT_FALLING → (first touch) WAITING_FOR_STABILITY → (stack at rest) the next object, or LEVEL_COMPLETED
+/// at the stage's last one → (next) MOVING_ON → LOADING. A lost object leads to OBJECT_FAILED (a miss,
+/// forgiven: the object is offered again) or LEVEL_FAILED (the stage reloads). An area's last stage leads to
+/// OPENING_GIFT → (open) GIFT_REVEALING → GIFT_OPENED → (gift collected) the next area. Back and the coin
+/// counter lead to MENU from anywhere. An operation whose event the state does not take does nothing.
+/// A delayed step belongs to the state that scheduled it (or, for a few, to the attempt at the stage) and is
+/// dropped once the flow has left it (see Later).
 class GameLogic : public TimedBehaviour {
  public:
   enum GameState : std::int32_t {
@@ -47,6 +50,30 @@ class GameLogic : public TimedBehaviour {
     GIFT_OPENED = 7,
     LEVEL_COMPLETED = 8,
     LEVEL_FAILED = 9,
+    GIFT_REVEALING = 10,  ///< "OPEN" was pressed: the gift opens and its reward shows shortly
+    MOVING_ON = 11,       ///< next was pressed: the camera moves on and the next stage loads
+  };
+
+  /// The inputs and happenings that move the flow; each has its own rows in the table.
+  enum class Event : std::int32_t {
+    PLAY,              ///< the menu's play button, at a stage
+    PLAY_AT_AREA_END,  ///< the menu's play button, at an area's end whose gift waits
+    OFFER,             ///< the next object is offered
+    DROP,              ///< the play area's tap drops it
+    TOUCH_DOWN,        ///< a dropped object touched something
+    MISS,              ///< the object just dropped was lost (forgiven)
+    FAIL,              ///< the stack fell
+    RESTART,           ///< the restart button
+    RELOAD,            ///< the fall has been watched: the stage starts again
+    COMPLETE,          ///< the stage's last object counted, or the skip's reward arrived
+    COMPLETE_AREA,     ///< the same at an area's last stage
+    NEXT,              ///< the next / open button, or the rating prompt's close
+    REWARD_SHOWN,      ///< the opened gift's reward is on show
+    GIFT_COLLECTED,    ///< the gift panel is done paying
+    AREA_NEXT,         ///< the area-completed panel's next area
+    LOAD,              ///< the stage in the store is loaded afresh
+    BACK,              ///< the back button or key
+    COINS,             ///< the coin counter
   };
 
   // Timings, in seconds of game time unless they say real time.
@@ -146,10 +173,11 @@ class GameLogic : public TimedBehaviour {
   /// An object lost in the water or the lethal volume (ObjectController). While a stage is played: the
   /// object just dropped is a miss (OBJECT_FAILED, offered again); any other fails the stage (OnLevelFail).
   void OnObjectFall(ObjectController& obj);
-  /// The flow itself, when the stack fell: slow motion, then the stage reloads (LEVEL_FAILED → LOADING).
+  /// The flow itself, when the stack fell, while a stage is played: slow motion, then the stage reloads
+  /// (LEVEL_FAILED → LOADING).
   void OnLevelFail();
   /// The flow itself, any state but MENU: clears the stack scene and starts the stored stage afresh
-  /// (LOADING); begins a new moment of play.
+  /// (LOADING).
   void LoadLevel();
   /// The flow itself, any state but MENU: offers the stage's next kind (WAITING_FOR_PLAYER); nothing once
   /// every object is placed. `preventCameraShrink`: the camera does not zoom back in for a lower stack.
@@ -173,15 +201,20 @@ class GameLogic : public TimedBehaviour {
   /// (OPENING_GIFT).
   void OnAreaComplete();
   /// The next button and the rating prompt's close, in LEVEL_COMPLETED, once: moves on to the next stage
-  /// (LOADING), or to the next area after its gift.
+  /// (MOVING_ON → LOADING).
   void GotoNextLevel();
-  /// The next / open button, the gift panel's collect and the area-completed panel's next area:
-  /// OPENING_GIFT opens the gift (GIFT_OPENED after
-  /// GIFT_REWARD_SECONDS); GIFT_OPENED and LEVEL_COMPLETED move on (GotoNextLevel). Other states log a line.
+  /// The next / open button: OPENING_GIFT opens the gift (GIFT_REVEALING, then GIFT_OPENED after
+  /// GIFT_REWARD_SECONDS); LEVEL_COMPLETED moves on (GotoNextLevel). Other states log a line.
   void OnNextButtonClick();
+  /// The gift panel, once it has paid the gift, in GIFT_OPENED: on to the next area, which taking the gift
+  /// has stored already. Other states log a line.
+  void OnGiftCollected();
+  /// The area-completed panel's next area, in GIFT_OPENED or LEVEL_COMPLETED: on to what follows. Other
+  /// states log a line.
+  void OnAreaNextButtonClick();
   /// The gift panel's collect, inside the store change that pays the gift, in GIFT_OPENED: stores the move
   /// to the next area, the mark that this area's gift is taken, so that the gift is paid once and a quit
-  /// from here on starts the next area. The flow itself moves on when the panel is done (OnNextButtonClick).
+  /// from here on starts the next area. The flow itself moves on when the panel is done (OnGiftCollected).
   void OnGiftTaken();
   /// The skip button, while a stage is played: plays a rewarded ad whose reward completes the same stage if
   /// it is still unfinished when the reward arrives.
@@ -193,6 +226,8 @@ class GameLogic : public TimedBehaviour {
 
   /// The reward of the gift being opened, in coins; 0 when none was drawn yet.
   std::int32_t giftReward() const { return _giftReward; }
+  /// Whether the table takes `event` in the current state.
+  bool Accepts(Event event) const;
 
  protected:
   void OnCreate() override;
@@ -204,28 +239,34 @@ class GameLogic : public TimedBehaviour {
   /// would move on from it. A completed area whose gift was not taken keeps its position: the gift is
   /// offered again on the next play.
   void NormalizeStoredPosition();
-  /// GotoNextLevel's work: the next stage of the area, or `toNextArea` the next area's first stage.
-  void MoveOn(bool toNextArea);
   /// Stores the move from a completed area (stored stage STAGES_PER_AREA) to the next area's stage 0, in
   /// one change; nothing once it is stored.
   void StoreNextArea();
-  /// A stage is in play (possibly failing or reloading): the states in which its skip may land.
-  bool InPlay() const;
   /// Shows the completed area's gift before the camera and offers "OPEN": the area's end, and the play
-  /// that follows an area end left before its gift was taken.
+  /// that follows an area end left before its gift was taken. In OPENING_GIFT.
   void PresentGift(float moveAfter, float openAfter);
-  /// Runs `step` after `seconds` of game time unless the flow has left the stage moment it was scheduled
-  /// in (a reload, a completion, the menu) meanwhile.
-  void Later(del step, float seconds);
+  /// Clears the stack scene and the counters of the stage for a fresh start of the stored stage, and reports
+  /// its start.
+  void ResetStage();
+  /// The opened gift's amount: the one stored when it was first opened (with its x5 if paid), else a new
+  /// draw, stored at once.
+  void RevealGiftReward();
+  /// The next area's first stage, once the gift is done: stores the move unless taking the gift did.
+  void MoveOnToNextArea(Event event);
+  /// Moves the flow by the table's row for `event` in the current state: the old state's exit actions, then
+  /// the new one's entry actions. Returns false (and changes nothing) when the state does not take it.
+  bool Fire(Event event);
+  void Enter(GameState entered);
+  void Exit(GameState left);
+  /// Runs `step` after `seconds` of game time (`unscaled`: real time) unless the flow has left the state it
+  /// was scheduled in meanwhile; `wholeAttempt`: unless the attempt at the stage is over (a reload, a
+  /// completion, the menu), however its states change.
+  void Later(del step, float seconds, bool wholeAttempt = false, bool unscaled = false);
 
   std::int32_t _giftReward = 0;
   std::int32_t _loadedArea = 0;  ///< the index `currentArea` was loaded for
-  /// Counts the moments of play: raised by each stage load, completion and move to the menu, so that a
-  /// delayed step can tell that the moment it belongs to is over.
-  std::uint32_t _moment = 0;
-  std::uint32_t _nFailures = 0;  ///< failures so far; the slow motion belongs to the latest one
-  bool _movingOn = false;        ///< the next stage is on its way (next pressed, not yet loaded)
-  bool _giftOpening = false;     ///< "OPEN" was pressed for the gift on show
+  std::uint32_t _entries = 0;    ///< states entered so far: a delayed step knows the entry it belongs to
+  std::uint32_t _attempts = 0;   ///< attempts at a stage begun or ended so far, likewise
 };
 
 }  // namespace isle

@@ -104,14 +104,17 @@ void AutoPlayer::Act() {
   GameLogic& logic = _game.logic();
   GameRenderer& renderer = _game.renderer();
   auto& ui = _game.runtime().Shared<UiSystem>();
-  auto pressIfShown = [&ui](const char* name) {
+  auto pressIfShown = [&](const char* name) {
     Button* button = ui.FindButton(name);
-    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them.
-    return button != nullptr && button->IsFullyShown() && button->Press();
+    // Only once it and the panel it sits in have fully come in, as a player's eye would wait for them; then
+    // a tap at its middle, through the same pointer as a player's, which decides whether it lands.
+    if (button == nullptr || !button->IsFullyShown()) return false;
+    _game.TapAt(ui.CentreOf(*button));
+    return true;
   };
   if (_game.adShowing()) {
     // Watch the ad to its end, then close it.
-    if (_game.adCountdownDone()) _game.CloseAd();
+    if (_game.adCountdownDone()) pressIfShown("AdClose");
     return;
   }
   if (pressIfShown("LaterButton")) return;
@@ -180,8 +183,26 @@ void AutoPlayer::NoteFailures() {
   _lastRestarts = logic.nRestarts;
 }
 
+void AutoPlayer::NoteGift() {
+  const GameLogic& logic = _game.logic();
+  const GameStorage& gs = _game.storage();
+  if (logic.state == GameLogic::GIFT_OPENED && _giftArea < 0) {
+    _giftArea = gs.currentAreaIndex();
+    _coinsBeforeGift = gs.coins();
+  }
+  if (_giftArea < 0) return;
+  if (gs.currentAreaIndex() > _giftArea) {
+    // Taken: the store has moved on to the next area, with the gift's coins.
+    _gifts.push_back({_giftArea, gs.coins() - _coinsBeforeGift});
+    _giftArea = -1;
+  } else if (logic.state != GameLogic::GIFT_OPENED) {
+    _giftArea = -1;  // left before collecting: it waits for the next play
+  }
+}
+
 void AutoPlayer::NoteStage() {
   NoteFailures();
+  NoteGift();
   GameLogic& logic = _game.logic();
   GameStorage& gs = _game.storage();
   const bool completed = logic.state == GameLogic::LEVEL_COMPLETED || logic.state == GameLogic::OPENING_GIFT;
@@ -195,6 +216,9 @@ void AutoPlayer::NoteStage() {
   }
   if (_handledCompletion) return;
   _handledCompletion = true;
+  // Only a stage the bot played counts: a gift left waiting in the store meets it at the area's end before
+  // any stage was played there.
+  if (_lastStage < 0) return;
   StageResult result;
   result.area = gs.currentAreaIndex();
   result.stage = gs.currentStageIndex() - 1;  // already raised by the completion

@@ -35,6 +35,12 @@ class AutoPlayer {
     bool firstTry = false;
   };
 
+  /// An area's gift the player opened and collected: the area it ended, and the coins it paid.
+  struct GiftResult {
+    std::int32_t area = 0;
+    std::int32_t coins = 0;
+  };
+
   /// A drop that went wrong: which kind was lost, and onto what it was aimed (the kind whose top or side it
   /// was aimed at, none for the island).
   struct Failure {
@@ -62,9 +68,12 @@ class AutoPlayer {
   void Step();
   void Step(float realSeconds);
   /// Plays until `nStages` more stages are done, `maxGameSeconds` pass or the process is asked to quit
-  /// (QuitSignal); returns the stages finished.
+  /// (QuitSignal); returns the stages finished. A gift met on the way (an area's end, or one left waiting
+  /// in the store) is opened and taken, and counts as a gift, not a stage.
   const std::vector<StageResult>& Play(int nStages, float maxGameSeconds);
   const std::vector<StageResult>& results() const { return _results; }
+  /// The gifts taken since the bot started, in order.
+  const std::vector<GiftResult>& gifts() const { return _gifts; }
   /// Objects lost since the bot started, in order.
   const std::vector<Failure>& failures() const { return _failures; }
   /// Every drop since the bot started, in order.
@@ -86,6 +95,7 @@ class AutoPlayer {
 
   void Act();
   void NoteStage();
+  void NoteGift();
   void NoteFailures();
   /// Chooses the spot for the offered object and when to tap for it.
   Aim Plan(ObjectController& offered);
@@ -99,6 +109,9 @@ class AutoPlayer {
   std::optional<Aim> _aim;
   std::optional<Aim> _lastAim;  ///< the aim of the object last dropped, to tell what it was aimed at
   std::vector<StageResult> _results;
+  std::vector<GiftResult> _gifts;
+  std::int32_t _giftArea = -1;  ///< the area whose opened gift is on show, while it is
+  std::int32_t _coinsBeforeGift = 0;
   std::vector<Failure> _failures;
   std::vector<Drop> _drops;
   std::int32_t _lastStage = -1;

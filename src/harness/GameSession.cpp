@@ -11,6 +11,7 @@
 #include "platform/services/HeadlessAdPresenter.h"
 #include "platform/services/LocalAdProvider.h"
 #include "platform/services/LocalAnalyticsSink.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
@@ -77,7 +78,39 @@ void GameSession::Tap() {
   input.PointerUp(middle);
 }
 
-bool GameSession::Press(std::string_view control) { return _runtime->Shared<UiSystem>().Press(control); }
+void GameSession::TapAt(glm::vec2 screenPixel) {
+  Input& input = _runtime->input();
+  input.PointerDown(screenPixel);
+  Step();
+  input.PointerUp(screenPixel);
+}
+
+bool GameSession::Press(std::string_view control) {
+  auto& ui = _runtime->Shared<UiSystem>();
+  Button* button = ui.FindButton(control);
+  if (button == nullptr) return false;
+  const Handle<Button> aimed = button->handle<Button>();
+  const std::size_t before = ui.pressesDelivered();
+  TapAt(ui.CentreOf(*button));
+  Step();
+
+  // A tap may reach it more than once only through a fault; what counts is that the last press was its own.
+  return ui.pressesDelivered() > before && aimed.Get() != nullptr && ui.lastPressed() == aimed.Get();
+}
+
+bool GameSession::PressWhenShown(std::string_view control, float seconds) {
+  auto& ui = _runtime->Shared<UiSystem>();
+  const bool shown = RunUntil(
+      [&] {
+        Button* button = ui.FindButton(control);
+        if (button == nullptr || !button->IsFullyShown()) return false;
+        // Nothing on its way out still over it, either.
+        const std::vector<Button*> hits = ui.HitTest(ui.CentreOf(*button));
+        return !hits.empty() && hits.front() == button;
+      },
+      seconds);
+  return shown && Press(control);
+}
 
 void GameSession::Back() { _runtime->input().PressBack(); }
 

@@ -63,8 +63,15 @@ class GameSession {
 
   /// A tap on the middle of the play area, delivered with the next frame.
   void Tap();
-  /// Presses a control by its name as a player would (only when it is visible and can be pressed).
+  /// A tap at a screen pixel: down with the next frame, up with the one after (delivered by the caller's
+  /// next step).
+  void TapAt(glm::vec2 screenPixel);
+  /// Presses a control by its name as a player would: taps the centre of its rectangle through the
+  /// pointer, whatever lies there, and steps until the tap is over. Returns whether the tap reached it.
   bool Press(std::string_view control);
+  /// Waits, as a player's eye would, up to `seconds` of real time for the control to come in fully with
+  /// nothing over it, then presses it (Press). Returns whether the press reached it.
+  bool PressWhenShown(std::string_view control, float seconds = 3.0f);
   /// The device's back key, delivered with the next frame.
   void Back();
   /// The ad on screen: let its countdown run out (frames until it does), or press its close button.

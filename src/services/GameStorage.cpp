@@ -24,6 +24,7 @@ constexpr const char* SOUND_ENABLED = "soundEnabled";
 constexpr const char* VIBRATION_ENABLED = "vibrationEnabled";
 constexpr const char* HIGH_QUALITY = "highQuality";
 constexpr const char* GAME_RATED = "gameRated";
+constexpr const char* OPENED_GIFT = "openedGift";
 }  // namespace
 
 void GameStorage::OnCreate() {
@@ -81,6 +82,11 @@ bool GameStorage::vibrationEnabled() const { return GetBool(VIBRATION_ENABLED, t
 void GameStorage::SetVibrationEnabled(bool value) { SetBool(VIBRATION_ENABLED, value); }
 bool GameStorage::highQuality() const { return GetBool(HIGH_QUALITY, true); }
 void GameStorage::SetHighQuality(bool value) { SetBool(HIGH_QUALITY, value); }
+std::int32_t GameStorage::openedGift() const {
+  // Below 0 no gift is open; whether a count is an amount a gift can have is the game flow's to judge.
+  return GetChecked(OPENED_GIFT, 0, 0, std::numeric_limits<std::int32_t>::max());
+}
+void GameStorage::SetOpenedGift(std::int32_t value) { _prefs->SetInt(OPENED_GIFT, value); }
 bool GameStorage::wasGameRated() const { return GetBool(GAME_RATED, false); }
 void GameStorage::SetWasGameRated(bool value) { SetBool(GAME_RATED, value); }
 

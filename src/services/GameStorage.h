@@ -60,6 +60,11 @@ class GameStorage : public TimedBehaviour {
   /// "highQuality", on by default; written only by the quality manager.
   bool highQuality() const;
   void SetHighQuality(bool value);
+  /// The coins of the area's gift as they were shown when it was opened, its x5 included once the ad paid
+  /// ("openedGift"); 0 while no gift is open. Kept until the gift is collected, in the change that pays it,
+  /// so the amount a player saw is the amount a later collect pays, and reopening never draws again.
+  std::int32_t openedGift() const;
+  void SetOpenedGift(std::int32_t value);
   /// "gameRated": the player accepted the rating prompt.
   bool wasGameRated() const;
   void SetWasGameRated(bool value);

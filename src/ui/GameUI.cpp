@@ -10,6 +10,7 @@
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
 #include "services/Singleton.h"
 #include "ui/AreaCompleted.h"
@@ -35,6 +36,12 @@ void GameUI::OnUpdate() {
 void GameUI::OnBackKey() {
   // While an ad shows, it owns the screen: nothing underneath may close or act.
   if (isAdShowing && isAdShowing()) return;
+  // A dialog on its way out (or just gone) still owns the key: pressed to close it, it must not act on
+  // the screen under it.
+  if (RateUsDialog* dialog = rateUsDialog.Get();
+      dialog != nullptr && !dialog->isOpen() && runtime().Shared<UiSystem>().JustLeft(dialog->sceneObject())) {
+    return;
+  }
   if (RateUsDialog* dialog = rateUsDialog.Get(); dialog != nullptr && dialog->isOpen()) {
     dialog->Close();
     return;
@@ -116,11 +123,11 @@ void GameUI::ShowAreaComplete() {
   areaCompleted->Show();
 }
 
-void GameUI::ShowGiftReward(std::int32_t reward) {
+void GameUI::ShowGiftReward(std::int32_t reward, bool canMultiply) {
   ClearCelebrations();
   SetBackButtonVisible(false);
   SetOverlayVisible(true);
-  giftContent->Show(reward, true);
+  giftContent->Show(reward, canMultiply);
   for (const auto& effect : giftOpenPS) {
     if (ParticleSystem* burst = effect.Get()) burst->Play();
   }
@@ -247,6 +254,7 @@ void GameUI::SetBackButtonVisible(bool value) {
 }
 
 void GameUI::SetTutorialText(const std::string& value) { tutorialText->text = value; }
+void GameUI::SetTutorialVisible(bool value) { tutorialText->SetEnabled(value); }
 
 void GameUI::SetOverlayVisible(bool value) { overlayAnimator->PlayState(value ? "Show" : "Hidden"); }
 

@@ -68,7 +68,7 @@ class GameUI : public TimedBehaviour {
   /// The overlay, the "AREA COMPLETE" label and the area-completed panel. The shipped game flow does not
   /// call it: an area ends through the gift panel.
   void ShowAreaComplete();
-  void ShowGiftReward(std::int32_t reward);
+  void ShowGiftReward(std::int32_t reward, bool canMultiply);
   void HideGiftReward();
   /// The gift panel is paying out a collect press (from the press until the panel is shown again).
   bool IsGiftBeingCollected() const;
@@ -101,6 +101,8 @@ class GameUI : public TimedBehaviour {
   void SetGoalStatus(std::int32_t current, std::int32_t goal);
   void SetBackButtonVisible(bool value);
   void SetTutorialText(const std::string& value);
+  /// Shows or hides the play hint without changing it (ShowGame shows it again).
+  void SetTutorialVisible(bool value);
   void SetOverlayVisible(bool value);
   void SetCoinsVisible(bool value);
   void SetAreaCompleteLabelVisible(bool value);

@@ -68,7 +68,10 @@ void GiftContent::OnTripleButtonClick() {
     if (panel == nullptr || !panel->_shown || panel->_collecting) return;
     panel->business->OnMultiplyGiftReward();
     if (AnimationController* button = panel->multiplyButtonAnimator.Get()) button->PlayState("Hide");
-    panel->Show(panel->amount * AD_MULTIPLIER, false);
+    const std::int32_t multiplied = panel->amount * AD_MULTIPLIER;
+    // Stored at once: the x5 just watched for is what a collect pays, after a quit or a kill as well.
+    Singleton::Require<GameStorage>().SetOpenedGift(multiplied);
+    panel->Show(multiplied, false);
   });
 }
 
@@ -82,6 +85,7 @@ void GiftContent::OnSkipAdButtonClick() {
     GameStorage& gs = Singleton::Require<GameStorage>();
     const auto change = gs.BeginChange();
     gs.SetCoins(Saturating::Add(gs.coins(), amount));
+    gs.SetOpenedGift(0);
     if (onTaken) onTaken();
   }
   if (CoinsIndicator* counter = coinsIndicator.Get()) counter->Withhold(amount);

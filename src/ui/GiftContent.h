@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/Constants.h"
 #include "platform/foundation/Handle.h"
 #include "platform/scene/TimedBehaviour.h"
 
@@ -26,7 +27,7 @@ class Vibrator;
 class GiftContent : public TimedBehaviour {
  public:
   /// How many times the gift the rewarded ad makes it.
-  static constexpr std::int32_t AD_MULTIPLIER = 5;
+  static constexpr std::int32_t AD_MULTIPLIER = Constants::GIFT_AD_MULTIPLIER;
   /// From the collect press, in game time: the coin counter ticks up at each, then the flow moves on.
   static constexpr std::array<float, 3> PART_SECONDS{2.0f / 3.0f, 5.0f / 6.0f, 1.0f};
 
@@ -52,12 +53,13 @@ class GiftContent : public TimedBehaviour {
   void Show(std::int32_t reward, bool canMultiply);
   /// Hides the panel, then the multiply button.
   void Hide();
-  /// The multiply button: plays a rewarded ad; once it has paid out, the gift shows five times its coins.
-  /// Without a loaded ad nothing happens.
+  /// The multiply button: plays a rewarded ad; once it has paid out, the gift shows five times its coins,
+  /// stored at once as the opened gift's amount (GameStorage::openedGift). Without a loaded ad nothing
+  /// happens.
   void OnTripleButtonClick();
-  /// The collect button: stores the amount with `onTaken`'s mark in one change, shows it arriving in three
-  /// parts at 2/3, 5/6 and 1 s, then calls `onCollected` at 1.2 s. Further presses until the next Show are
-  /// ignored, so the gift is paid only once.
+  /// The collect button: stores the amount with `onTaken`'s mark in one change (and no gift left open), shows it
+  /// arriving in three parts at 2/3, 5/6 and 1 s, then calls `onCollected` at 1.2 s. Further presses until the next
+  /// Show are ignored, so the gift is paid only once.
   void OnSkipAdButtonClick();
   /// Writes the collect button's caption in both caption labels.
   void SetSkipAdText(const std::string& caption);

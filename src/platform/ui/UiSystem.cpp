@@ -1,11 +1,13 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Presence.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
@@ -35,6 +37,26 @@ glm::vec2 ToCanvas(const SceneObject& object, glm::vec2 screenPixel, glm::vec2 s
   return {screenPixel.x / scale, (screenSize.y - screenPixel.y) / scale};
 }
 
+/// A canvas point of the canvas that `object` belongs to as a screen pixel.
+glm::vec2 ToScreen(const SceneObject& object, glm::vec2 canvasPoint, glm::vec2 screenSize) {
+  if (const Canvas* canvas = RectTransform::RootCanvasOf(object))
+    return canvas->CanvasToScreen(canvasPoint, screenSize);
+  const float scale = Canvas::ScaleFactorFor(Canvas::DEFAULT_REFERENCE, 0.0f, screenSize);
+  return {canvasPoint.x * scale, screenSize.y - canvasPoint.y * scale};
+}
+
+/// The object's rectangle in screen pixels (y down, so (x, y) is the top-left corner).
+Rect ScreenRectOf(const SceneObject& object, glm::vec2 screenSize) {
+  const Rect rect = RectTransform::CanvasRectOf(object, screenSize);
+  const glm::vec2 a = ToScreen(object, rect.min(), screenSize);
+  const glm::vec2 b = ToScreen(object, rect.max(), screenSize);
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+/// On screen but popping in or on its way out: a player sees it there, so it covers what lies under it,
+/// yet it takes no press until it stands still.
+bool ComingOrGoing(const SceneObject& object) { return !Presence::AllSettledAtOrAbove(object); }
+
 /// The nearest object at or above `object` that carries a control, or nullptr.
 SceneObject* ControlOf(SceneObject& object) {
   for (SceneObject* o = &object; o != nullptr; o = o->parent()) {
@@ -62,6 +84,61 @@ void UiSystem::ForEachDrawn(const std::function<void(SceneObject&)>& visit) cons
   }
 }
 
+void UiSystem::RememberDrawn() {
+  const Clock& clock = _runtime->clock();
+  const float now = clock.realtimeSinceStartup();
+  const glm::vec2 screenSize = _runtime->input().screenSize();
+  _order.clear();
+  const auto& objects = _runtime->scene().objects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->parent() == nullptr)
+      VisitAll(*objects[i], [&](SceneObject& o) { _order.emplace(&o, _order.size()); });
+  }
+  ForEachDrawn([&](SceneObject& o) {
+    if (!TakesPresses(o)) return;
+    auto [at, fresh] = _seen.try_emplace(&o);
+    Seen& seen = at->second;
+    const bool stale = fresh || now - seen.lastDrawn > HIDE_GUARD_SECONDS;
+    // A widget on its way out shrinks: it keeps covering the rectangle it had while it was in.
+    if (stale || !Presence::AnyLeavingAtOrAbove(o)) seen.screenRect = ScreenRectOf(o, screenSize);
+    seen.object = o.handle();
+    seen.order = _order[&o];
+    seen.lastDrawn = now;
+  });
+  std::erase_if(_seen, [&](const auto& entry) { return now - entry.second.lastDrawn > HIDE_GUARD_SECONDS; });
+}
+
+bool UiSystem::CoveredByGone(const SceneObject& below, glm::vec2 screenPixel,
+                             const std::vector<SceneObject*>& drawn) const {
+  const Clock& clock = _runtime->clock();
+  const auto belowAt = _order.find(&below);
+  if (belowAt == _order.end()) return false;
+  for (const auto& [object, seen] : _seen) {
+    // Still drawn and staying: judged as what it is now. One on its way out covers the rectangle it had.
+    const bool stillDrawn = std::find(drawn.begin(), drawn.end(), object) != drawn.end();
+    if (stillDrawn && !Presence::AnyLeavingAtOrAbove(*object)) continue;
+    if (clock.realtimeSinceStartup() - seen.lastDrawn > HIDE_GUARD_SECONDS) continue;
+    const auto at = _order.find(object);
+    const std::size_t order = at != _order.end() ? at->second : seen.order;
+    if (order > belowAt->second && seen.screenRect.Contains(screenPixel)) return true;
+  }
+  return false;
+}
+
+bool UiSystem::JustLeft(const SceneObject& widget) const {
+  const float now = _runtime->clock().realtimeSinceStartup();
+  for (const auto& [key, seen] : _seen) {
+    const SceneObject* object = seen.object.Get();
+    if (object == nullptr || now - seen.lastDrawn > HIDE_GUARD_SECONDS) continue;
+    bool inWidget = false;
+    for (const SceneObject* o = object; o != nullptr && !inWidget; o = o->parent()) inWidget = o == &widget;
+    if (!inWidget) continue;
+    const bool drawnNow = object->activeInHierarchy() && RectTransform::IsShown(*object);
+    if (!drawnNow || Presence::AnyLeavingAtOrAbove(*object)) return true;
+  }
+  return false;
+}
+
 UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
   const std::vector<Button*> buttons = HitTest(screenPixel);
   if (!buttons.empty()) return Hit{.button = buttons.front()};
@@ -77,15 +154,16 @@ UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
     SceneObject& o = **it;
     if (!RectTransform::CanvasRectOf(o, screenSize).Contains(ToCanvas(o, screenPixel, screenSize))) continue;
     SceneObject* control = ControlOf(o);
-    if (control == nullptr) return hit;
-    if (auto* slider = control->GetComponent<Slider>(); slider && slider->CanDrag()) {
+    if (control == nullptr || CoveredByGone(*control, screenPixel, drawn)) return hit;
+    if (auto* slider = control->GetComponent<Slider>(); slider && slider->CanDrag() && !ComingOrGoing(*control)) {
       hit.slider = slider;
       return hit;
     }
-    if (auto* button = control->GetComponent<Button>(); button && button->CanRefuse()) {
+    if (auto* button = control->GetComponent<Button>(); button && button->CanRefuse() && !ComingOrGoing(*control)) {
       hit.refused = button;
       return hit;
     }
+    if (ComingOrGoing(*control)) return hit;
   }
   return hit;
 }
@@ -103,23 +181,38 @@ std::vector<Button*> UiSystem::HitTest(glm::vec2 screenPixel) const {
     if (!RectTransform::CanvasRectOf(o, screenSize).Contains(ToCanvas(o, screenPixel, screenSize))) continue;
     SceneObject* control = ControlOf(o);
     if (control == nullptr) break;  // a panel covers everything under it
+    if (CoveredByGone(*control, screenPixel, drawn)) break;
     if (auto* slider = control->GetComponent<Slider>()) {
-      if (slider->CanDrag()) break;  // the slider takes the press
+      if (slider->CanDrag() || ComingOrGoing(*control)) break;  // the slider takes the press, or covers it
       continue;
     }
     auto* button = control->GetComponent<Button>();
-    // A button that cannot be clicked lets the press through to what lies under it, unless it answers
-    // such presses itself.
-    if (!button->CanClick()) {
-      if (button->CanRefuse()) break;
+    if (button->IsFullyShown()) {
+      if (std::find(found.begin(), found.end(), button) == found.end()) found.push_back(button);
       continue;
     }
-    if (std::find(found.begin(), found.end(), button) == found.end()) found.push_back(button);
+    // One coming or going covers what lies under it. A shown button that cannot be clicked lets the press
+    // through, unless it answers such presses itself.
+    if (button->CanRefuse() || ComingOrGoing(*control)) break;
   }
   return found;
 }
 
+glm::vec2 UiSystem::CentreOf(const Button& button) const {
+  const glm::vec2 screenSize = _runtime->input().screenSize();
+  return ToScreen(button.sceneObject(), RectTransform::CanvasRectOf(button.sceneObject(), screenSize).center(),
+                  screenSize);
+}
+
+bool UiSystem::Fire(Button& button) {
+  if (!button.Press()) return false;
+  ++_pressesDelivered;
+  _lastPressed = button.handle<Button>();
+  return true;
+}
+
 void UiSystem::ProcessInput() {
+  RememberDrawn();
   Input& input = _runtime->input();
   if (input.pointerWentDown()) {
     _pressed.Reset();
@@ -131,7 +224,7 @@ void UiSystem::ProcessInput() {
       hit.refused->Refuse();
     } else if (hit.button != nullptr) {
       if (hit.button->clickOnPress) {
-        hit.button->Press();
+        Fire(*hit.button);
       } else {
         _pressed = hit.button->handle<Button>();
       }
@@ -148,7 +241,7 @@ void UiSystem::ProcessInput() {
   if (input.pointerWentUp()) {
     if (Button* button = _pressed.Get()) {
       const glm::vec2 point = ToCanvas(button->sceneObject(), input.pointerPosition(), input.screenSize());
-      if (RectTransform::CanvasRectOf(button->sceneObject(), input.screenSize()).Contains(point)) button->Press();
+      if (RectTransform::CanvasRectOf(button->sceneObject(), input.screenSize()).Contains(point)) Fire(*button);
     }
     _pressed.Reset();
     _dragged.Reset();
@@ -156,22 +249,16 @@ void UiSystem::ProcessInput() {
 }
 
 void UiSystem::PressSubmitButtons() {
-  const glm::vec2 screenSize = _runtime->input().screenSize();
   std::vector<Button*> targets;
   ForEachDrawn([&](SceneObject& o) {
-    if (auto* button = o.GetComponent<Button>(); button && button->pressOnSubmit && button->CanClick()) {
+    if (auto* button = o.GetComponent<Button>(); button && button->pressOnSubmit && button->IsFullyShown()) {
       targets.push_back(button);
     }
   });
   for (Button* button : targets) {
     // The key acts as a press at the button's centre would: not through a panel or a dialog on top of it.
-    const Rect rect = RectTransform::CanvasRectOf(button->sceneObject(), screenSize);
-    glm::vec2 centre = rect.center();
-    if (const Canvas* canvas = RectTransform::RootCanvasOf(button->sceneObject())) {
-      centre = canvas->CanvasToScreen(centre, screenSize);
-    }
-    const std::vector<Button*> hits = HitTest(centre);
-    if (!hits.empty() && hits.front() == button) button->Press();
+    const std::vector<Button*> hits = HitTest(CentreOf(*button));
+    if (!hits.empty() && hits.front() == button) Fire(*button);
   }
 }
 
@@ -206,7 +293,9 @@ Slider* UiSystem::FindSlider(std::string_view objectName) const {
 
 bool UiSystem::Press(std::string_view objectName) {
   Button* button = FindButton(objectName);
-  return button != nullptr && button->Press();
+  if (button == nullptr) return false;
+  const std::vector<Button*> hits = HitTest(CentreOf(*button));
+  return !hits.empty() && hits.front() == button && Fire(*button);
 }
 
 }  // namespace isle

@@ -20,6 +20,9 @@ void DialogsBuilder::BuildRateUs(const UiKit& ui, SceneObject& root, GameScene& 
   SceneObject& rate = ui.Node("RateUsDialog", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 600.0f});
   rate.localScale = glm::vec3(0.0f);
   ui.AddImage(rate, "rounded", UiKit::PANEL, false);
+  // The prompt asks for an answer: while it is up, a tap beside it (on the coin counter, say) does nothing.
+  // A screen-wide button of its own, drawn under its buttons, takes those taps and does nothing with them.
+  ui.Node("RateUsShield", rate, {0.5f, 0.5f}, {0.0f, 0.0f}, {8000.0f, 8000.0f}).AddComponent<Button>();
   ui.AddLabel(ui.Node("RateTitle", rate, {0.5f, 1.0f}, {0.0f, -120.0f}, {800.0f, 150.0f}), "ENJOYING ISLESTACK?", 60.0f,
               Color::White(), true);
   SceneObject& rateButton = ui.Node("RateButton", rate, {0.5f, 0.0f}, {0.0f, 260.0f}, {480.0f, 140.0f});
@@ -57,7 +60,7 @@ void DialogsBuilder::BuildAreaCompleted(const UiKit& ui, SceneObject& root, Game
   nextArea.localScale = gotoShop.localScale = glm::vec3(0.0f);
   ui.Animator(areaPanel, {"Idle", "Show"});
   auto& areaCompleted = areaPanel.AddComponent<AreaCompleted>();
-  areaCompleted.onNextArea = Bind(game.gameLogic, &GameLogic::OnNextButtonClick);
+  areaCompleted.onNextArea = Bind(game.gameLogic, &GameLogic::OnAreaNextButtonClick);
   areaCompleted.onGotoShop = Bind(game.gameLogic, &GameLogic::OnShopButtonClick);
   areaCompleted.nextAreaButtonAnimator = nextAreaAnimator.handle<AnimationController>();
   areaCompleted.gotoShopButtonAnimator = gotoShopAnimator.handle<AnimationController>();

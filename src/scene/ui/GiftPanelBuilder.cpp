@@ -153,7 +153,7 @@ void GiftPanelBuilder::Build(const UiKit& ui, SceneObject& root, GameScene& game
   gift.skipAdText = collectText->handle<Label>();
   gift.skipAdTextShadow = collectShadow->handle<Label>();
   gift.onTaken = Bind(game.gameLogic, &GameLogic::OnGiftTaken);
-  gift.onCollected = Bind(game.gameLogic, &GameLogic::OnNextButtonClick);
+  gift.onCollected = Bind(game.gameLogic, &GameLogic::OnGiftCollected);
   if (SceneObject* counter = ui.scene().Find("CoinCounter")) {
     if (auto* indicator = counter->GetComponent<CoinsIndicator>())
       gift.coinsIndicator = indicator->handle<CoinsIndicator>();

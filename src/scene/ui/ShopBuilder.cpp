@@ -100,7 +100,8 @@ ColorPicker BuildColorPicker(const UiKit& ui, SceneObject& shopPanel) {
   // The picker opens over the shop's card, low on the screen, so the island it colours stays in sight.
   SceneObject& picker = ui.Node("ColorPicker", shopPanel, {0.5f, 0.0f}, {0.0f, 420.0f}, {900.0f, 520.0f});
   picker.localScale = glm::vec3(0.0f);
-  ui.AddImage(picker, "rounded", {UiKit::PANEL.r, UiKit::PANEL.g, UiKit::PANEL.b, 1.0f}, false);  // hides the card
+  // It hides the card, and takes the taps on it too: nothing of the card is live under the open picker.
+  ui.AddImage(picker, "rounded", {UiKit::PANEL.r, UiKit::PANEL.g, UiKit::PANEL.b, 1.0f});
   SceneObject& hue = ui.Node("HueSlider", picker, {0.5f, 1.0f}, {0.0f, -110.0f}, {760.0f, 90.0f});
   ui.AddImage(hue, "hue_strip", Color::White());
   auto& slider = hue.AddComponent<Slider>();
