@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "TestRuntime.h"
 #include "harness/GameSession.h"
 #include "harness/Monkey.h"
+#include "harness/MonkeyChecks.h"
 #include "services/GameStorage.h"
 
 namespace isle {
@@ -16,19 +19,21 @@ TEST(MonkeyTest, ASeedPlaysTheSameRunAndBreaksNothing) {
   // One game at a time: the services object is one per process.
   auto play = [] {
     test::TempDir data;
-    GameSession game(GameSession::Options::In(data.path()));
-    Monkey monkey(game, 11);
-    const Monkey::Summary summary = monkey.Run(40.0f);
-    return Run{summary, game.storage().coins(), game.storage().currentAreaIndex(), game.storage().currentStageIndex()};
+    Monkey monkey(GameSession::Options::In(data.path()), 11);
+    const Monkey::Summary summary = monkey.Run(60.0f);
+    GameStorage& gs = monkey.game().storage();
+    return Run{summary, gs.coins(), gs.currentAreaIndex(), gs.currentStageIndex()};
   };
   const Run a = play();
   const Run b = play();
+  std::printf("%s\n", a.summary.Describe().c_str());
   EXPECT_FALSE(a.summary.broken) << *a.summary.broken;
   EXPECT_GT(a.summary.checks, 1000);
-  EXPECT_GT(a.summary.presses + a.summary.taps + a.summary.backs, 3);
-  EXPECT_EQ(a.summary.presses, b.summary.presses);
+  EXPECT_GT(a.summary.pressesAccepted, 3);
   EXPECT_EQ(a.summary.taps, b.summary.taps);
+  EXPECT_EQ(a.summary.pressesAccepted, b.summary.pressesAccepted);
   EXPECT_EQ(a.summary.checks, b.summary.checks);
+  EXPECT_EQ(a.summary.sessions, b.summary.sessions);
   EXPECT_EQ(a.coins, b.coins);
   EXPECT_EQ(a.area, b.area);
   EXPECT_EQ(a.stage, b.stage);
@@ -41,7 +46,7 @@ TEST(MonkeyTest, ReportsTheFirstBrokenInvariantWithItsGameTime) {
     void (*breakIt)(GameSession&);
   };
   const Case cases[] = {
-      {"every change of coins is a designed payment or price",
+      {"every change of coins is matched to exactly one designed event",
        [](GameSession& g) { g.storage().SetCoins(g.storage().coins() + 7); }},
       {"coins never below 0", [](GameSession& g) { g.storage().SetCoins(-50); }},
       {"stored area and stage only move by the designed steps",
@@ -51,10 +56,9 @@ TEST(MonkeyTest, ReportsTheFirstBrokenInvariantWithItsGameTime) {
   };
   for (const Case& c : cases) {
     test::TempDir data;
-    GameSession game(GameSession::Options::In(data.path()));
-    Monkey monkey(game, 3);
+    Monkey monkey(GameSession::Options::In(data.path()), 3);
     ASSERT_FALSE(monkey.Run(2.0f).broken);
-    c.breakIt(game);
+    c.breakIt(monkey.game());
     const Monkey::Summary& s = monkey.Run(3.0f);
     ASSERT_TRUE(s.broken) << c.invariant;
     EXPECT_EQ(s.broken->rfind(c.invariant, 0), 0u) << *s.broken;
