@@ -66,5 +66,74 @@ TEST(MonkeyTest, ReportsTheFirstBrokenInvariantWithItsGameTime) {
   }
 }
 
+// Across a restart the store must hold just what the monkey watched the game store: a store that lost or
+// gained anything on the way is caught the moment the game is back.
+TEST(MonkeyTest, HoldsTheStoreToItsLedgerAcrossARestart) {
+  test::TempDir data;
+  MonkeyChecks::Counts counts;
+  MonkeyChecks checks(counts);
+  {
+    GameSession game(GameSession::Options::In(data.path()));
+    game.storage().SetCoins(400);
+    checks.Attach(game, "the first launch");
+    ASSERT_TRUE(game.RunUntil([&] { return checks.armed(); }, 5.0f));
+    game.RunFor(1.0f);
+    checks.Detach();
+  }
+  {
+    GameSession game(GameSession::Options::In(data.path()));
+    checks.Attach(game, "a quit");
+    game.RunFor(1.0f);
+    checks.Detach();
+    EXPECT_FALSE(counts.broken) << *counts.broken;
+  }
+  GameSession game(GameSession::Options::In(data.path()));
+  game.storage().SetCoins(game.storage().coins() - 100);  // what a store that loses a write would hold
+  checks.Attach(game, "a kill");
+  ASSERT_TRUE(counts.broken);
+  EXPECT_EQ(counts.broken->rfind("the store holds what the game had stored, across every restart", 0), 0u)
+      << *counts.broken;
+  EXPECT_NE(counts.broken->find("after a kill: stored 300 coins"), std::string::npos) << *counts.broken;
+  checks.Detach();
+}
+
+// A monkey that never shops, multiplies, rates, watches ads or restarts the game cannot catch what goes wrong
+// there: over a few runs it does all of it, and through the player's own taps.
+TEST(MonkeyTest, DoesEverythingAPlayerDoes) {
+  Monkey::Summary total;
+  for (const std::int32_t seed : {2, 6, 10}) {
+    test::TempDir data;
+    Monkey monkey(GameSession::Options::In(data.path()), seed);
+    const Monkey::Summary& s = monkey.Run(200.0f);
+    std::printf("%s\n", s.Describe().c_str());
+    ASSERT_FALSE(s.broken) << "seed " << seed << ": " << *s.broken;
+    total.purchases += s.purchases;
+    total.multiplies += s.multiplies;
+    total.ratings += s.ratings;
+    total.giftsCollected += s.giftsCollected;
+    total.adsShown += s.adsShown;
+    total.adsClosedEarly += s.adsClosedEarly;
+    total.adsWatched += s.adsWatched;
+    total.adOutages += s.adOutages;
+    total.quits += s.quits;
+    total.kills += s.kills;
+    total.focusLosses += s.focusLosses;
+    total.tapsUnderClosing += s.tapsUnderClosing;
+    total.pressesAccepted += s.pressesAccepted;
+  }
+  EXPECT_GT(total.purchases, 0);
+  EXPECT_GT(total.multiplies, 0);
+  EXPECT_GT(total.ratings, 0);
+  EXPECT_GT(total.giftsCollected, 0);
+  EXPECT_GT(total.adsShown, 0);
+  EXPECT_GT(total.adsClosedEarly + total.adsWatched, 0);
+  EXPECT_GT(total.adOutages, 0);
+  EXPECT_GT(total.quits, 0);
+  EXPECT_GT(total.kills, 0);
+  EXPECT_GT(total.focusLosses, 0);
+  EXPECT_GT(total.tapsUnderClosing, 0);
+  EXPECT_GT(total.pressesAccepted, 50);
+}
+
 }  // namespace
 }  // namespace isle

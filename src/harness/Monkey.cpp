@@ -42,6 +42,8 @@ constexpr int OFTEN_AD_COUNTDOWN_SECONDS = 2;
 // Game seconds between two restarts (a quit, a kill or a focus loss): long enough for stages to be won.
 constexpr float RESTART_MIN_SECONDS = 25.0f;
 constexpr float RESTART_MAX_SECONDS = 80.0f;
+constexpr float AREA_END_LEAVE_CHANCE = 0.4f;  // an area's end is left before its gift is collected
+constexpr float LAST_PIECE_SKIP_CHANCE = 0.7f;  // the skip tapped while the stage's last piece settles
 /// The store's file and the side files SQLite keeps beside it: what a kill leaves on the disk.
 constexpr std::array<const char*, 4> STORE_FILES = {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm",
                                                     "prefs.sqlite-journal"};
@@ -128,7 +130,7 @@ Monkey::Monkey(GameSession::Options options, std::int32_t seed)
     // Half the runs begin on an area's last stage, so that its end, gift and reward panel come soon (and
     // the rating prompt after the next stage); some at an area's end whose gift waits for the next play.
     gs.SetCurrentStageIndex(where < 0.5f    ? Constants::STAGES_PER_AREA - 1
-                            : where < 0.65f ? Constants::STAGES_PER_AREA
+                            : where < 0.7f ? Constants::STAGES_PER_AREA
                                             : _random.Range(0, Constants::STAGES_PER_AREA));
     gs.SetCoins(_random.Range(0, 80) * 50);
   }
@@ -218,7 +220,15 @@ void Monkey::LoseFocus() {
 }
 
 void Monkey::Restart() {
-  const float what = _random.Value();
+  float what = _random.Value();
+  const GameLogic::GameState state = _game->logic().state;
+  // At an area's end the player leaves one way or another; a focus loss would leave the gift where it was.
+  if ((state == GameLogic::OPENING_GIFT || state == GameLogic::GIFT_OPENED) && what >= 0.75f) {
+    _game->Back();
+    ++_summary.backs;
+    _nextRestartAt = played() + _random.Range(RESTART_MIN_SECONDS, RESTART_MAX_SECONDS);
+    return;
+  }
   _nextRestartAt = played() + _random.Range(RESTART_MIN_SECONDS, RESTART_MAX_SECONDS);
   if (what < 0.4f) {
     Quit(false);
@@ -374,6 +384,12 @@ void Monkey::StartErrands() {
   GameLogic& logic = _game->logic();
   const GameLogic::GameState state = logic.state;
   const bool enteredMenu = state == GameLogic::MENU && _lastState != GameLogic::MENU;
+  if ((state == GameLogic::OPENING_GIFT || state == GameLogic::GIFT_OPENED) && state != _lastState &&
+      _random.Value() < AREA_END_LEAVE_CHANCE) {
+    // An area's end is where a player is most often called away: the gift then waits for the next play,
+    // opened or not. Soon, the game is left: quit, killed, or back to the menu.
+    _nextRestartAt = std::min(_nextRestartAt, played() + _random.Range(0.2f, 3.0f));
+  }
   _lastState = state;
   if (_errand != Errand::NONE) return;
   // The rating prompt: rate more often than not, else later.
@@ -484,6 +500,21 @@ void Monkey::ActWild() {
     }
   }
   _visible = std::move(visible);
+  // The skip tapped just as the stage's last piece comes down: the stage then completes under the ad, and
+  // its reward arrives for a stage already won.
+  GameLogic& logic = _game->logic();
+  const bool lastPieceDown = (logic.state == GameLogic::OBJECT_FALLING || logic.state == GameLogic::WAITING_FOR_STABILITY) &&
+                             logic.nObjects + 1 == static_cast<std::int32_t>(logic.currentStage().size());
+  if (lastPieceDown && !_lastPieceSkipDecided) {
+    _lastPieceSkipDecided = true;
+    if (_random.Value() < LAST_PIECE_SKIP_CHANCE) {
+      if (const auto point = FullyShownAt("SkipButton"); point && _pointer.empty()) {
+        TapAt(*point, _random.Range(0, 20));
+        return;
+      }
+    }
+  }
+  if (!lastPieceDown) _lastPieceSkipDecided = false;
   // The skip shows rarely and briefly; a player who sees it is tempted, and in a run of many ads always.
   if (_summary.adsOften || (!_calm && _random.Value() < AD_BUTTON_CHANCE_PER_FRAME)) {
     if (const auto point = FullyShownAt("SkipButton"); point && _pointer.empty()) {
