@@ -20,6 +20,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
 #include "ui/AdPanel.h"
 #include "ui/GameUI.h"
@@ -222,8 +223,9 @@ void Monkey::LoseFocus() {
 void Monkey::Restart() {
   float what = _random.Value();
   const GameLogic::GameState state = _game->logic().state;
-  // At an area's end the player leaves one way or another; a focus loss would leave the gift where it was.
-  if ((state == GameLogic::OPENING_GIFT || state == GameLogic::GIFT_OPENED) && what >= 0.75f) {
+  // At an area's end the player leaves one way or another, half the time back to the menu (which keeps the
+  // rating prompt the area's end may have earned); a focus loss would leave the gift where it was.
+  if ((state == GameLogic::OPENING_GIFT || state == GameLogic::GIFT_OPENED) && what >= 0.5f) {
     _game->Back();
     ++_summary.backs;
     _nextRestartAt = played() + _random.Range(RESTART_MIN_SECONDS, RESTART_MAX_SECONDS);
@@ -307,7 +309,9 @@ bool Monkey::DeliverPointer() {
         input.PointerMove(event.position);
         break;
       case PointerKind::UP:
-        if (event.afterFocusLoss) {
+        if (const Button* held = _game->runtime().Shared<UiSystem>().pressedButton();
+            event.afterFocusLoss && held != nullptr && !Under(held->sceneObject(), event.position, screen)) {
+          // Let go away from the control the finger went down on: the press is called off.
           if (const MonkeyTap* last = _checks->lastTap()) {
             MonkeyTap cancelled = *last;
             cancelled.cancelled = true;
@@ -412,12 +416,16 @@ void Monkey::StartErrands() {
     _errand = Errand::SHOP;
     _errandSteps.clear();
     if (!Shown("Shop")) _errandSteps.emplace_back("ShopButton");
-    for (int i = _random.Range(1, 4); i > 0; --i) _errandSteps.emplace_back("UpgradeButton");
-    if (_random.Value() < 0.6f) {
+    const bool colorFirst = _random.Value() < 0.5f;
+    const bool color = _random.Value() < 0.8f;
+    auto pickColor = [this] {
       _errandSteps.emplace_back("ColorButton");
       _errandSteps.emplace_back("HueSlider");
       _errandSteps.emplace_back("BuyColorButton");
-    }
+    };
+    if (color && colorFirst) pickColor();
+    for (int i = _random.Range(1, 4); i > 0; --i) _errandSteps.emplace_back("UpgradeButton");
+    if (color && !colorFirst) pickColor();
     _errandSteps.emplace_back("BackButton");
   }
   if (_errand != Errand::NONE) {
