@@ -43,7 +43,7 @@ constexpr int OFTEN_AD_COUNTDOWN_SECONDS = 2;
 // Game seconds between two restarts (a quit, a kill or a focus loss): long enough for stages to be won.
 constexpr float RESTART_MIN_SECONDS = 25.0f;
 constexpr float RESTART_MAX_SECONDS = 80.0f;
-constexpr float AREA_END_LEAVE_CHANCE = 0.4f;  // an area's end is left before its gift is collected
+constexpr float AREA_END_LEAVE_CHANCE = 0.4f;   // an area's end is left before its gift is collected
 constexpr float LAST_PIECE_SKIP_CHANCE = 0.7f;  // the skip tapped while the stage's last piece settles
 /// The store's file and the side files SQLite keeps beside it: what a kill leaves on the disk.
 constexpr std::array<const char*, 4> STORE_FILES = {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm",
@@ -130,9 +130,9 @@ Monkey::Monkey(GameSession::Options options, std::int32_t seed)
     const float where = _random.Value();
     // Half the runs begin on an area's last stage, so that its end, gift and reward panel come soon (and
     // the rating prompt after the next stage); some at an area's end whose gift waits for the next play.
-    gs.SetCurrentStageIndex(where < 0.5f    ? Constants::STAGES_PER_AREA - 1
+    gs.SetCurrentStageIndex(where < 0.5f   ? Constants::STAGES_PER_AREA - 1
                             : where < 0.7f ? Constants::STAGES_PER_AREA
-                                            : _random.Range(0, Constants::STAGES_PER_AREA));
+                                           : _random.Range(0, Constants::STAGES_PER_AREA));
     gs.SetCoins(_random.Range(0, 80) * 50);
   }
   Launch(nullptr);
@@ -511,8 +511,9 @@ void Monkey::ActWild() {
   // The skip tapped just as the stage's last piece comes down: the stage then completes under the ad, and
   // its reward arrives for a stage already won.
   GameLogic& logic = _game->logic();
-  const bool lastPieceDown = (logic.state == GameLogic::OBJECT_FALLING || logic.state == GameLogic::WAITING_FOR_STABILITY) &&
-                             logic.nObjects + 1 == static_cast<std::int32_t>(logic.currentStage().size());
+  const bool lastPieceDown =
+      (logic.state == GameLogic::OBJECT_FALLING || logic.state == GameLogic::WAITING_FOR_STABILITY) &&
+      logic.nObjects + 1 == static_cast<std::int32_t>(logic.currentStage().size());
   if (lastPieceDown && !_lastPieceSkipDecided) {
     _lastPieceSkipDecided = true;
     if (_random.Value() < LAST_PIECE_SKIP_CHANCE) {

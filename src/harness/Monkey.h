@@ -130,7 +130,7 @@ class Monkey {
   float _networkDownAt = -1.0f;
   float _networkUpAt = -1.0f;
   bool _networkUp = true;
-  bool _shopper = false;  ///< this run goes shopping more often
+  bool _shopper = false;               ///< this run goes shopping more often
   bool _lastPieceSkipDecided = false;  ///< whether to skip as the stage's last piece comes down
 
   Errand _errand = Errand::NONE;

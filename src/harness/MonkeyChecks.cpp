@@ -105,10 +105,10 @@ void MonkeyLedger::ReadStore(GameSession& game) {
 }
 
 std::string MonkeyLedger::Describe() const {
-  return fmt::format("{} coins, area {} stage {}, {} upgrades, colour ({:.3f}, {:.3f}, {:.3f}), rated {}, sound {}, "
-                     "vibration {}, high quality {}",
-                     coins, area, stage, upgrades, baseColor.r, baseColor.g, baseColor.b, rated, sound, vibration,
-                     highQuality);
+  return fmt::format(
+      "{} coins, area {} stage {}, {} upgrades, colour ({:.3f}, {:.3f}, {:.3f}), rated {}, sound {}, "
+      "vibration {}, high quality {}",
+      coins, area, stage, upgrades, baseColor.r, baseColor.g, baseColor.b, rated, sound, vibration, highQuality);
 }
 
 MonkeyChecks::MonkeyChecks(Counts& counts) : _counts(counts) {}
@@ -198,8 +198,8 @@ void MonkeyChecks::OnClick(const Button& button) {
   // button on release over the one it went down on, or at once on the way down; anything else is a press
   // from outside the frame's input (the bot's).
   const UiSystem& ui = _game->runtime().Shared<UiSystem>();
-  const bool fromPointer = (input.pointerWentUp() && ui.pressedButton() == &button) ||
-                           (input.pointerWentDown() && button.clickOnPress);
+  const bool fromPointer =
+      (input.pointerWentUp() && ui.pressedButton() == &button) || (input.pointerWentDown() && button.clickOnPress);
   if (!_tap || !fromPointer || input.pointerDownPosition() != _tap->point) {
     ++_counts.otherPresses;
     return;
@@ -220,8 +220,8 @@ void MonkeyChecks::OnClick(const Button& button) {
   if (tap.underClosing) {
     const bool beneath = std::find(tap.beneath.begin(), tap.beneath.end(), &button) != tap.beneath.end();
     Expect(!beneath, "a tap where a control has just closed reaches nothing that lay beneath it",
-           fmt::format("the second tap on {} at ({:.0f}, {:.0f}) pressed {}", tap.aimedName, tap.point.x,
-                       tap.point.y, name));
+           fmt::format("the second tap on {} at ({:.0f}, {:.0f}) pressed {}", tap.aimedName, tap.point.x, tap.point.y,
+                       name));
   }
 }
 
@@ -433,7 +433,8 @@ void MonkeyChecks::CheckGiftPanel() {
   if (!amount) return;
   const std::int32_t area = _ledger.area;
   if (_ledger.giftOnShow && _ledger.giftOnShow->first == area && _ledger.giftOnShow->second != *amount) {
-    const bool multiplied = _ledger.giftMultiplied && *amount == _ledger.giftOnShow->second * GiftContent::AD_MULTIPLIER;
+    const bool multiplied =
+        _ledger.giftMultiplied && *amount == _ledger.giftOnShow->second * GiftContent::AD_MULTIPLIER;
     Expect(multiplied, "an opened gift keeps its amount until it is collected",
            fmt::format("area {}'s gift showed {}, now {}", area, _ledger.giftOnShow->second, *amount));
   }

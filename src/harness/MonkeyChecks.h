@@ -53,7 +53,7 @@ struct MonkeyTap {
   const Button* aimed = nullptr;
   std::string aimedName;
   std::vector<const Button*> beneath;
-  bool cancelled = false;                 ///< the finger left the screen elsewhere (a focus loss meanwhile)
+  bool cancelled = false;  ///< the finger left the screen elsewhere (a focus loss meanwhile)
 };
 
 /// The monkey's invariants, checked once a frame after the frame's input reached the controls, so that each
