@@ -45,9 +45,9 @@ constexpr float RESTART_MIN_SECONDS = 25.0f;
 constexpr float RESTART_MAX_SECONDS = 80.0f;
 constexpr float AREA_END_LEAVE_CHANCE = 0.4f;   // an area's end is left before its gift is collected
 constexpr float LAST_PIECE_SKIP_CHANCE = 0.7f;  // the skip tapped while the stage's last piece settles
-/// The store's file and the side files SQLite keeps beside it: what a kill leaves on the disk.
-constexpr std::array<const char*, 4> STORE_FILES = {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm",
-                                                    "prefs.sqlite-journal"};
+/// The store's file and the journals SQLite keeps beside it: what a kill leaves on the disk. (The shared
+/// memory index beside them is rebuilt by the next open.)
+constexpr std::array<const char*, 3> STORE_FILES = {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-journal"};
 
 /// Everything drawn, in draw order: the hierarchy in order, children over their parents.
 void VisitDrawn(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
@@ -189,6 +189,7 @@ void Monkey::Quit(bool kill) {
   _bot.reset();
   _game.reset();
   if (kill) {
+    fs::remove(_options.dataDir / "prefs.sqlite-shm");
     for (const char* name : STORE_FILES) {
       fs::remove(_options.dataDir / name);
       if (fs::exists(snapshot / name)) fs::copy_file(snapshot / name, _options.dataDir / name);
