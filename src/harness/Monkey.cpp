@@ -599,6 +599,8 @@ const Monkey::Summary& Monkey::Run(float gameSeconds) {
     // The finger lands on the screen as the monkey saw it: the bot changes nothing in that frame before it.
     if (DeliverPointer()) botPlays = false;
     if (botPlays) {
+      // The bot may press before the frame begins: what the frame before did is checked first.
+      _checks->Check();
       _bot->Step();
     } else {
       _game->Step();

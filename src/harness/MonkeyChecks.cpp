@@ -237,6 +237,7 @@ void MonkeyChecks::Arm() {
   _stateSince = now();
   _nRestarts = logic.nRestarts;
   _lastFramesSinceLoad = logic.framesSinceLevelLoad;
+  _lastLoadedTime = logic.levelLoadedTime;
   _eventsSeen = _game->analytics().events().size();
   _lastStart.reset();
   _menuShownSince = -1.0f;
@@ -312,10 +313,13 @@ void MonkeyChecks::CheckEvents() {
   const MonkeyLedger& was = _ledger;
 
   // Each stage load sends one "Start Level" naming the stored stage; an area's end waiting for its gift is
-  // no stage and sends none. The frame counter of the stage restarts at every load, so loads are seen even
-  // when their event is missing.
-  const bool loaded = logic.framesSinceLevelLoad < _lastFramesSinceLoad + 0.5f;
+  // no stage and sends none. A load stamps the stage with the real time of its frame and restarts its frame
+  // counter, so loads are seen even when their event is missing. (The checks run often enough to see one
+  // load at a time: once a frame, and before the bot acts between frames.)
+  const bool loaded =
+      logic.levelLoadedTime != _lastLoadedTime || (logic.framesSinceLevelLoad == 0.0f && _lastFramesSinceLoad > 0.0f);
   _lastFramesSinceLoad = logic.framesSinceLevelLoad;
+  _lastLoadedTime = logic.levelLoadedTime;
   const Business* business = logic.business.Get();
   const bool reporting = business != nullptr && business->fbInitialized;
   const int startsDue = loaded && reporting && now.stage < Constants::STAGES_PER_AREA ? 1 : 0;

@@ -85,7 +85,8 @@ class MonkeyChecks {
   void Attach(GameSession& game, const char* why);
   /// Stops watching before the session goes; the ledger is kept.
   void Detach();
-  /// The frame's check; the session calls it at the start of every frame.
+  /// The check of what happened since the last one; the session calls it at the start of every frame, and
+  /// the monkey before it lets the bot act.
   void Check();
 
   /// The monkey's finger went down (delivered with the next frame) / left the screen.
@@ -137,6 +138,7 @@ class MonkeyChecks {
 
   std::size_t _eventsSeen = 0;
   float _lastFramesSinceLoad = 0.0f;
+  float _lastLoadedTime = 0.0f;
   GameLogic::GameState _state = GameLogic::LOADING;
   float _stateSince = 0.0f;
   std::int32_t _nRestarts = 0;
