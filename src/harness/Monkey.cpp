@@ -89,6 +89,7 @@ MonkeyTap Look(Scene& scene, glm::vec2 screenPixel, glm::vec2 screen) {
       }
     });
   }
+  if (top != nullptr) tap.onTopName = top->name();  // a panel, unless a control owns it
   for (SceneObject* o = top; o != nullptr; o = o->parent()) {
     if (const Button* button = o->GetComponent<Button>()) {
       tap.onTop = button;

@@ -215,7 +215,7 @@ void MonkeyChecks::OnClick(const Button& button) {
   Expect(wasFullyShown, "a tap presses only a control fully shown under the finger",
          fmt::format("{} took a tap at ({:.0f}, {:.0f}) before it had fully come in", name, tap.point.x, tap.point.y));
   Expect(tap.onTop == &button, "a tap presses only the control drawn on top under the finger",
-         fmt::format("{} took a tap at ({:.0f}, {:.0f}) where {} was drawn over it", name, tap.point.x, tap.point.y,
+         fmt::format("{} took a tap at ({:.0f}, {:.0f}) where {} was drawn on top", name, tap.point.x, tap.point.y,
                      tap.onTopName));
   if (tap.underClosing) {
     const bool beneath = std::find(tap.beneath.begin(), tap.beneath.end(), &button) != tap.beneath.end();
