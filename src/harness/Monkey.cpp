@@ -601,7 +601,7 @@ const Monkey::Summary& Monkey::Run(float gameSeconds) {
     if (DeliverPointer()) botPlays = false;
     if (botPlays) {
       // The bot may press before the frame begins: what the frame before did is checked first.
-      _checks->Check();
+      _checks->CheckBetweenFrames();
       _bot->Step();
     } else {
       _game->Step();

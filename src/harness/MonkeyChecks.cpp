@@ -249,6 +249,15 @@ void MonkeyChecks::Arm() {
 void MonkeyChecks::Check() {
   if (_counts.broken || _game == nullptr) return;
   ListenToNewButtons();
+  Review();
+}
+
+void MonkeyChecks::CheckBetweenFrames() {
+  if (_counts.broken || _game == nullptr) return;
+  Review();
+}
+
+void MonkeyChecks::Review() {
   if (!_armed) {
     if (_game->runtime().clock().frameCount() >= WARM_UP_FRAMES && _game->analytics().IsInitialized()) Arm();
   } else {

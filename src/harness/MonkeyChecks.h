@@ -85,9 +85,10 @@ class MonkeyChecks {
   void Attach(GameSession& game, const char* why);
   /// Stops watching before the session goes; the ledger is kept.
   void Detach();
-  /// The check of what happened since the last one; the session calls it at the start of every frame, and
-  /// the monkey before it lets the bot act.
+  /// The check of what happened since the last one; the session calls it at the start of every frame.
   void Check();
+  /// The same between two frames: the monkey calls it before the bot acts (the bot may press before the frame).
+  void CheckBetweenFrames();
 
   /// The monkey's finger went down (delivered with the next frame) / left the screen.
   void NoteTap(MonkeyTap tap);
@@ -110,6 +111,7 @@ class MonkeyChecks {
  private:
   void OnClick(const Button& button);
   void ListenToNewButtons();
+  void Review();
   void Arm();
   void CheckLedgerAgainstStore(const char* when);
   void CheckCoinsAndPurchases();
