@@ -16,6 +16,7 @@
 #include "platform/device/Input.h"
 #include "platform/scene/Runtime.h"
 #include "platform/services/LocalAnalyticsSink.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
@@ -93,7 +94,8 @@ struct FrameEvents {
 
 void MonkeyLedger::ReadStore(GameSession& game) {
   GameStorage& gs = game.storage();
-  coins = gs.coins();
+  // What the store holds, not what a read of it makes of it: a read clamps a negative balance to 0.
+  coins = game.runtime().prefs().GetInt("coins", 0);
   area = gs.currentAreaIndex();
   stage = gs.currentStageIndex();
   upgrades = gs.nIslandUpgrades();
