@@ -294,6 +294,7 @@ bool Monkey::DeliverPointer() {
   std::size_t delivered = 0;
   for (; delivered < _pointer.size() && _pointer[delivered].frame <= next; ++delivered) {
     const PointerEvent& event = _pointer[delivered];
+    if (event.kind != PointerKind::MOVE) _checks->NoteFingerMoved();
     switch (event.kind) {
       case PointerKind::DOWN: {
         // What the player sees under the finger, on the screen as the last frame left it.

@@ -158,6 +158,8 @@ void MonkeyChecks::NoteNetwork(bool up) {
 
 void MonkeyChecks::NoteTap(MonkeyTap tap) { _tap = std::move(tap); }
 
+void MonkeyChecks::NoteFingerMoved() { _fingerMoved = true; }
+
 void MonkeyChecks::CheckLedgerAgainstStore(const char* when) {
   MonkeyLedger stored = _ledger;
   stored.ReadStore(*_game);
@@ -196,13 +198,13 @@ void MonkeyChecks::OnClick(const Button& button) {
   const std::string& name = button.sceneObject().name();
   ++_clicks[name];
   const Input& input = _game->runtime().input();
-  // A press from the pointer, where the monkey's finger went down: the monkey's own tap. The pointer presses a
-  // button on release over the one it went down on, or at once on the way down; anything else is a press
-  // from outside the frame's input (the bot's).
+  // A press from the pointer in a frame the monkey's finger moved, where it went down: the monkey's own tap.
+  // The pointer presses a button on release over the one it went down on, or at once on the way down;
+  // anything else is a press from another finger (the bot's).
   const UiSystem& ui = _game->runtime().Shared<UiSystem>();
   const bool fromPointer =
       (input.pointerWentUp() && ui.pressedButton() == &button) || (input.pointerWentDown() && button.clickOnPress);
-  if (!_tap || !fromPointer || input.pointerDownPosition() != _tap->point) {
+  if (!_tap || !_fingerMoved || !fromPointer || input.pointerDownPosition() != _tap->point) {
     ++_counts.otherPresses;
     return;
   }
@@ -252,6 +254,7 @@ void MonkeyChecks::Check() {
   if (_counts.broken || _game == nullptr) return;
   ListenToNewButtons();
   Review();
+  _fingerMoved = false;
 }
 
 void MonkeyChecks::CheckBetweenFrames() {
@@ -442,6 +445,9 @@ void MonkeyChecks::CheckEvents() {
 void MonkeyChecks::CheckGiftPanel() {
   SceneObject* panel = _game->runtime().scene().Find("GiftPanel");
   if (panel == nullptr || !RectTransform::IsShown(*panel)) return;
+  // A gift belongs to a completed area until it is taken; the panel still shows it while it pays out, when
+  // the next area is already stored.
+  if (_ledger.stage != Constants::STAGES_PER_AREA || _game->logic().gameUI->IsGiftBeingCollected()) return;
   const GiftContent* gift = _game->logic().gameUI->giftContent.Get();
   const Label* label = gift != nullptr ? gift->text.Get() : nullptr;
   const std::optional<std::int32_t> amount = label != nullptr ? AmountOn(*label) : std::nullopt;

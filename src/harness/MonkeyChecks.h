@@ -90,8 +90,10 @@ class MonkeyChecks {
   /// The same between two frames: the monkey calls it before the bot acts (the bot may press before the frame).
   void CheckBetweenFrames();
 
-  /// The monkey's finger went down (delivered with the next frame) / left the screen.
+  /// The monkey's finger went down (delivered with the next frame), as it saw the screen then.
   void NoteTap(MonkeyTap tap);
+  /// The monkey's finger went down or up with the next frame: a press in that frame may be its own.
+  void NoteFingerMoved();
   /// The control the monkey's last accepted tap pressed, and the frame it was pressed in.
   const Button* lastAccepted() const { return _lastAccepted; }
   std::int64_t lastAcceptedFrame() const { return _lastAcceptedFrame; }
@@ -137,6 +139,7 @@ class MonkeyChecks {
   const Button* _lastAccepted = nullptr;
   std::int64_t _lastAcceptedFrame = -1;
   std::optional<MonkeyTap> _tap;
+  bool _fingerMoved = false;
 
   std::size_t _eventsSeen = 0;
   float _lastFramesSinceLoad = 0.0f;
