@@ -287,7 +287,7 @@ void Monkey::TapAt(glm::vec2 screenPixel, int afterFrames) {
 }
 
 bool Monkey::DeliverPointer() {
-  bool down = false;
+  bool moved = false;
   const std::int64_t next = _game->runtime().clock().frameCount() + 1;
   Input& input = _game->runtime().input();
   const glm::vec2 screen = input.screenSize();
@@ -295,6 +295,7 @@ bool Monkey::DeliverPointer() {
   for (; delivered < _pointer.size() && _pointer[delivered].frame <= next; ++delivered) {
     const PointerEvent& event = _pointer[delivered];
     if (event.kind != PointerKind::MOVE) _checks->NoteFingerMoved();
+    moved = true;
     switch (event.kind) {
       case PointerKind::DOWN: {
         // What the player sees under the finger, on the screen as the last frame left it.
@@ -305,7 +306,6 @@ bool Monkey::DeliverPointer() {
         tap.beneath = event.beneath;
         _checks->NoteTap(std::move(tap));
         input.PointerDown(event.position);
-        down = true;
         break;
       }
       case PointerKind::MOVE:
@@ -326,7 +326,7 @@ bool Monkey::DeliverPointer() {
     }
   }
   _pointer.erase(_pointer.begin(), _pointer.begin() + static_cast<std::ptrdiff_t>(delivered));
-  return down;
+  return moved;
 }
 
 void Monkey::FollowUpAcceptedTap() {
@@ -598,7 +598,8 @@ const Monkey::Summary& Monkey::Run(float gameSeconds) {
   while (played() < until && !_summary.broken && QuitSignal::Received() == 0) {
     if (played() >= _nextRestartAt && _pointer.empty()) Restart();
     bool botPlays = Act();
-    // The finger lands on the screen as the monkey saw it: the bot changes nothing in that frame before it.
+    // The monkey's finger has the screen to itself in a frame it moves: the bot changes nothing before it
+    // lands, and its own finger does not land in the same frame.
     if (DeliverPointer()) botPlays = false;
     if (botPlays) {
       // The bot may press before the frame begins: what the frame before did is checked first.

@@ -97,7 +97,7 @@ class Monkey {
   void TapAt(glm::vec2 screenPixel, int afterFrames);
   /// Queues a gesture of one finger (frames from now), after any gesture already queued.
   void Schedule(std::vector<PointerEvent> gesture);
-  /// Hands the pointer events due with the next frame to the input; true when the finger went down.
+  /// Hands the pointer events due with the next frame to the input; true when there were any.
   bool DeliverPointer();
   float played() const;
   /// Visible buttons a player could aim at now, with the screen point of their middle.
