@@ -44,7 +44,7 @@ constexpr int OFTEN_AD_COUNTDOWN_SECONDS = 2;
 constexpr float RESTART_MIN_SECONDS = 25.0f;
 constexpr float RESTART_MAX_SECONDS = 80.0f;
 constexpr float AREA_END_LEAVE_CHANCE = 0.4f;   // an area's end is left before its gift is collected
-constexpr float LAST_PIECE_SKIP_CHANCE = 0.9f;  // the skip tapped while the stage's last piece settles
+constexpr float LAST_PIECE_SKIP_CHANCE = 1.0f;  // the skip tapped while the stage's last piece settles
 /// The store's file and the journals SQLite keeps beside it: what a kill leaves on the disk. (The shared
 /// memory index beside them is rebuilt by the next open.)
 constexpr std::array<const char*, 3> STORE_FILES = {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-journal"};
@@ -520,8 +520,8 @@ void Monkey::ActWild() {
   if (lastPieceDown && !_lastPieceSkipDecided) {
     _lastPieceSkipDecided = true;
     if (_random.Value() < LAST_PIECE_SKIP_CHANCE) {
-      if (const auto point = FullyShownAt("SkipButton"); point && _pointer.empty()) {
-        TapAt(*point, _random.Range(0, 20));
+      if (const auto point = FullyShownAt("SkipButton")) {
+        TapAt(*point, 0);
         return;
       }
     }
