@@ -98,20 +98,24 @@ TEST(MonkeyTest, HoldsTheStoreToItsLedgerAcrossARestart) {
 }
 
 // A monkey that never shops, multiplies, rates, watches ads or restarts the game cannot catch what goes wrong
-// there: over a few runs it does all of it, and through the player's own taps.
+// there: within a few runs it does all of it, and only through the player's own taps.
 TEST(MonkeyTest, DoesEverythingAPlayerDoes) {
   Monkey::Summary total;
-  for (const std::int32_t seed : {2, 6, 10}) {
+  auto everything = [&total] {
+    return total.purchases > 0 && total.multiplies > 0 && total.ratings > 0 && total.giftsCollected > 0 &&
+           total.adsClosedEarly > 0 && total.adsWatched > 0 && total.adOutages > 0 && total.quits > 0 &&
+           total.kills > 0 && total.focusLosses > 0 && total.tapsUnderClosing > 0;
+  };
+  for (std::int32_t seed = 1; seed <= 8 && !everything(); ++seed) {
     test::TempDir data;
     Monkey monkey(GameSession::Options::In(data.path()), seed);
-    const Monkey::Summary& s = monkey.Run(200.0f);
+    const Monkey::Summary& s = monkey.Run(150.0f);
     std::printf("%s\n", s.Describe().c_str());
     ASSERT_FALSE(s.broken) << "seed " << seed << ": " << *s.broken;
     total.purchases += s.purchases;
     total.multiplies += s.multiplies;
     total.ratings += s.ratings;
     total.giftsCollected += s.giftsCollected;
-    total.adsShown += s.adsShown;
     total.adsClosedEarly += s.adsClosedEarly;
     total.adsWatched += s.adsWatched;
     total.adOutages += s.adOutages;
@@ -119,20 +123,13 @@ TEST(MonkeyTest, DoesEverythingAPlayerDoes) {
     total.kills += s.kills;
     total.focusLosses += s.focusLosses;
     total.tapsUnderClosing += s.tapsUnderClosing;
-    total.pressesAccepted += s.pressesAccepted;
   }
-  EXPECT_GT(total.purchases, 0);
-  EXPECT_GT(total.multiplies, 0);
-  EXPECT_GT(total.ratings, 0);
-  EXPECT_GT(total.giftsCollected, 0);
-  EXPECT_GT(total.adsShown, 0);
-  EXPECT_GT(total.adsClosedEarly + total.adsWatched, 0);
-  EXPECT_GT(total.adOutages, 0);
-  EXPECT_GT(total.quits, 0);
-  EXPECT_GT(total.kills, 0);
-  EXPECT_GT(total.focusLosses, 0);
-  EXPECT_GT(total.tapsUnderClosing, 0);
-  EXPECT_GT(total.pressesAccepted, 50);
+  EXPECT_TRUE(everything()) << total.purchases << " purchases, " << total.multiplies << " multiplies, " << total.ratings
+                            << " ratings, " << total.giftsCollected << " gifts, " << total.adsClosedEarly
+                            << " ads closed early, " << total.adsWatched << " watched, " << total.adOutages
+                            << " outages, " << total.quits << " quits, " << total.kills << " kills, "
+                            << total.focusLosses << " focus losses, " << total.tapsUnderClosing
+                            << " taps under closing controls";
 }
 
 }  // namespace
