@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,24 +58,20 @@ void NoteQuit(isle::GameSession& game) {
 }
 
 int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
-  isle::GameSession game(isle::GameSession::Options::In(dataDir));
-  isle::Monkey monkey(game, line.seed.value_or(1));
+  isle::Monkey monkey(isle::GameSession::Options::In(dataDir), line.seed.value_or(1));
   const auto wallStart = std::chrono::steady_clock::now();
+  const std::clock_t cpuStart = std::clock();
   const auto& s = monkey.Run(static_cast<float>(line.seconds));
-  NoteQuit(game);
+  NoteQuit(monkey.game());
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   if (s.broken) {
     std::printf("monkey: invariant broken: %s (seed %d, game time %.2f s)\n", s.broken->c_str(), s.seed,
                 static_cast<double>(s.brokenAt));
+    std::printf("monkey: %s\n", s.Describe().c_str());
     return 1;
   }
-  std::printf(
-      "monkey: seed %d, %.1f s of game time (%lld frames, %.1f s wall), %d presses (%d double taps), "
-      "%d random taps, %d back presses, %d ads (%d closed early), %d ad service failures, %d stages "
-      "completed, %lld invariant checks, none broken\n",
-      s.seed, static_cast<double>(s.gameSeconds), static_cast<long long>(s.frames), wall, s.presses, s.doubleTaps,
-      s.taps, s.backs, s.adsShown, s.adsClosedEarly, s.adFailureSwitches, s.stagesCompleted,
-      static_cast<long long>(s.checks));
+  std::printf("monkey: %s, none broken (%.1f s wall, %.1f s CPU)\n", s.Describe().c_str(), wall, cpu);
   return 0;
 }
 

@@ -6,80 +6,141 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
-#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "harness/MonkeyChecks.h"
 #include "platform/foundation/Random.h"
 
 namespace isle {
 
+class AutoPlayer;
 class Button;
-class GameSession;
 
-/// A monkey for the whole game: the built-in bot plays, and at random moments the monkey taps anywhere,
-/// presses any button a player could see (double taps 30 to 150 ms apart, presses while widgets come and
-/// go), presses back, closes ads early and makes ad loads fail. After every frame it checks the game's
-/// invariants and stops at the first one broken. Same seed, same run.
+/// A monkey for the whole game. The built-in bot plays; the monkey breaks in as a restless player would, and
+/// only ever through the screen: every press is a tap at a point, delivered as the pointer events a window
+/// delivers. It taps controls as they come and go, taps again where a control has just closed, taps anywhere,
+/// presses back; it goes shopping, multiplies gifts with an ad, rates the game, watches ads out or closes them
+/// early; it takes the ad service down and brings it back, quits and relaunches the game on the same data
+/// directory, kills it and relaunches it, and lets the game lose the focus in the middle of a press. After
+/// every frame MonkeyChecks holds the game to its invariants, and the store to the monkey's own ledger across
+/// each restart; the run stops at the first one broken. Same seed, same run.
 class Monkey {
  public:
-  struct Summary {
+  struct Summary : MonkeyChecks::Counts {
     std::int32_t seed = 0;
-    float gameSeconds = 0.0f;  ///< game time run
+    float gameSeconds = 0.0f;  ///< game time run, over every session
     std::int64_t frames = 0;
-    int presses = 0;  ///< buttons pressed through the pointer, second taps included
+    int sessions = 1;
+    int taps = 0;  ///< taps of the monkey's finger, every kind
     int doubleTaps = 0;
-    int taps = 0;  ///< taps at random points
+    int tapsUnderClosing = 0;  ///< second taps where a control the monkey had just pressed was closing
+    int randomTaps = 0;        ///< taps at random points
     int backs = 0;
     int adsShown = 0;
     int adsClosedEarly = 0;
-    int adFailureSwitches = 0;  ///< times the ad service was made to fail
-    int stagesCompleted = 0;
-    std::int64_t checks = 0;            ///< invariant checks made
-    std::optional<std::string> broken;  ///< "invariant: what was seen", for the first one broken
-    float brokenAt = 0.0f;              ///< game time of the frame it broke in
+    int adsWatched = 0;  ///< watched until the reward was earned, then closed
+    int adOutages = 0;   ///< times the ad service was taken down
+    bool adsOften = false;
+    int quits = 0;  ///< quit and relaunched on the same data directory
+    int kills = 0;  ///< killed and relaunched on the same data directory
+    int focusLosses = 0;
+
+    /// One line with every figure, for the program and the tests to print.
+    std::string Describe() const;
   };
 
-  /// `seed` drives every choice of the monkey and the bot's aim; the game's own generator is untouched. A
-  /// game that has not begun on a fresh store is moved first to a stage and coins drawn from the seed.
-  Monkey(GameSession& game, std::int32_t seed);
+  /// Plays sessions of the game on `options`' data directory, one at a time (the services object is one per
+  /// process). `seed` drives every choice of the monkey and the bot's aim; the game's own generator is
+  /// untouched. A fresh store is moved first to a stage and coins drawn from the seed.
+  Monkey(GameSession::Options options, std::int32_t seed);
   Monkey(const Monkey&) = delete;
   Monkey& operator=(const Monkey&) = delete;
   ~Monkey();
 
-  /// Plays until `gameSeconds` more seconds of game time have passed or an invariant breaks.
+  /// Plays until `gameSeconds` more seconds of game time have passed (over every session) or an invariant
+  /// breaks.
   const Summary& Run(float gameSeconds);
   const Summary& summary() const { return _summary; }
-
-  /// Visible buttons a player could aim at now, with the screen point of their middle.
-  std::vector<std::pair<Button*, glm::vec2>> VisibleButtons() const;
+  /// The session playing now; a restart replaces it.
+  GameSession& game() { return *_game; }
 
  private:
-  struct Checker;
+  enum class Errand { NONE, SHOP, RATE, MULTIPLY };
+  enum class PointerKind { DOWN, MOVE, UP };
   struct PointerEvent {
-    std::int64_t frame;
-    bool down;
-    glm::vec2 position;
+    std::int64_t frame = 0;
+    PointerKind kind = PointerKind::DOWN;
+    glm::vec2 position{0.0f};
+    bool underClosingOf = false;  ///< a down where the control `aimed` had just closed
+    const Button* aimed = nullptr;
+    std::string aimedName{};
+    std::vector<const Button*> beneath{};
+    bool afterFocusLoss = false;  ///< an up after the game was away: the press is called off
   };
 
-  void Act();
+  void Launch(const char* why);
+  void Restart();
+  void Quit(bool kill);
+  void LoseFocus();
+  /// One frame of the monkey's own play; false when the bot sits this frame out (an errand of the monkey's).
+  bool Act();
+  void HandleAd();
+  bool RunErrand();
+  void StartErrands();
+  void ActWild();
+  void FollowUpAcceptedTap();
+  /// Schedules a tap (down, then up the frame after) at a screen pixel `afterFrames` frames from the next.
   void TapAt(glm::vec2 screenPixel, int afterFrames);
-  void DeliverPointer();
+  /// Queues a gesture of one finger (frames from now), after any gesture already queued.
+  void Schedule(std::vector<PointerEvent> gesture);
+  /// Hands the pointer events due with the next frame to the input; true when there were any.
+  bool DeliverPointer();
+  float played() const;
+  /// Visible buttons a player could aim at now, with the screen point of their middle.
+  std::vector<std::pair<Button*, glm::vec2>> VisibleButtons() const;
+  /// The middle of the named control when it has fully come in; nullopt otherwise.
+  std::optional<glm::vec2> FullyShownAt(const char* name) const;
+  bool Shown(const char* name) const;
 
-  GameSession& _game;
+  GameSession::Options _options;
   Random _random;
-  AutoPlayer _bot;
   Summary _summary;
-  std::vector<PointerEvent> _pointer;
+  std::unique_ptr<GameSession> _game;
+  std::unique_ptr<AutoPlayer> _bot;
+  std::unique_ptr<MonkeyChecks> _checks;
+  float _playedBefore = 0.0f;  ///< game time of the sessions before this one
+  std::int64_t _framesBefore = 0;
+
+  std::vector<PointerEvent> _pointer;  ///< in the order delivered
+  std::int64_t _lastScheduledFrame = -1;
   std::set<const Button*> _visible;  ///< the buttons on screen at the last look
-  bool _adSeen = false;              ///< the ad on screen was counted
-  int _closeAdAtFrame = -1;          ///< frames into the ad at which to close it early; -1: let it run
+  std::int64_t _followedFrame = -1;  ///< the accepted tap last followed up
+  bool _adSeen = false;
+  int _closeAdAtFrame = -1;  ///< frames into the ad at which to close it early; -1: watch it out
   int _adFrames = 0;
-  float _failAdsAt = -1.0f;
-  bool _calm = true;        ///< in a calm spell only the bot plays (and ads may still close early); runs begin wild
-  float _spellEnds = 0.0f;  ///< game time at which the ad service starts failing; -1: done
-  std::shared_ptr<Checker> _checker;
+  int _adLingerFrames = 0;  ///< frames after the reward before the close is tapped
+  bool _adCloseTapped = false;
+  bool _calm = true;        ///< in a calm spell only the bot plays (and the errands go on); runs begin wild
+  float _spellEnds = 0.0f;  ///< game time of the session at which the spell changes
+  float _nextRestartAt = 0.0f;
+  float _networkDownAt = -1.0f;
+  float _networkUpAt = -1.0f;
+  bool _networkUp = true;
+  bool _shopper = false;               ///< this run goes shopping more often
+  bool _lastPieceSkipDecided = false;  ///< whether to skip as the stage's last piece comes down
+
+  Errand _errand = Errand::NONE;
+  std::vector<std::string> _errandSteps;  ///< controls still to tap, in order
+  float _errandStepSince = 0.0f;
+  std::int64_t _lastErrandTapFrame = 0;
+  int _errandGapFrames = 0;
+  GameLogic::GameState _lastState = GameLogic::LOADING;
+  std::int32_t _giftDecidedFor = -1;  ///< the area whose gift's multiply was decided
+  bool _multiplyThisGift = false;
 };
 
 }  // namespace isle
