@@ -31,13 +31,14 @@ const char* CommandLine::Usage() {
          "  --seed S             varies the bot's aim and the monkey's choices, for different runs\n";
 }
 
-CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
   CommandLine line;
-  for (std::size_t i = 0; i < args.size() && !line.error; ++i) {
+  std::optional<std::string> error;
+  for (std::size_t i = 0; i < args.size() && !error; ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) {
-        line.error = arg + " needs a value";
+        error = arg + " needs a value";
         return std::nullopt;
       }
       return args[++i];
@@ -64,7 +65,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
         const bool negativeAllowed = arg == "--seed";
         if (ec != std::errc() || end != text->data() + text->size() || (!negativeAllowed && number < 0)) {
-          line.error = arg + " needs a whole number, not " + *text;
+          error = arg + " needs a whole number, not " + *text;
         } else if (arg == "--frames") {
           line.frames = number;
         } else if (arg == "--stages") {
@@ -76,15 +77,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
       }
     } else {
-      line.error = "unknown option " + arg;
+      error = "unknown option " + arg;
     }
   }
-  if (!line.error && line.monkey && !line.headless) {
-    line.error = "--monkey plays without a window; use it with --headless";
+  if (!error && line.monkey && !line.headless) {
+    error = "--monkey plays without a window; use it with --headless";
   }
-  if (!line.error && line.headless && !line.screenshot.empty()) {
-    line.error = "--screenshot needs the window; it cannot be used with --headless";
+  if (!error && line.headless && !line.screenshot.empty()) {
+    error = "--screenshot needs the window; it cannot be used with --headless";
   }
+  if (error) return Fail(*error);
   return line;
 }
 

@@ -42,8 +42,8 @@ ContentValidator::Result ContentValidator::Validate(Runtime& runtime) {
   }
   if (!result.fault) {
     I18n& i18n = I18n::Instance(runtime);
-    if (auto fault = i18n.Load()) {
-      result.fault = *fault;
+    if (const auto loaded = i18n.Load(); !loaded) {
+      result.fault = loaded.error();
     } else {
       result.checked.push_back(fmt::format("Locales/{}: {} translations", i18n.locale(), i18n.entryCount()));
     }

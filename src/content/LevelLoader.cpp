@@ -87,7 +87,7 @@ Area LevelLoader::GetArea(std::int32_t areaIndex) const {
 }
 
 Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
-  const std::optional<std::string> text = runtime().resources().LoadText(path);
+  const auto text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
   JsonReader::Result read = JsonReader::Parse(*text);

@@ -11,29 +11,29 @@ namespace isle {
 Localization::Localization(Resources& resources, Log& log, std::string locale)
     : _resources(resources), _log(log), _locale(std::move(locale)) {}
 
-std::optional<std::string> Localization::Load() {
+Result<void> Localization::Load() {
   _loaded = true;
   _table.clear();
   const std::string path = "Locales/" + _locale;
   const auto text = _resources.LoadText(path);
-  if (!text) return path + " could not be loaded";
+  if (!text) return Fail(path + " could not be loaded");
   const JsonReader::Result read = JsonReader::Parse(*text);
-  if (read.fault) return path + " is not valid JSON at " + read.fault->Describe();
+  if (read.fault) return Fail(path + " is not valid JSON at " + read.fault->Describe());
   const nlohmann::json& json = read.document;
-  if (!json.is_object()) return path + " is not a JSON object";
+  if (!json.is_object()) return Fail(path + " is not a JSON object");
   decltype(_table) table;
   for (const auto& [key, value] : json.items()) {
-    if (!value.is_string()) return path + " has a value that is not a text for the key " + key;
+    if (!value.is_string()) return Fail(path + " has a value that is not a text for the key " + key);
     table.emplace(key, value.get<std::string>());
   }
   _table = std::move(table);
-  return std::nullopt;
+  return {};
 }
 
 std::string Localization::Translate(std::string_view key) {
   if (!_loaded) {
     // A broken table must not take the screens down: every label then keeps its source text.
-    if (auto fault = Load()) _log.Warn(*fault);
+    if (const auto loaded = Load(); !loaded) _log.Warn(loaded.error());
   }
   if (auto it = _table.find(key); it != _table.end()) return it->second;
   _log.Write("Missing translation for:" + std::string(key));

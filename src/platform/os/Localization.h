@@ -1,9 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/foundation/Result.h"
 
 namespace isle {
 
@@ -23,8 +24,8 @@ class Localization {
   /// the key itself.
   std::string Translate(std::string_view key);
   const std::string& locale() const { return _locale; }
-  /// Reads and checks the table now; the reader's message when it cannot be used, nothing when it is fine.
-  std::optional<std::string> Load();
+  /// Reads and checks the table now; a failure with the reader's message when it cannot be used.
+  Result<void> Load();
   std::size_t entryCount() const { return _table.size(); }
 
  private:

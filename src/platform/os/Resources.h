@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// Text resources by a path without extension, looked up under a list of asset roots in order:
@@ -18,8 +20,8 @@ class Resources {
   /// read the same tree.
   static std::vector<std::filesystem::path> DefaultRoots();
 
-  /// The resource's text, or nothing when no root holds it or it cannot be read.
-  std::optional<std::string> LoadText(std::string_view path) const;
+  /// The resource's text, or a failure naming the file when no root holds it or it cannot be read.
+  Result<std::string> LoadText(std::string_view path) const;
   /// The file that LoadText would read, if any.
   std::optional<std::filesystem::path> Locate(std::string_view path) const;
   const std::vector<std::filesystem::path>& roots() const { return _roots; }
