@@ -46,6 +46,11 @@ class [[nodiscard]] Result {
   }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  /// The value, or `fallback` when it failed.
+  template <class U>
+  T value_or(U&& fallback) const& {
+    return ok() ? std::get<0>(_state) : static_cast<T>(std::forward<U>(fallback));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
