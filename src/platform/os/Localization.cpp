@@ -34,8 +34,8 @@ Result<void> Localization::Load() {
   _table.clear();
   const std::string path = "Locales/" + _locale;
   if (const auto size = _resources.SizeOf(path); size && *size > MAX_TABLE_BYTES) {
-    return Fail(fmt::format("{} is {} bytes long, more than the {} a translation table may be", path, *size,
-                            MAX_TABLE_BYTES));
+    return Fail(
+        fmt::format("{} is {} bytes long, more than the {} a translation table may be", path, *size, MAX_TABLE_BYTES));
   }
   const auto text = _resources.LoadText(path);
   if (!text) return Fail(path + " could not be loaded");
