@@ -111,7 +111,7 @@ ContentValidator::Result ContentValidator::Validate(Runtime& runtime) {
     try {
       // The loader bounds the file and its stages and names what it cannot use.
       const Area area = loader.LoadAreaFromJSON(path);
-      const std::string text = runtime.resources().LoadText(path).value_or("");
+      const std::string text = runtime.resources().LoadText(path).ValueOr("");
       result.fault = DuplicateKey(path, text);
       if (!result.fault) result.fault = MeaningFault(path, text, area);
       if (!result.fault) result.checked.push_back(Describe(path, area));
@@ -124,7 +124,7 @@ ContentValidator::Result ContentValidator::Validate(Runtime& runtime) {
     const std::string path = "Locales/" + i18n.locale();
     if (const auto loaded = i18n.Load(); !loaded) {
       result.fault = loaded.error();
-    } else if (auto duplicate = DuplicateKey(path, runtime.resources().LoadText(path).value_or(""))) {
+    } else if (auto duplicate = DuplicateKey(path, runtime.resources().LoadText(path).ValueOr(""))) {
       result.fault = *duplicate;
     } else {
       result.checked.push_back(fmt::format("Locales/{}: {} translations", i18n.locale(), i18n.entryCount()));

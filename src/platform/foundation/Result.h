@@ -48,7 +48,7 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
   /// The value, or `fallback` when it failed.
   template <class U>
-  T value_or(U&& fallback) const& {
+  T ValueOr(U&& fallback) const& {
     return ok() ? std::get<0>(_state) : static_cast<T>(std::forward<U>(fallback));
   }
   T* operator->() { return &value(); }
