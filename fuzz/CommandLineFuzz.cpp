@@ -18,11 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (size == 0) args.clear();
-  const auto line = isle::CommandLine::Parse(args);
-  if (line.error) {
-    if (line.error->empty()) std::abort();
+  const auto parsed = isle::CommandLine::Parse(args);
+  if (!parsed) {
+    if (parsed.error().empty()) std::abort();
     return 0;
   }
+  const isle::CommandLine& line = *parsed;
   if (line.frames < 0 || line.stages < 0) std::abort();
   if (line.headless && !line.screenshot.empty()) std::abort();
   return 0;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Runtime& runtime = fuzz::SharedRuntime();
   fuzz::WriteInput(fuzz::ScratchDir() / "assets" / "Locales" / "en-US.json", data, size);
   Localization table(runtime.resources(), runtime.log());
-  const auto fault = table.Load();
+  const bool fault = !table.Load();
   if (fault && table.entryCount() != 0) std::abort();  // a faulty table is not half used
   // A key the shipped table has, and one no table has.
   const std::string play = table.Translate("PLAY");

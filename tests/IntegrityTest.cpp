@@ -148,6 +148,22 @@ TEST_F(AdIntegrityTest, ASkipWhileTheLastPieceFallsCompletesTheStageOnce) {
   EXPECT_EQ(logic.state, GameLogic::LEVEL_COMPLETED);
 }
 
+TEST_F(AdIntegrityTest, ASkipRewardThatLandsAfterTheGameFlowIsGoneSkipsNothing) {
+  PlayStage(0);
+  WaitForAd();
+  logic.OnSkipLevelButtonClick();
+  ASSERT_TRUE(game.adShowing());
+  // The game flow goes under the ad (as it does when a scene is built anew); the ad service, on the
+  // persistent services object, outlives it and must not call into it when the reward lands.
+  const std::int32_t stage = gs.currentStageIndex();
+  game.runtime().scene().Destroy(Object("Game"));
+  game.Frames(2);
+  game.FinishAd();
+  game.CloseAd();
+  game.Frames(5);
+  EXPECT_EQ(gs.currentStageIndex(), stage) << "no stage is skipped for a game flow that is gone";
+}
+
 TEST_F(AdIntegrityTest, BackDuringASkipAdClosesNothingUnderTheAd) {
   PlayStage(0);
   WaitForAd();

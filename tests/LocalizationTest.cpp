@@ -68,7 +68,9 @@ TEST_F(LocalizationTest, AMissingOrBrokenTableKeepsSourceTextsAndSaysWhy) {
             lines.end());
   std::filesystem::remove(assets.path() / "Locales" / "en-US.json");
   test::TestRuntime missing(assets.path());
-  EXPECT_EQ(I18n::Instance(missing.runtime).Load(), "Locales/en-US could not be loaded");
+  const auto loaded = I18n::Instance(missing.runtime).Load();
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Locales/en-US could not be loaded");
 }
 
 TEST_F(LocalizationTest, ASyntaxErrorInTheTableGivesItsPosition) {
@@ -87,7 +89,9 @@ TEST_F(LocalizationTest, ASyntaxErrorInTheTableGivesItsPosition) {
   for (const Case& c : cases) {
     std::ofstream(assets.path() / "Locales" / "en-US.json", std::ios::trunc) << c.text;
     test::TestRuntime t(assets.path());
-    EXPECT_EQ(I18n::Instance(t.runtime).Load(), c.fault);
+    const auto loaded = I18n::Instance(t.runtime).Load();
+    ASSERT_FALSE(loaded) << c.text;
+    EXPECT_EQ(loaded.error(), c.fault);
     // The game goes on with the source texts.
     EXPECT_EQ(I18n::Instance(t.runtime).Translate("PLAY"), "PLAY");
   }
@@ -95,7 +99,8 @@ TEST_F(LocalizationTest, ASyntaxErrorInTheTableGivesItsPosition) {
 
 TEST(ShippedLocaleTest, TheShippedTableLoads) {
   test::TestRuntime t;
-  EXPECT_EQ(I18n::Instance(t.runtime).Load(), std::nullopt);
+  const auto loaded = I18n::Instance(t.runtime).Load();
+  EXPECT_TRUE(loaded) << loaded.error();
 }
 
 }  // namespace

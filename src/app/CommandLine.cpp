@@ -37,16 +37,17 @@ const char* CommandLine::Usage() {
          "is in use or cannot be locked; 128 + N when signal N ended the run (after saving).\n";
 }
 
-CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
   CommandLine line;
+  std::optional<std::string> error;
   struct {
     bool frames = false, stages = false, seconds = false;
   } given;
-  for (std::size_t i = 0; i < args.size() && !line.error; ++i) {
+  for (std::size_t i = 0; i < args.size() && !error; ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) {
-        line.error = arg + " needs a value";
+        error = arg + " needs a value";
         return std::nullopt;
       }
       return args[++i];
@@ -62,12 +63,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     } else if (arg == "--screenshot") {
       if (auto file = value()) {
         line.screenshot = *file;
-        if (file->empty()) line.error = "--screenshot needs a file name";
+        if (file->empty()) error = "--screenshot needs a file name";
       }
     } else if (arg == "--data-dir") {
       if (auto dir = value()) {
         line.dataDir = *dir;
-        if (dir->empty()) line.error = "--data-dir needs a directory";
+        if (dir->empty()) error = "--data-dir needs a directory";
       }
     } else if (arg == "--autoplay") {
       line.autoplay = true;
@@ -79,11 +80,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
         const bool negativeAllowed = arg == "--seed";
         if (ec != std::errc() || end != text->data() + text->size() || (!negativeAllowed && number < 0)) {
-          line.error = arg + " needs a whole number, not " + *text;
+          error = arg + " needs a whole number, not " + *text;
         } else if (arg == "--frames") {
           line.frames = number;
           given.frames = true;
-          if (number == 0) line.error = "--frames needs a number of frames above 0";
+          if (number == 0) error = "--frames needs a number of frames above 0";
         } else if (arg == "--stages") {
           line.stages = number;
           given.stages = true;
@@ -95,14 +96,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
       }
     } else {
-      line.error = "unknown option " + arg;
+      error = "unknown option " + arg;
     }
   }
   // An option that the chosen mode would ignore is a mistake in the call: said, never silently dropped.
   const auto unless = [&](bool wrong, const char* message) {
-    if (!line.error && wrong) line.error = message;
+    if (!error && wrong) error = message;
   };
-  if (line.help) return line;
+  if (line.help && !error) return line;
   unless(line.validateContent && (line.headless || line.fullscreen || !line.screenshot.empty() || given.frames ||
                                   line.autoplay || line.monkey || given.stages || given.seconds || line.seed),
          "--validate-content only checks the content; use it alone or with --data-dir");
@@ -117,6 +118,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
   unless(line.headless && given.frames && (line.autoplay || line.monkey),
          "--frames does not end a headless run of the bot or the monkey; use --stages or --seconds");
   unless(line.headless && line.autoplay && line.stages == 0, "--stages needs a number above 0 without a window");
+  if (error) return Fail(*error);
   return line;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// The options of the `islestack` program.
@@ -22,9 +24,9 @@ struct CommandLine {
   int seconds = 60;                  ///< game seconds the monkey plays
   int stages = 3;                    ///< stages the bot plays before it stops
   std::optional<std::int32_t> seed;  ///< varies the bot's aim and the monkey's choices
-  std::optional<std::string> error;
-
-  static CommandLine Parse(const std::vector<std::string>& args);
+  /// The options of `args`, or what is wrong with them (an unknown option, a missing or malformed value, or
+  /// options that cannot go together).
+  static Result<CommandLine> Parse(const std::vector<std::string>& args);
   static const char* Usage();
 };
 

@@ -38,15 +38,15 @@ int ValidateContent(isle::Runtime& runtime) {
   return 0;
 }
 
-/// Makes the data directory when missing; the reason when it cannot be used at all. A directory that
+/// Makes the data directory when missing; a failure with the reason when it cannot be used at all. A directory that
 /// exists but is read-only is usable: the store is read and changes stay in memory.
-std::optional<std::string> PrepareDataDir(const std::filesystem::path& dir) {
-  if (dir.empty()) return "no directory could be made for this run";
+isle::Result<void> PrepareDataDir(const std::filesystem::path& dir) {
+  if (dir.empty()) return isle::Fail("no directory could be made for this run");
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) return error.message();
-  if (!std::filesystem::is_directory(dir, error)) return "it is not a directory";
-  return std::nullopt;
+  if (error) return isle::Fail(error.message());
+  if (!std::filesystem::is_directory(dir, error)) return isle::Fail("it is not a directory");
+  return {};
 }
 
 /// A quit asked by a signal ends the headless loops as the close of the window ends its loop; the game
@@ -159,11 +159,12 @@ int Run(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto line = isle::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
-  if (line.error) {
-    std::fprintf(stderr, "islestack: %s\n\n%s", line.error->c_str(), isle::CommandLine::Usage());
+  const auto parsed = isle::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) {
+    std::fprintf(stderr, "islestack: %s\n\n%s", parsed.error().c_str(), isle::CommandLine::Usage());
     return 2;
   }
+  const isle::CommandLine& line = *parsed;
   if (line.help) {
     std::fputs(isle::CommandLine::Usage(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
@@ -190,8 +191,9 @@ int main(int argc, char** argv) {
       dataDir = scratch.emplace().path();
     }
   }
-  if (auto reason = PrepareDataDir(dataDir)) {
-    std::fprintf(stderr, "islestack: cannot use the data directory %s: %s\n", dataDir.c_str(), reason->c_str());
+  if (const auto prepared = PrepareDataDir(dataDir); !prepared) {
+    std::fprintf(stderr, "islestack: cannot use the data directory %s: %s\n", dataDir.c_str(),
+                 prepared.error().c_str());
     return 1;
   }
   try {

@@ -111,7 +111,7 @@ ContentValidator::Result ContentValidator::Validate(Runtime& runtime) {
     try {
       // The loader bounds the file and its stages and names what it cannot use.
       const Area area = loader.LoadAreaFromJSON(path);
-      const std::string text = runtime.resources().LoadText(path).value_or("");
+      const std::string text = runtime.resources().LoadText(path).ValueOr("");
       result.fault = DuplicateKey(path, text);
       if (!result.fault) result.fault = MeaningFault(path, text, area);
       if (!result.fault) result.checked.push_back(Describe(path, area));
@@ -122,9 +122,9 @@ ContentValidator::Result ContentValidator::Validate(Runtime& runtime) {
   if (!result.fault) {
     I18n& i18n = I18n::Instance(runtime);
     const std::string path = "Locales/" + i18n.locale();
-    if (auto fault = i18n.Load()) {
-      result.fault = *fault;
-    } else if (auto duplicate = DuplicateKey(path, runtime.resources().LoadText(path).value_or(""))) {
+    if (const auto loaded = i18n.Load(); !loaded) {
+      result.fault = loaded.error();
+    } else if (auto duplicate = DuplicateKey(path, runtime.resources().LoadText(path).ValueOr(""))) {
       result.fault = *duplicate;
     } else {
       result.checked.push_back(fmt::format("Locales/{}: {} translations", i18n.locale(), i18n.entryCount()));

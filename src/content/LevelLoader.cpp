@@ -93,7 +93,7 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
     throw ContentError(
         fmt::format("{} is {} bytes long, more than the {} an area file may be", path, *size, MAX_FILE_BYTES));
   }
-  const std::optional<std::string> text = runtime().resources().LoadText(path);
+  const auto text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
   JsonReader::Result read = JsonReader::Parse(*text);

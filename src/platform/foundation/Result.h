@@ -17,8 +17,11 @@ inline Failure Fail(std::string message) { return Failure{std::move(message)}; }
 
 /// What an operation that can fail on input or I/O returns: its value, or the reason it failed. The one way
 /// the game's code reports such failures; the caller must look (a Result cannot be dropped unread).
-/// Exceptions are left to what no caller can handle (a scene built without a service it needs) and to the
-/// content loader, whose fixed messages come up from deep inside a parse (see ContentError.h).
+/// Exceptions stay in three places only, each for a reason of its own: the content loader, whose fixed
+/// messages come up from deep inside a parse and are caught once where areas load (ContentError.h); the
+/// runtime's constructor, which cannot be half made when another copy holds the data directory
+/// (DataDirLock::InUse); and programming errors no caller can handle, such as a scene built without a
+/// service it needs (std::logic_error).
 template <class T>
 class [[nodiscard]] Result {
  public:
@@ -43,6 +46,11 @@ class [[nodiscard]] Result {
   }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  /// The value, or `fallback` when it failed.
+  template <class U>
+  T ValueOr(U&& fallback) const& {
+    return ok() ? std::get<0>(_state) : static_cast<T>(std::forward<U>(fallback));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 

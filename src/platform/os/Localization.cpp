@@ -29,42 +29,42 @@ std::string Shortened(std::string_view text) {
 Localization::Localization(Resources& resources, Log& log, std::string locale)
     : _resources(resources), _log(log), _locale(std::move(locale)) {}
 
-std::optional<std::string> Localization::Load() {
+Result<void> Localization::Load() {
   _loaded = true;
   _table.clear();
   const std::string path = "Locales/" + _locale;
   if (const auto size = _resources.SizeOf(path); size && *size > MAX_TABLE_BYTES) {
-    return fmt::format("{} is {} bytes long, more than the {} a translation table may be", path, *size,
-                       MAX_TABLE_BYTES);
+    return Fail(
+        fmt::format("{} is {} bytes long, more than the {} a translation table may be", path, *size, MAX_TABLE_BYTES));
   }
   const auto text = _resources.LoadText(path);
-  if (!text) return path + " could not be loaded";
+  if (!text) return Fail(path + " could not be loaded");
   const JsonReader::Result read = JsonReader::Parse(*text);
-  if (read.fault) return path + " is not valid JSON at " + read.fault->Describe();
+  if (read.fault) return Fail(path + " is not valid JSON at " + read.fault->Describe());
   const nlohmann::json& json = read.document;
-  if (!json.is_object()) return path + " is not a JSON object";
+  if (!json.is_object()) return Fail(path + " is not a JSON object");
   decltype(_table) table;
   for (const auto& [key, value] : json.items()) {
     if (!value.is_string()) {
-      return path + " has a value that is not a text for the key " + (key.size() <= 40 ? key : Shortened(key));
+      return Fail(path + " has a value that is not a text for the key " + (key.size() <= 40 ? key : Shortened(key)));
     }
     const auto& shown = value.get_ref<const std::string&>();
     if (shown.size() > MAX_TEXT_BYTES || GlyphCount(shown) > MAX_TEXT_GLYPHS) {
-      return fmt::format(
+      return Fail(fmt::format(
           "{} has a text of {} bytes and {} glyphs for the key {}, more than the {} bytes and {} "
           "glyphs a label may show: {}",
-          path, shown.size(), GlyphCount(shown), Shortened(key), MAX_TEXT_BYTES, MAX_TEXT_GLYPHS, Shortened(shown));
+          path, shown.size(), GlyphCount(shown), Shortened(key), MAX_TEXT_BYTES, MAX_TEXT_GLYPHS, Shortened(shown)));
     }
     table.emplace(key, value.get<std::string>());
   }
   _table = std::move(table);
-  return std::nullopt;
+  return {};
 }
 
 std::string Localization::Translate(std::string_view key) {
   if (!_loaded) {
     // A broken table must not take the screens down: every label then keeps its source text.
-    if (auto fault = Load()) _log.Warn(*fault);
+    if (const auto loaded = Load(); !loaded) _log.Warn(loaded.error());
   }
   if (auto it = _table.find(key); it != _table.end()) return it->second;
   _log.Write("Missing translation for:" + std::string(key));

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/foundation/Result.h"
 
 namespace isle {
 
@@ -29,9 +30,9 @@ class Localization {
   /// the key itself.
   std::string Translate(std::string_view key);
   const std::string& locale() const { return _locale; }
-  /// Reads and checks the table now; the reader's message when it cannot be used (a text over the limits
-  /// included, so that every label keeps its source text), nothing when it is fine.
-  std::optional<std::string> Load();
+  /// Reads and checks the table now; a failure with the reader's message when it cannot be used (a text
+  /// over the limits included, so that every label keeps its source text).
+  Result<void> Load();
   std::size_t entryCount() const { return _table.size(); }
 
  private:

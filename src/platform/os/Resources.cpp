@@ -51,14 +51,14 @@ std::optional<std::filesystem::path> Resources::LocateFile(std::string_view rela
   return std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) const {
+Result<std::string> Resources::LoadText(std::string_view path) const {
   const auto file = Locate(path);
-  if (!file) return std::nullopt;
+  if (!file) return Fail("no asset root holds " + std::string(path));
   std::ifstream in(*file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return Fail("cannot open " + file->string());
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return Fail("cannot read " + file->string());
   return std::move(text).str();
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// Text resources by a path without extension, looked up under a list of asset roots in order:
@@ -19,8 +21,8 @@ class Resources {
   /// read the same tree.
   static std::vector<std::filesystem::path> DefaultRoots();
 
-  /// The resource's text, or nothing when no root holds it or it cannot be read.
-  std::optional<std::string> LoadText(std::string_view path) const;
+  /// The resource's text, or a failure naming the file when no root holds it or it cannot be read.
+  Result<std::string> LoadText(std::string_view path) const;
   /// The size in bytes of the resource at `path`, without reading it; none when there is no such file.
   std::optional<std::uintmax_t> SizeOf(std::string_view path) const;
   /// The font every label is drawn with, relative to the asset root (the same on every platform).

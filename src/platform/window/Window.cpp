@@ -30,6 +30,53 @@ int KeyIndex(SDL_Keycode key) {
       return -1;
   }
 }
+/// Whether the player can see the window, from one of its events.
+void ApplyWindowEvent(Uint8 event, bool& focused, bool& hidden) {
+  switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused = true;
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      hidden = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      hidden = false;
+      break;
+    default:
+      break;
+  }
+}
+
+/// A finger's event into the frame's touches; the first finger is also the pointer.
+void ApplyFinger(const SDL_Event& event, glm::ivec2 pixels, std::vector<Touch>& touches, Input& input) {
+  // Touch coordinates are fractions of the window.
+  const glm::vec2 p{event.tfinger.x * static_cast<float>(pixels.x), event.tfinger.y * static_cast<float>(pixels.y)};
+  const int id = static_cast<int>(event.tfinger.fingerId);
+  auto it = std::find_if(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
+  const TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
+                           : event.type == SDL_FINGERUP ? TouchPhase::ENDED
+                                                        : TouchPhase::MOVED;
+  if (it == touches.end()) {
+    touches.push_back(Touch{id, p, phase});
+    it = touches.end() - 1;
+  } else {
+    it->position = p;
+    if (!(it->phase == TouchPhase::BEGAN && phase == TouchPhase::MOVED)) it->phase = phase;
+  }
+  // The first finger is also the pointer, so a tap on a touch screen works like a click.
+  if (it == touches.begin()) {
+    if (phase == TouchPhase::BEGAN) input.PointerDown(p);
+    if (phase == TouchPhase::MOVED) input.PointerMove(p);
+    if (phase == TouchPhase::ENDED) input.PointerUp(p);
+  }
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
@@ -124,25 +171,7 @@ bool Window::PumpEvents(Input& input) {
         open = false;
         break;
       case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            _focused = false;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            _focused = true;
-            break;
-          case SDL_WINDOWEVENT_HIDDEN:
-          case SDL_WINDOWEVENT_MINIMIZED:
-            _hidden = true;
-            break;
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-            _hidden = false;
-            break;
-          default:
-            break;
-        }
+        ApplyWindowEvent(event.window.event, _focused, _hidden);
         break;
       // A phone's app (and a browser tab) goes to the background and comes back through these.
       case SDL_APP_WILLENTERBACKGROUND:
@@ -185,30 +214,9 @@ bool Window::PumpEvents(Input& input) {
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Touch coordinates are fractions of the window.
-        const glm::vec2 p{event.tfinger.x * static_cast<float>(pixels.x),
-                          event.tfinger.y * static_cast<float>(pixels.y)};
-        const int id = static_cast<int>(event.tfinger.fingerId);
-        auto it = std::find_if(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
-        const TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
-                                 : event.type == SDL_FINGERUP ? TouchPhase::ENDED
-                                                              : TouchPhase::MOVED;
-        if (it == touches.end()) {
-          touches.push_back(Touch{id, p, phase});
-          it = touches.end() - 1;
-        } else {
-          it->position = p;
-          if (!(it->phase == TouchPhase::BEGAN && phase == TouchPhase::MOVED)) it->phase = phase;
-        }
-        // The first finger is also the pointer, so a tap on a touch screen works like a click.
-        if (it == touches.begin()) {
-          if (phase == TouchPhase::BEGAN) input.PointerDown(p);
-          if (phase == TouchPhase::MOVED) input.PointerMove(p);
-          if (phase == TouchPhase::ENDED) input.PointerUp(p);
-        }
+      case SDL_FINGERUP:
+        ApplyFinger(event, pixels, touches, input);
         break;
-      }
       default:
         break;
     }
