@@ -1,6 +1,7 @@
 #include "platform/gl/SceneRenderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "platform/gl/MsaaLayer.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/Shader.h"
+#include "platform/gl/SceneTarget.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -74,6 +76,9 @@ constexpr GLuint NORMAL_LOCATION = 7;  // 3 columns
 constexpr GLuint COLOR_LOCATION = 10;
 constexpr GLuint PARAMS_LOCATION = 11;
 
+/// Below this the picture turns to mush faster than the frame gets cheaper.
+constexpr float MIN_RENDER_SCALE = 0.25f;
+
 // The sky's grid (see sky.vert.glsl).
 constexpr int SKY_COLUMNS = 4;
 constexpr int SKY_ROWS = 24;
@@ -129,6 +134,9 @@ struct SceneRenderer::Impl {
 
   ShadowMap shadowMap;
   MsaaLayer msaa;
+  SceneTarget target;
+  RenderSettings::Rasteriser rasteriser = RenderSettings::Rasteriser::GPU;
+  std::string rasteriserReason;
   int maxSamples = 0;
   bool defaultIsMultisampled = false;
 
@@ -431,7 +439,15 @@ struct SceneRenderer::Impl {
     stats = FrameStats();
     if (viewport.x <= 0 || viewport.y <= 0) return;
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
-    const RenderSettings::Quality quality = settings.quality();
+    const RenderSettings::Quality quality = RenderSettings::QualityOf(settings.qualityLevel(), rasteriser);
+    // The scene's own resolution: the window's, or a fraction of it drawn into the target and scaled up.
+    const float scale = std::clamp(settings.renderScale, MIN_RENDER_SCALE, 1.0f);
+    const glm::ivec2 drawn =
+        scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
+    const bool offscreen = (quality.edgeFilter || drawn != viewport) && target.Ensure(drawn, quality.edgeFilter, error);
+    const glm::ivec2 pixels = offscreen ? drawn : viewport;
+    stats.edgeFilter = offscreen && quality.edgeFilter;
+    stats.drawnSize = pixels;
 
     Frame frame;
     frame.settings = &settings;
@@ -444,9 +460,9 @@ struct SceneRenderer::Impl {
     queue.Build(scene, {.view = frame.view,
                         .viewProj = frame.viewProj,
                         .cameraPos = frame.cameraPos,
-                        .viewport = glm::vec2(viewport),
+                        .viewport = glm::vec2(pixels),
                         // From the projection itself: on a screen narrower than the framed one it widens the view.
-                        .pixelsPerUnitAtOne = static_cast<float>(viewport.y) * 0.5f * frame.projection[1][1],
+                        .pixelsPerUnitAtOne = static_cast<float>(pixels.y) * 0.5f * frame.projection[1][1],
                         .shadowArea = settings.shadowArea});
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;
@@ -504,22 +520,27 @@ struct SceneRenderer::Impl {
     lists[N_BATCHES + 1] = &seeThroughInstances;
     const auto offsets = Upload(lists);
 
-    const int samples = std::min(quality.msaaSamples, maxSamples);
+    const int samples = offscreen ? 0 : std::min(quality.msaaSamples, maxSamples);
     const bool layered = samples > 1 && !defaultIsMultisampled && msaa.Ensure(viewport, samples, error);
     if (defaultIsMultisampled && epoxy_is_desktop_gl()) {
       // A window that multisamples already: the level only says whether to use it.
-      if (quality.msaaSamples > 1) {
+      if (quality.msaaSamples > 1 && !offscreen) {
         glEnable(GL_MULTISAMPLE);
       } else {
         glDisable(GL_MULTISAMPLE);
       }
     }
     stats.msaaSamples =
-        layered ? samples : (defaultIsMultisampled && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
-    glViewport(0, 0, viewport.x, viewport.y);
+        layered ? samples
+                : (defaultIsMultisampled && !offscreen && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (offscreen) {
+      target.Bind();
+    } else {
+      glViewport(0, 0, viewport.x, viewport.y);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
 
     if (layered) {
@@ -549,6 +570,10 @@ struct SceneRenderer::Impl {
       DrawBackground(frame, offsets);
       DrawSeeThrough(frame, offsets);
       DrawEffects(frame);
+      if (offscreen) {
+        target.Present(viewport);
+        ++stats.drawCalls;
+      }
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -610,11 +635,52 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   impl.defaultIsMultisampled = sampleBuffers > 0;
 
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  impl.rasteriser = RasteriserOf(name != nullptr ? name : "", impl.rasteriserReason);
+  if (const char* forced = std::getenv("ISLE_RASTERISER")) {
+    // For comparing the two looks and costs on one machine.
+    const std::string choice(forced);
+    if (choice == "gpu" || choice == "software") {
+      impl.rasteriser = choice == "gpu" ? RenderSettings::Rasteriser::GPU : RenderSettings::Rasteriser::SOFTWARE;
+      impl.rasteriserReason = "ISLE_RASTERISER=" + choice;
+    }
+  }
+
   if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
     error = "GL error " + std::to_string(status) + " while setting up the scene renderer";
     return nullptr;
   }
   return renderer;
+}
+
+RenderSettings::Rasteriser SceneRenderer::RasteriserOf(std::string_view rendererName, std::string& reason) {
+  // Mesa's llvmpipe and softpipe, Chromium's SwiftShader (the browser's fallback without a GPU), and the
+  // generic names a software path reports.
+  constexpr std::string_view SOFTWARE[] = {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer",
+                                           "Microsoft Basic Render"};
+  for (const std::string_view marker : SOFTWARE) {
+    if (rendererName.find(marker) != std::string_view::npos) {
+      reason = "software rasteriser: " + std::string(rendererName);
+      return RenderSettings::Rasteriser::SOFTWARE;
+    }
+  }
+  reason = "GPU: " + std::string(rendererName.empty() ? "unnamed" : rendererName);
+  return RenderSettings::Rasteriser::GPU;
+}
+
+void SceneRenderer::UseRasteriser(RenderSettings::Rasteriser rasteriser) {
+  _impl->rasteriser = rasteriser;
+  _impl->rasteriserReason = "chosen by the caller";
+}
+
+RenderSettings::Rasteriser SceneRenderer::rasteriser() const { return _impl->rasteriser; }
+
+std::string SceneRenderer::DescribeQuality() const {
+  const bool software = _impl->rasteriser == RenderSettings::Rasteriser::SOFTWARE;
+  const RenderSettings::Quality high = RenderSettings::QualityOf(RenderSettings::HIGH_QUALITY, _impl->rasteriser);
+  return std::string("Quality 1 smooths edges with ") +
+         (software ? "the edge filter" : std::to_string(high.msaaSamples) + "x multisampling") + " and a " +
+         std::to_string(high.shadowMapSize) + " shadow map (" + _impl->rasteriserReason + ")";
 }
 
 void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {

@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <glm/vec2.hpp>
+
+#include "platform/render/RenderSettings.h"
 
 namespace isle {
 
@@ -19,6 +22,9 @@ class Scene;
 /// with soft wrap-around shading and linear fog, darkened by the shadow map or, where there is none, by
 /// blob shadows; parts under the water are tinted as seen through it. The water and the sky gradient are
 /// drawn behind them, only where nothing else is, then see-through parts far to near, particles and trails.
+/// Quality 1 smooths edges by multisampling on a GPU and by an edge filter over the finished picture on a
+/// software rasteriser (RenderSettings::QualityOf). With the filter, or at a render scale below 1, the
+/// whole scene is drawn into a target of its own (SceneTarget) and laid over the window from there.
 /// With multisampling, the parts go into a multisampled layer over the rectangle they cover, which is
 /// resolved and laid over the single-sampled water and sky with its depth; particles and trails follow
 /// single-sampled.
@@ -44,6 +50,8 @@ class SceneRenderer {
     bool shadowMap = false;  ///< the shadow map was drawn and used
     int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
     int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
+    bool edgeFilter = false;  ///< the picture went through the edge filter
+    glm::ivec2 drawnSize{0};  ///< the scene's own resolution: the viewport's, or less at a render scale below 1
   };
 
   /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.
@@ -58,6 +66,14 @@ class SceneRenderer {
   /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
   /// that the screens can be drawn on top.
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+
+  /// What kind of rasteriser a GL_RENDERER string names (`reason` says why, for the log).
+  static RenderSettings::Rasteriser RasteriserOf(std::string_view rendererName, std::string& reason);
+  /// Decided at creation from the context's renderer (or ISLE_RASTERISER=gpu|software); tests pick one.
+  void UseRasteriser(RenderSettings::Rasteriser rasteriser);
+  RenderSettings::Rasteriser rasteriser() const;
+  /// One line for the log: how quality 1 smooths edges here and why.
+  std::string DescribeQuality() const;
 
   const FrameStats& lastFrame() const;
   /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).
