@@ -1,6 +1,8 @@
 #include "app/WindowApp.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -32,6 +34,8 @@
 #include "platform/gl/UiRenderer.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderScaler.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/web/BrowserPage.h"
 #include "platform/window/Window.h"
 #include "scene/GameSprites.h"
@@ -124,6 +128,7 @@ class WindowLoop {
       std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", error.c_str());
       return false;
     }
+    runtime.log().Write(_sceneRenderer->DescribeQuality());
     _uiRenderer.emplace();
     if (!_uiRenderer->Load(GameSprites::All())) {
       runtime.log().Warn("The screens cannot be drawn: " + _uiRenderer->error());
@@ -134,7 +139,24 @@ class WindowLoop {
     _pacer.emplace(_window->refreshRate(), _window->vsync());
     runtime.log().Write(fmt::format("Frames paced at {:.0f} per second {}", _pacer->rate(),
                                     _pacer->capping() ? "by the loop (no vsync)" : "by vsync"));
+    const double rate = _pacer->rate();
+    const bool displayPaced = !_pacer->capping();
+#else
+    // The browser calls each frame on the display's beat.
+    const double rate = 60.0;
+    const bool displayPaced = true;
 #endif
+    const float pixelRatio = _window->pixelRatio();
+    _scaler.emplace(1000.0 / rate, RenderScaler::StartingScale(pixelRatio), displayPaced);
+    if (const char* fixed = std::getenv("ISLE_RENDER_SCALE"); fixed != nullptr && *fixed != '\0') {
+      // A scale of one's own choosing, held: for comparing pictures and costs.
+      _fixedScale = std::clamp(static_cast<float>(std::atof(fixed)), 0.25f, 1.0f);
+    }
+    runtime.Shared<RenderSettings>().renderScale = _fixedScale.value_or(_scaler->scale());
+    runtime.log().Write(fmt::format("Render scale {:.2f} to start ({}, pixel ratio {:.2f})",
+                                    static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
+                                    _fixedScale ? "held by ISLE_RENDER_SCALE" : "adapting to the frame time",
+                                    static_cast<double>(pixelRatio)));
     _last = std::chrono::steady_clock::now();
     return true;
   }
@@ -174,12 +196,19 @@ class WindowLoop {
       }
 #endif
       _last = std::chrono::steady_clock::now();
+      _slept = {};
       return running;
     }
     const auto now = std::chrono::steady_clock::now();
     // A long stall (a dragged window, a debugger) must not become one huge physics step.
     const float dt = std::min(std::chrono::duration<float>(now - _last).count(), 0.1f);
+    // What the last frame took, less the loop's own sleep: the render scale follows it.
+    const double frameMs = std::chrono::duration<double, std::milli>(now - _last - _slept).count();
     _last = now;
+    if (_frame > 0 && !_fixedScale && _scaler->AddFrame(frameMs)) {
+      runtime.Shared<RenderSettings>().renderScale = _scaler->scale();
+      runtime.log().Write(_scaler->why());
+    }
     bool botDone = false;
     if (_bot) {
       _bot->Step(dt);
@@ -211,9 +240,13 @@ class WindowLoop {
     // The browser paces the page's frames itself, to the display.
     const bool wasCapping = _pacer->capping();
     _pacer->FramePresented();
+    _slept = _pacer->lastSleep();
     if (_pacer->capping() && !wasCapping) {
       runtime.log().Write(
           fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", _pacer->rate()));
+      // Its frames now show their own time, room included.
+      _scaler.emplace(1000.0 / _pacer->rate(), RenderScaler::StartingScale(_window->pixelRatio()), false);
+      if (!_fixedScale) runtime.Shared<RenderSettings>().renderScale = _scaler->scale();
     }
 #endif
     if (_frame == 1) {
@@ -250,6 +283,9 @@ class WindowLoop {
   std::unique_ptr<SceneRenderer> _sceneRenderer;
   std::optional<UiRenderer> _uiRenderer;
   std::optional<AutoPlayer> _bot;
+  std::optional<RenderScaler> _scaler;
+  std::optional<float> _fixedScale;
+  std::chrono::steady_clock::duration _slept{0};
 #ifndef __EMSCRIPTEN__
   std::optional<FramePacer> _pacer;
   int _screenshotIndex = 0;
