@@ -17,6 +17,7 @@
 #include "platform/gl/GlContext.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
@@ -499,6 +500,42 @@ TEST_F(SceneRendererTest, ALowerRenderScaleDrawsFewerPixelsOfTheSamePicture) {
   settings().renderScale = 1.0f;
   Draw();
   EXPECT_EQ(stats().drawnSize, SIZE);
+}
+
+/// Programs built ahead from the menu leave none for play to build: the offered object's spot over the
+/// shadow map, the blob shadows at quality 0, the falling object and the rain's particles. A renderer of its
+/// own, so that what other tests drew built nothing for it.
+TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
+  for (const bool high : {true, false}) {
+    SCOPED_TRACE(high ? "quality 1" : "quality 0");
+    _game.reset();  // one game at a time: the services object is a singleton
+    _game = std::make_unique<GameSession>(GameSession::Options::In(_data.path() / (high ? "high" : "low")));
+    _game->Frames(3);
+    _camera = Camera::FindMain(_game->runtime().scene());
+    Singleton::Require<QualityManager>().SetHighQuality(high);
+    game().Frames(2);
+    std::string error;
+    auto fresh = SceneRenderer::Create(error);
+    ASSERT_NE(fresh, nullptr) << error;
+    fresh->UseRasteriser(_rasteriser);
+    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    int prepared = 0;
+    while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) ++prepared;
+    EXPECT_GT(prepared, 1);
+    EXPECT_LT(prepared, 40);
+    const int built = Shader::BuildCount();
+
+    environment().SetRainEnabled(true);
+    ASSERT_TRUE(game().Press("PlayButton"));
+    for (int frame = 0; frame < 150; ++frame) {
+      if (frame == 60) game().Tap();
+      game().Step();
+      fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    }
+    EXPECT_GT(fresh->lastFrame().particles, 0);
+    EXPECT_EQ(Shader::BuildCount(), built) << "a frame in play built a program";
+    EXPECT_TRUE(fresh->error().empty()) << fresh->error();
+  }
 }
 
 TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
@@ -20,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "core/GameLogic.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
 #include "platform/audio/AudioSource.h"
@@ -69,6 +71,16 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
+/// CPU time of the whole process so far, every thread (a software rasteriser's included), milliseconds.
+double ProcessCpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto millis = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+  };
+  return millis(usage.ru_utime) + millis(usage.ru_stime);
+}
+
 #ifndef __EMSCRIPTEN__
 bool SaveScreenshot(const std::filesystem::path& file, glm::ivec2 size, Runtime& runtime) {
   std::string error;
@@ -93,6 +105,7 @@ class WindowLoop {
     _sceneRenderer.reset();
     _uiRenderer.reset();
     Shader::UseCache(nullptr);
+    if (_trace != nullptr) std::fclose(_trace);
   }
 
   /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
@@ -157,6 +170,11 @@ class WindowLoop {
                                     static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
                                     _fixedScale ? "held by ISLE_RENDER_SCALE" : "adapting to the frame time",
                                     static_cast<double>(pixelRatio)));
+    if (const char* trace = std::getenv("ISLE_FRAME_TRACE"); trace != nullptr && *trace != '\0') {
+      // One line a frame for the frame-time bench: what each frame cost and whether it built a program.
+      _trace = std::fopen(trace, "w");
+      if (_trace == nullptr) runtime.log().Warn(fmt::format("No frame trace: {} cannot be written", trace));
+    }
     _last = std::chrono::steady_clock::now();
     return true;
   }
@@ -205,6 +223,16 @@ class WindowLoop {
     // What the last frame took, less the loop's own sleep: the render scale follows it.
     const double frameMs = std::chrono::duration<double, std::milli>(now - _last - _slept).count();
     _last = now;
+    if (_trace != nullptr && _frame > 0) {
+      const double cpu = ProcessCpuMillis();
+      const int built = Shader::BuildCount();
+      std::fprintf(_trace, "frame %d: %.2f ms, %.2f ms CPU, %d programs built, scale %.2f, state %d\n", _frame,
+                   frameMs, cpu - _traceCpu, built - _traceBuilt,
+                   static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
+                   static_cast<int>(_game->logic().state));
+      _traceCpu = cpu;
+      _traceBuilt = built;
+    }
     if (_frame > 0 && !_fixedScale && _scaler->AddFrame(frameMs)) {
       runtime.Shared<RenderSettings>().renderScale = _scaler->scale();
       runtime.log().Write(_scaler->why());
@@ -251,6 +279,10 @@ class WindowLoop {
 #endif
     if (_frame == 1) {
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(_started)));
+    } else if (Camera* camera = Camera::FindMain(runtime.scene())) {
+      // From the second frame on, one program a frame is built ahead of the frames that will need it, until
+      // none is left; the first frame builds only what it draws.
+      if (!_sceneRenderer->PrepareNext(runtime.scene(), *camera, size)) _uiRenderer->PrepareNext(runtime.scene());
     }
     if (lastFrame) running = false;
     return running;
@@ -286,6 +318,9 @@ class WindowLoop {
   std::optional<RenderScaler> _scaler;
   std::optional<float> _fixedScale;
   std::chrono::steady_clock::duration _slept{0};
+  std::FILE* _trace = nullptr;
+  double _traceCpu = 0.0;
+  int _traceBuilt = 0;
 #ifndef __EMSCRIPTEN__
   std::optional<FramePacer> _pacer;
   int _screenshotIndex = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +136,10 @@ struct SceneRenderer::Impl {
   ShadowMap shadowMap;
   MsaaLayer msaa;
   SceneTarget target;
+  // Preparing the programs ahead of the frames that need them: a small target drawn into with one lit
+  // build forced, so that the driver makes its draw-time code for the build too, not only the program.
+  SceneTarget warmTarget;
+  std::optional<Variant> forcedVariant;
   RenderSettings::Rasteriser rasteriser = RenderSettings::Rasteriser::GPU;
   std::string rasteriserReason;
   int maxSamples = 0;
@@ -230,10 +235,12 @@ struct SceneRenderer::Impl {
   /// nullptr when it does not build.
   Shader* UseLit(bool isWater, const Frame& frame) {
     const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
-    const Variant variant = frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
-                            : nBlobs == 0     ? Variant::PLAIN
-                            : nBlobs == 1     ? Variant::ONE_BLOB
-                                              : Variant::MANY_BLOBS;
+    const Variant variant = forcedVariant ? *forcedVariant
+                            : frame.shadowMapOn
+                                ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
+                            : nBlobs == 0 ? Variant::PLAIN
+                            : nBlobs == 1 ? Variant::ONE_BLOB
+                                          : Variant::MANY_BLOBS;
     Shader* built = Lit(isWater, variant);
     if (built == nullptr) return nullptr;
     Shader& shader = *built;
@@ -433,6 +440,45 @@ struct SceneRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  // --- ahead of time ---------------------------------------------------------------------------------
+
+  /// Builds one program that a later frame at the current quality level may need and has not yet, and
+  /// draws with it once out of sight; false when there is none left.
+  bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
+    const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
+    const RenderSettings::Quality quality = RenderSettings::QualityOf(settings.qualityLevel(), rasteriser);
+    // The builds play reaches: with the shadow map, the offered object's spot on top of it or not; without
+    // it, no spot, the offered object's, or several (the gift and its neighbours).
+    const std::vector<Variant> variants =
+        quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED, Variant::SHADOW_MAPPED_BLOB}
+                        : std::vector<Variant>{Variant::PLAIN, Variant::ONE_BLOB, Variant::MANY_BLOBS};
+    for (const Variant variant : variants) {
+      const auto v = static_cast<std::size_t>(variant);
+      for (auto* slot : {&partShaders[v], &waterShaders[v]}) {
+        if (*slot || failed.contains(slot)) continue;
+        // A small picture of the real scene with this build: the same target formats and state as the
+        // frames that will use it.
+        const FrameStats kept = stats;
+        forcedVariant = variant;
+        Render(scene, camera, glm::max(viewport / 8, glm::ivec2(8)));
+        forcedVariant.reset();
+        stats = kept;
+        // Drawn, or tried and failed: either way it is off the list.
+        if (!*slot) failed.insert(slot);
+        return true;
+      }
+    }
+    if (quality.shadows && !shadowShader && !failed.contains(&shadowShader)) {
+      Build(shadowShader, "shadow", "shadow.vert.glsl", "shadow.frag.glsl", "");
+      return true;
+    }
+    if (!particleShader && !failed.contains(&particleShader)) {
+      Build(particleShader, "particle", "particle.vert.glsl", "particle.frag.glsl", "");
+      return true;
+    }
+    return false;
+  }
+
   // --- the frame --------------------------------------------------------------------------------------
 
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
@@ -444,7 +490,9 @@ struct SceneRenderer::Impl {
     const float scale = std::clamp(settings.renderScale, MIN_RENDER_SCALE, 1.0f);
     const glm::ivec2 drawn =
         scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
-    const bool offscreen = (quality.edgeFilter || drawn != viewport) && target.Ensure(drawn, quality.edgeFilter, error);
+    SceneTarget& into = forcedVariant ? warmTarget : target;
+    const bool offscreen = (forcedVariant || quality.edgeFilter || drawn != viewport) &&
+                           into.Ensure(drawn, quality.edgeFilter && !forcedVariant, error);
     const glm::ivec2 pixels = offscreen ? drawn : viewport;
     stats.edgeFilter = offscreen && quality.edgeFilter;
     stats.drawnSize = pixels;
@@ -536,7 +584,7 @@ struct SceneRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     if (offscreen) {
-      target.Bind();
+      into.Bind();
     } else {
       glViewport(0, 0, viewport.x, viewport.y);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -570,7 +618,7 @@ struct SceneRenderer::Impl {
       DrawBackground(frame, offsets);
       DrawSeeThrough(frame, offsets);
       DrawEffects(frame);
-      if (offscreen) {
+      if (offscreen && !forcedVariant) {
         target.Present(viewport);
         ++stats.drawCalls;
       }
@@ -685,6 +733,10 @@ std::string SceneRenderer::DescribeQuality() const {
 
 void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
   _impl->Render(scene, camera, viewportPixels);
+}
+
+bool SceneRenderer::PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
+  return _impl->PrepareNext(scene, camera, viewportPixels);
 }
 
 const SceneRenderer::FrameStats& SceneRenderer::lastFrame() const { return _impl->stats; }

@@ -75,6 +75,12 @@ class SceneRenderer {
   /// One line for the log: how quality 1 smooths edges here and why.
   std::string DescribeQuality() const;
 
+  /// Builds one program that later frames at the current quality level may need and has not been built
+  /// yet (one lit build drawn once into a small target of its own, so that the driver's code for the draw
+  /// is made too), and returns true; false once there is nothing left. The window calls it once a frame
+  /// after the first, so that play never waits for a compile. Leaves the state as Render does.
+  bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+
   const FrameStats& lastFrame() const;
   /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).
   const std::string& error() const;
