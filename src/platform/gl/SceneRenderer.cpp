@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -440,6 +441,16 @@ struct SceneRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  /// The pixels the parts can reach, with a margin, within `viewport`; from >= to when none.
+  std::pair<glm::ivec2, glm::ivec2> PartsReach(glm::ivec2 viewport) const {
+    const RenderQueue::ScreenRect& reach = queue.partsRect;
+    // Clamped as floats: an empty reach spans the whole float range, which no int holds.
+    const glm::vec2 limit(viewport);
+    const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
+    const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
+    return {from, to};
+  }
+
   // --- ahead of time ---------------------------------------------------------------------------------
 
   /// Builds one program that a later frame at the current quality level may need and has not yet, and
@@ -492,9 +503,10 @@ struct SceneRenderer::Impl {
         scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
     SceneTarget& into = forcedVariant ? warmTarget : target;
     const bool offscreen = (forcedVariant || quality.edgeFilter || drawn != viewport) &&
-                           into.Ensure(drawn, quality.edgeFilter && !forcedVariant, error);
+                           into.Ensure(drawn, forcedVariant ? drawn : viewport, quality.edgeFilter, error);
     const glm::ivec2 pixels = offscreen ? drawn : viewport;
-    stats.edgeFilter = offscreen && quality.edgeFilter;
+    // Scaled up, the picture is soft enough without the filter, which would cost more than the scale saves.
+    stats.edgeFilter = offscreen && quality.edgeFilter && drawn == viewport && !forcedVariant;
     stats.drawnSize = pixels;
 
     Frame frame;
@@ -596,11 +608,7 @@ struct SceneRenderer::Impl {
       // all of it only within the rectangle that the parts can reach; then the effects single-sampled (soft
       // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
-      const RenderQueue::ScreenRect& reach = queue.partsRect;
-      // Clamped as floats: an empty reach spans the whole float range, which no int holds.
-      const glm::vec2 limit(viewport);
-      const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
-      const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
+      const auto [from, to] = PartsReach(viewport);
       const glm::ivec2 size = to - from;
       stats.layerPixels = std::max(size.x, 0) * std::max(size.y, 0);
       if (size.x > 0 && size.y > 0) {
@@ -619,8 +627,8 @@ struct SceneRenderer::Impl {
       DrawSeeThrough(frame, offsets);
       DrawEffects(frame);
       if (offscreen && !forcedVariant) {
-        target.Present(viewport);
-        ++stats.drawCalls;
+        const auto [from, to] = PartsReach(pixels);
+        stats.drawCalls += target.Present(viewport, from, to);
       }
     }
 

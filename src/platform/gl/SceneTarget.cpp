@@ -21,17 +21,22 @@ void SceneTarget::Destroy() {
   _size = glm::ivec2(0);
 }
 
-bool SceneTarget::Ensure(glm::ivec2 size, bool edgeFilter, std::string& error) {
-  // Each program is built the first time a frame needs it, and tried once.
-  std::unique_ptr<Shader>& program = edgeFilter ? _filtered : _plain;
-  bool& failed = edgeFilter ? _filteredFailed : _plainFailed;
-  if (!program && !failed) {
-    program = Shader::FromFiles(edgeFilter ? "present (edge filter)" : "present", "composite.vert.glsl",
-                                "present.frag.glsl", edgeFilter ? "#define EDGE_FILTER\n" : "", error);
-    failed = !program;
+bool SceneTarget::Build(Program& program, const char* name, const char* defines, std::string& error) {
+  if (!program.shader && !program.failed) {
+    program.shader = Shader::FromFiles(name, "composite.vert.glsl", "present.frag.glsl", defines, error);
+    program.failed = !program.shader;
   }
-  if (!program) return false;
-  _edgeFilter = edgeFilter;
+  return program.shader != nullptr;
+}
+
+bool SceneTarget::Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error) {
+  if (size == window) {
+    if (!Build(_copy, "present", "#define COPY\n", error)) return false;
+    _edgeFilter = edgeFilter && Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
+  } else {
+    if (!Build(_scaled, "present (scaled)", "", error)) return false;
+    _edgeFilter = false;
+  }
   if (_emptyVertexArray == 0) glGenVertexArrays(1, &_emptyVertexArray);
   if (size == _size && _framebuffer != 0) return true;
   Destroy();
@@ -67,24 +72,38 @@ void SceneTarget::Bind() const {
   glViewport(0, 0, _size.x, _size.y);
 }
 
-void SceneTarget::Present(glm::ivec2 window) {
-  Shader* shader = _edgeFilter ? _filtered.get() : _plain.get();
+int SceneTarget::Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window.x, window.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  if (shader == nullptr || _framebuffer == 0) return;
-  shader->Use();
-  shader->Set("uScene", 0);
-  shader->Set("uWindowToScene", glm::vec2(1.0f) / glm::vec2(window));
-  shader->Set("uTexel", glm::vec2(1.0f) / glm::vec2(_size));
+  const bool sameSize = _size == window;
+  Shader* shader = sameSize ? _copy.shader.get() : _scaled.shader.get();
+  if (shader == nullptr || _framebuffer == 0) return 0;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, _color);
   glBindVertexArray(_emptyVertexArray);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  const auto draw = [&](Shader& program) {
+    program.Use();
+    program.Set("uScene", 0);
+    program.Set("uWindowToScene", glm::vec2(1.0f) / glm::vec2(window));
+    program.Set("uTexel", glm::vec2(1.0f) / glm::vec2(_size));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  };
+  draw(*shader);
+  int draws = 1;
+  if (sameSize && _edgeFilter && to.x > from.x && to.y > from.y) {
+    // Only where edges can be: most of its pixels find none and keep what the copy drew.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(from.x, from.y, to.x - from.x, to.y - from.y);
+    draw(*_filter.shader);
+    glDisable(GL_SCISSOR_TEST);
+    ++draws;
+  }
   glBindVertexArray(0);
+  return draws;
 }
 
 }  // namespace isle

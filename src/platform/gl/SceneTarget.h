@@ -13,8 +13,9 @@ class Shader;
 /// into the window: at a render scale below 1 (fewer pixels to shade when frames run long), or when edges
 /// are smoothed by a filter after the frame rather than by multisampling (a software rasteriser pays for
 /// every sample, a filter pass over the finished picture costs a fraction of that). Present() lays it over
-/// the whole window, scaled up with bilinear filtering, through the edge filter when asked; the screens are
-/// then drawn over it at the window's own resolution, so text and buttons stay sharp.
+/// the whole window: texel for pixel, then the edge filter over the rectangle that holds edges worth it;
+/// or scaled up with bilinear filtering, which softens the edges by itself. The screens are then drawn over
+/// it at the window's own resolution, so text and buttons stay sharp.
 /// Needs a current GL context for its whole life.
 class SceneTarget {
  public:
@@ -23,15 +24,17 @@ class SceneTarget {
   SceneTarget& operator=(const SceneTarget&) = delete;
   ~SceneTarget();
 
-  /// Makes the target `size` pixels unless it is already, and builds the program Present() needs (with the
-  /// edge filter or without); false when the driver cannot, with the reason in `error` when it is the
-  /// program.
-  bool Ensure(glm::ivec2 size, bool edgeFilter, std::string& error);
+  /// Makes the target `size` pixels unless it is already, and builds the programs Present() needs for a
+  /// window of `window` pixels (the filter's only when `edgeFilter`); false when the driver cannot, with the
+  /// reason in `error` when it is a program.
+  bool Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error);
   /// Binds the target with its viewport; the caller clears what it needs.
   void Bind() const;
-  /// Draws the target over framebuffer 0's viewport `window` (from its bottom-left corner), filtered when
-  /// Ensure asked for it, and leaves framebuffer 0 bound with depth testing, blending and culling off.
-  void Present(glm::ivec2 window);
+  /// Draws the target over framebuffer 0's viewport `window` (from its bottom-left corner); at the window's
+  /// size, with the edge filter over the pixels from `from` to `to` when Ensure built it (nothing when
+  /// from >= to). Leaves framebuffer 0 bound with depth testing, blending, scissoring and culling off.
+  /// Returns the draw calls made.
+  int Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to);
 
   glm::ivec2 size() const { return _size; }
 
@@ -42,10 +45,16 @@ class SceneTarget {
   unsigned int _color = 0;  ///< texture
   unsigned int _depth = 0;  ///< renderbuffer
   unsigned int _emptyVertexArray = 0;
-  std::unique_ptr<Shader> _plain;
-  std::unique_ptr<Shader> _filtered;
-  bool _plainFailed = false;
-  bool _filteredFailed = false;
+  struct Program {
+    std::unique_ptr<Shader> shader;
+    bool failed = false;
+  };
+  /// Built on first use and tried once; false when it does not build.
+  static bool Build(Program& program, const char* name, const char* defines, std::string& error);
+
+  Program _scaled;  ///< bilinear, for a target smaller than the window
+  Program _copy;    ///< texel for pixel
+  Program _filter;  ///< the edge filter, over what the copy drew
   bool _edgeFilter = false;
   glm::ivec2 _size{0};
 };

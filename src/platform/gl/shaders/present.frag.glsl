@@ -1,7 +1,8 @@
-// The scene's target laid over the window, scaled by bilinear filtering. With EDGE_FILTER, edges are
-// smoothed by looking at the picture itself: where the brightness changes sharply, the pixel is blended
-// along the edge (across the gradient's perpendicular), as multisampling would have, at one pass's cost.
-// Flat areas, most of the screen, leave early with the centre sample.
+// The scene's target laid over the window: with COPY texel for pixel, otherwise scaled by bilinear
+// filtering. With EDGE_FILTER, drawn over the copy, edges are smoothed by looking at the picture itself:
+// where the brightness changes sharply, the pixel is blended along the edge (across the gradient's
+// perpendicular), as multisampling would have. Flat pixels, most of them, are discarded and keep the copy's
+// colour; a software rasteriser skips the rest of the shader for a block of pixels that all are.
 uniform sampler2D uScene;
 uniform vec2 uWindowToScene;  // window pixel to texture coordinate
 uniform vec2 uTexel;          // one texel of the scene's target
@@ -21,19 +22,15 @@ vec3 At(vec2 uv) { return texture(uScene, uv).rgb; }
 void main() {
   vec2 uv = gl_FragCoord.xy * uWindowToScene;
 #ifdef EDGE_FILTER
-  vec3 centre = At(uv);
   // The four corners, each the bilinear mean of four texels.
   float nw = Luma(At(uv + vec2(-0.5, 0.5) * uTexel));
   float ne = Luma(At(uv + vec2(0.5, 0.5) * uTexel));
   float sw = Luma(At(uv + vec2(-0.5, -0.5) * uTexel));
   float se = Luma(At(uv + vec2(0.5, -0.5) * uTexel));
-  float m = Luma(centre);
+  float m = Luma(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb);
   float lo = min(m, min(min(nw, ne), min(sw, se)));
   float hi = max(m, max(max(nw, ne), max(sw, se)));
-  if (hi - lo < max(EDGE_MIN, hi * EDGE_RELATIVE)) {
-    fragColor = vec4(centre, 1.0);
-    return;
-  }
+  if (hi - lo < max(EDGE_MIN, hi * EDGE_RELATIVE)) discard;
   // Along the edge: perpendicular to the brightness gradient.
   vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
   float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
@@ -44,6 +41,8 @@ void main() {
   float farLuma = Luma(far);
   // The wide blend crossed another edge: keep the narrow one.
   fragColor = vec4((farLuma < lo || farLuma > hi) ? near : far, 1.0);
+#elif defined(COPY)
+  fragColor = vec4(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
 #else
   fragColor = vec4(texture(uScene, uv).rgb, 1.0);
 #endif
