@@ -538,6 +538,32 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
   }
 }
 
+/// The window's first frames: quality 1 drawn with quality 0's fewer programs until the level's own are
+/// built, then with its shadow map (and on a software rasteriser its edge filter).
+TEST_F(SceneRendererTest, TheFirstFramesDrawCheaplyUntilTheLevelsProgramsAreBuilt) {
+  StackCrates(3);
+  settings().SetQualityLevel(RenderSettings::HIGH_QUALITY);
+  std::string error;
+  auto fresh = SceneRenderer::Create(error);
+  ASSERT_NE(fresh, nullptr) << error;
+  fresh->UseRasteriser(RenderSettings::Rasteriser::SOFTWARE);
+  fresh->DrawCheaplyUntilPrepared();
+  const int before = Shader::BuildCount();
+  fresh->Render(game().runtime().scene(), *_camera, SIZE);
+  EXPECT_FALSE(fresh->lastFrame().shadowMap);
+  EXPECT_FALSE(fresh->lastFrame().edgeFilter);
+  // The parts, the water and the sky: nothing else.
+  EXPECT_EQ(Shader::BuildCount() - before, 3);
+  int prepared = 0;
+  while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) {
+    ++prepared;
+    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+  }
+  EXPECT_TRUE(fresh->lastFrame().shadowMap);
+  EXPECT_TRUE(fresh->lastFrame().edgeFilter);
+  EXPECT_TRUE(fresh->error().empty()) << fresh->error();
+}
+
 TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {
   _renderer->Render(game().runtime().scene(), *_camera, {0, 0});
   EXPECT_EQ(stats().drawCalls, 0);

@@ -142,6 +142,7 @@ class WindowLoop {
       return false;
     }
     runtime.log().Write(_sceneRenderer->DescribeQuality());
+    _sceneRenderer->DrawCheaplyUntilPrepared();
     _uiRenderer.emplace();
     if (!_uiRenderer->Load(GameSprites::All())) {
       runtime.log().Warn("The screens cannot be drawn: " + _uiRenderer->error());
@@ -278,7 +279,8 @@ class WindowLoop {
     }
 #endif
     if (_frame == 1) {
-      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(_started)));
+      runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
+                                      MillisSinceProcessStart(_started), ProcessCpuMillis()));
     } else if (Camera* camera = Camera::FindMain(runtime.scene())) {
       // From the second frame on, one program a frame is built ahead of the frames that will need it, until
       // none is left; the first frame builds only what it draws.

@@ -141,6 +141,8 @@ struct SceneRenderer::Impl {
   // build forced, so that the driver makes its draw-time code for the build too, not only the program.
   SceneTarget warmTarget;
   std::optional<Variant> forcedVariant;
+  bool cheapUntilPrepared = false;  ///< the look of quality 0 until the level's own programs are built
+  bool essentialsReady = false;
   RenderSettings::Rasteriser rasteriser = RenderSettings::Rasteriser::GPU;
   std::string rasteriserReason;
   int maxSamples = 0;
@@ -453,35 +455,43 @@ struct SceneRenderer::Impl {
 
   // --- ahead of time ---------------------------------------------------------------------------------
 
-  /// Builds one program that a later frame at the current quality level may need and has not yet, and
-  /// draws with it once out of sight; false when there is none left.
+  /// Draws the scene once, small and out of sight, with `variant` forced: the program and the driver's
+  /// draw-time code for it are made. False when both builds of it (parts, water) exist already.
+  bool Warm(Scene& scene, const Camera& camera, glm::ivec2 viewport, Variant variant) {
+    const auto v = static_cast<std::size_t>(variant);
+    for (auto* slot : {&partShaders[v], &waterShaders[v]}) {
+      if (*slot || failed.contains(slot)) continue;
+      const FrameStats kept = stats;
+      forcedVariant = variant;
+      Render(scene, camera, glm::max(viewport / 8, glm::ivec2(8)));
+      forcedVariant.reset();
+      stats = kept;
+      // Drawn, or tried and failed: either way it is off the list.
+      if (!*slot) failed.insert(slot);
+      return true;
+    }
+    return false;
+  }
+
+  /// Builds one program that a later frame at the current quality level may need and has not yet; false
+  /// when there is none left. What the level's look needs first, then what play adds to it.
   bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
     const RenderSettings::Quality quality = RenderSettings::QualityOf(settings.qualityLevel(), rasteriser);
-    // The builds play reaches: with the shadow map, the offered object's spot on top of it or not; without
-    // it, no spot, the offered object's, or several (the gift and its neighbours).
-    const std::vector<Variant> variants =
-        quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED, Variant::SHADOW_MAPPED_BLOB}
-                        : std::vector<Variant>{Variant::PLAIN, Variant::ONE_BLOB, Variant::MANY_BLOBS};
-    for (const Variant variant : variants) {
-      const auto v = static_cast<std::size_t>(variant);
-      for (auto* slot : {&partShaders[v], &waterShaders[v]}) {
-        if (*slot || failed.contains(slot)) continue;
-        // A small picture of the real scene with this build: the same target formats and state as the
-        // frames that will use it.
-        const FrameStats kept = stats;
-        forcedVariant = variant;
-        Render(scene, camera, glm::max(viewport / 8, glm::ivec2(8)));
-        forcedVariant.reset();
-        stats = kept;
-        // Drawn, or tried and failed: either way it is off the list.
-        if (!*slot) failed.insert(slot);
-        return true;
-      }
-    }
+    const Variant essential = quality.shadows ? Variant::SHADOW_MAPPED : Variant::PLAIN;
+    if (Warm(scene, camera, viewport, essential)) return true;
     if (quality.shadows && !shadowShader && !failed.contains(&shadowShader)) {
       Build(shadowShader, "shadow", "shadow.vert.glsl", "shadow.frag.glsl", "");
       return true;
+    }
+    if (quality.edgeFilter && target.PrepareNext(true, error)) return true;
+    essentialsReady = true;
+    // The builds play reaches: with the shadow map, the offered object's spot on top of it; without it,
+    // the offered object's spot, or several (the gift and its neighbours).
+    const std::vector<Variant> later = quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED_BLOB}
+                                                       : std::vector<Variant>{Variant::ONE_BLOB, Variant::MANY_BLOBS};
+    for (const Variant variant : later) {
+      if (Warm(scene, camera, viewport, variant)) return true;
     }
     if (!particleShader && !failed.contains(&particleShader)) {
       Build(particleShader, "particle", "particle.vert.glsl", "particle.frag.glsl", "");
@@ -496,14 +506,16 @@ struct SceneRenderer::Impl {
     stats = FrameStats();
     if (viewport.x <= 0 || viewport.y <= 0) return;
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
-    const RenderSettings::Quality quality = RenderSettings::QualityOf(settings.qualityLevel(), rasteriser);
+    const bool cheap = cheapUntilPrepared && !essentialsReady && !forcedVariant;
+    const RenderSettings::Quality quality =
+        RenderSettings::QualityOf(cheap ? RenderSettings::LOW_QUALITY : settings.qualityLevel(), rasteriser);
     // The scene's own resolution: the window's, or a fraction of it drawn into the target and scaled up.
     const float scale = std::clamp(settings.renderScale, MIN_RENDER_SCALE, 1.0f);
     const glm::ivec2 drawn =
         scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
     SceneTarget& into = forcedVariant ? warmTarget : target;
     const bool offscreen = (forcedVariant || quality.edgeFilter || drawn != viewport) &&
-                           into.Ensure(drawn, forcedVariant ? drawn : viewport, quality.edgeFilter, error);
+                           into.Ensure(drawn, forcedVariant ? glm::ivec2(0) : viewport, quality.edgeFilter, error);
     const glm::ivec2 pixels = offscreen ? drawn : viewport;
     // Scaled up, the picture is soft enough without the filter, which would cost more than the scale saves.
     stats.edgeFilter = offscreen && quality.edgeFilter && drawn == viewport && !forcedVariant;
@@ -742,6 +754,8 @@ std::string SceneRenderer::DescribeQuality() const {
 void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
   _impl->Render(scene, camera, viewportPixels);
 }
+
+void SceneRenderer::DrawCheaplyUntilPrepared() { _impl->cheapUntilPrepared = true; }
 
 bool SceneRenderer::PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
   return _impl->PrepareNext(scene, camera, viewportPixels);

@@ -80,6 +80,10 @@ class SceneRenderer {
   /// is made too), and returns true; false once there is nothing left. The window calls it once a frame
   /// after the first, so that play never waits for a compile. Leaves the state as Render does.
   bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+  /// From now until PrepareNext has built what the quality level's look needs, frames are drawn as at
+  /// quality 0, whose programs are the fewest: the window's first frame shows at the least cost, and the
+  /// level's shadows and smoothing follow a few frames later.
+  void DrawCheaplyUntilPrepared();
 
   const FrameStats& lastFrame() const;
   /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).

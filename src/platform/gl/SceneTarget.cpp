@@ -29,8 +29,22 @@ bool SceneTarget::Build(Program& program, const char* name, const char* defines,
   return program.shader != nullptr;
 }
 
+bool SceneTarget::PrepareNext(bool edgeFilter, std::string& error) {
+  if (!_copy.shader && !_copy.failed) {
+    Build(_copy, "present", "#define COPY\n", error);
+    return true;
+  }
+  if (edgeFilter && !_filter.shader && !_filter.failed) {
+    Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
+    return true;
+  }
+  return false;
+}
+
 bool SceneTarget::Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error) {
-  if (size == window) {
+  if (window == glm::ivec2(0)) {
+    // Drawn into, never presented.
+  } else if (size == window) {
     if (!Build(_copy, "present", "#define COPY\n", error)) return false;
     _edgeFilter = edgeFilter && Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
   } else {

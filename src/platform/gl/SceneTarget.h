@@ -27,7 +27,11 @@ class SceneTarget {
   /// Makes the target `size` pixels unless it is already, and builds the programs Present() needs for a
   /// window of `window` pixels (the filter's only when `edgeFilter`); false when the driver cannot, with the
   /// reason in `error` when it is a program.
+  /// A `window` of 0 makes a target that is only drawn into, never presented.
   bool Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error);
+  /// Builds one program that Present() will need at the window's own size (the copy, then the filter when
+  /// `edgeFilter`) and returns true; false when there is none left.
+  bool PrepareNext(bool edgeFilter, std::string& error);
   /// Binds the target with its viewport; the caller clears what it needs.
   void Bind() const;
   /// Draws the target over framebuffer 0's viewport `window` (from its bottom-left corner); at the window's
