@@ -329,14 +329,14 @@ void Trace(const fs::path& binary, const fs::path& work, double seconds) {
   int longBuilding = 0;
   int longInPlay = 0;
   int builtInPlay = 0;
-  bool played = false;
   for (const TracedFrame& f : frames) {
     wall.push_back(f.ms);
     cpu.push_back(f.cpuMs);
-    played = played || f.state != 0;
-    if (played && f.built > 0) ++builtInPlay;
-    if (played && f.ms > 50.0) ++longInPlay;
-    if (played && f.ms > 50.0 && f.built > 0) ++longBuilding;
+    // A stage being played: an object offered, falling, settling, or a miss (GameLogic's states 2 to 5).
+    const bool inPlay = f.state >= 2 && f.state <= 5;
+    if (inPlay && f.built > 0) ++builtInPlay;
+    if (inPlay && f.ms > 50.0) ++longInPlay;
+    if (inPlay && f.ms > 50.0 && f.built > 0) ++longBuilding;
   }
   std::printf("frame trace: %zu frames in %.0f s of play with the bot; wall ms median %.1f, p99 %.1f, max %.1f; "
               "CPU ms median %.1f, p99 %.1f, max %.1f\n",

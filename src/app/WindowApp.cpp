@@ -281,13 +281,20 @@ class WindowLoop {
     if (_frame == 1) {
       runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
                                       MillisSinceProcessStart(_started), ProcessCpuMillis()));
-    } else if (Camera* camera = Camera::FindMain(runtime.scene())) {
+    } else if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && Calm()) {
       // From the second frame on, one program a frame is built ahead of the frames that will need it, until
       // none is left; the first frame builds only what it draws.
       if (!_sceneRenderer->PrepareNext(runtime.scene(), *camera, size)) _uiRenderer->PrepareNext(runtime.scene());
     }
     if (lastFrame) running = false;
     return running;
+  }
+
+  /// Whether a frame may take longer without the player feeling it: in the menu and at a stage's end, not
+  /// while an object is offered, falling or settling.
+  bool Calm() {
+    const GameLogic::GameState state = _game->logic().state;
+    return state == GameLogic::MENU || state == GameLogic::LEVEL_COMPLETED || state == GameLogic::GIFT_OPENED;
   }
 
   /// What the bot did (for runs with --autoplay), and the process's exit status.

@@ -486,6 +486,8 @@ struct SceneRenderer::Impl {
     }
     if (quality.edgeFilter && target.PrepareNext(true, error)) return true;
     essentialsReady = true;
+    // The render scale may drop on any renderer.
+    if (target.PrepareNext(quality.edgeFilter, error)) return true;
     // The builds play reaches: with the shadow map, the offered object's spot on top of it; without it,
     // the offered object's spot, or several (the gift and its neighbours).
     const std::vector<Variant> later = quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED_BLOB}

@@ -38,6 +38,11 @@ bool SceneTarget::PrepareNext(bool edgeFilter, std::string& error) {
     Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
     return true;
   }
+  // For the first frame drawn below the full resolution.
+  if (!_scaled.shader && !_scaled.failed) {
+    Build(_scaled, "present (scaled)", "", error);
+    return true;
+  }
   return false;
 }
 

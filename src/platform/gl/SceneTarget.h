@@ -29,8 +29,8 @@ class SceneTarget {
   /// reason in `error` when it is a program.
   /// A `window` of 0 makes a target that is only drawn into, never presented.
   bool Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error);
-  /// Builds one program that Present() will need at the window's own size (the copy, then the filter when
-  /// `edgeFilter`) and returns true; false when there is none left.
+  /// Builds one program that Present() will need (the copy, the filter when `edgeFilter`, then the one for
+  /// a render scale below 1) and returns true; false when there is none left.
   bool PrepareNext(bool edgeFilter, std::string& error);
   /// Binds the target with its viewport; the caller clears what it needs.
   void Bind() const;
