@@ -1,8 +1,8 @@
 // What a headless run costs: the bot plays --stages stages of the real game with real physics and no
 // renderer, the way tests, the difficulty report and the monkey run it. Prints game seconds per wall
 // second and per CPU second of the process, and how that CPU time splits between Bullet's own steps (timed
-// inside every physics world on the same drops, the bot's planning included) and the game's side (everything else: the components, the
-// scheduler, the animations, the bot).
+// inside every physics world on the same drops, the bot's planning included) and the game's side
+// (everything else: the components, the scheduler, the animations, the bot).
 //
 //   HeadlessBench [--stages N] [--seed S]      (30 stages, seed 1)
 //
