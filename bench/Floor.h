@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <epoxy/gl.h>
-#include <glm/vec2.hpp>
 #include <sys/resource.h>
+#include <glm/vec2.hpp>
 
 #include "platform/gl/Shader.h"
 

@@ -67,12 +67,14 @@ int main(int argc, char** argv) {
   fs::remove_all(dataDir, ignored);
   const double perCpu = cpu > 0.0 ? gameSeconds / cpu : 0.0;
   const double gameShare = cpu > 0.0 ? (cpu - bullet) / cpu : 0.0;
-  std::printf("%zu stages: %.1f s of game time in %.2f s wall, %.2f s CPU: %.1fx per wall second, %.1fx per CPU "
-              "second\n",
-              played, gameSeconds, wall, cpu, wall > 0.0 ? gameSeconds / wall : 0.0, perCpu);
-  std::printf("of the CPU time: Bullet's own steps %.2f s (%.0f %%), the game's side %.2f s (%.0f %%); Bullet alone "
-              "would run %.1fx per CPU second\n",
-              bullet, 100.0 * (1.0 - gameShare), cpu - bullet, 100.0 * gameShare, bullet > 0.0 ? gameSeconds / bullet : 0.0);
+  std::printf(
+      "%zu stages: %.1f s of game time in %.2f s wall, %.2f s CPU: %.1fx per wall second, %.1fx per CPU "
+      "second\n",
+      played, gameSeconds, wall, cpu, wall > 0.0 ? gameSeconds / wall : 0.0, perCpu);
+  std::printf(
+      "of the CPU time: Bullet's own steps %.2f s (%.0f %%), the game's side %.2f s (%.0f %%); Bullet alone "
+      "would run %.1fx per CPU second\n",
+      bullet, 100.0 * (1.0 - gameShare), cpu - bullet, 100.0 * gameShare, bullet > 0.0 ? gameSeconds / bullet : 0.0);
   std::printf("figure: headless per CPU second, %d stages: %.1f x\n", stages, perCpu);
   std::printf("figure: headless per wall second, %d stages: %.1f x\n", stages, wall > 0.0 ? gameSeconds / wall : 0.0);
   std::printf("figure: headless, Bullet alone per CPU second, %d stages: %.1f x\n", stages,

@@ -217,9 +217,9 @@ void Memory(const fs::path& binary, const fs::path& work, double seconds) {
       isle::PrefStore prefs(dataDir / "prefs.sqlite", quiet);
       prefs.SetInt("highQuality", quality);
     }
-    Child child = quality >= 0
-                      ? Launch(binary, {"--data-dir", dataDir.string(), "--autoplay", "--stages", "1000"}, work / "cache")
-                      : Launch(self, {"--floor", std::to_string(seconds + 5.0)}, work / "cache");
+    Child child = quality >= 0 ? Launch(binary, {"--data-dir", dataDir.string(), "--autoplay", "--stages", "1000"},
+                                        work / "cache")
+                               : Launch(self, {"--floor", std::to_string(seconds + 5.0)}, work / "cache");
     if (child.pid < 0) return;
     // Keep the pipe drained so the game never blocks on its log.
     std::thread drain([fd = child.output] {
@@ -338,10 +338,11 @@ void Trace(const fs::path& binary, const fs::path& work, double seconds) {
     if (inPlay && f.ms > 50.0) ++longInPlay;
     if (inPlay && f.ms > 50.0 && f.built > 0) ++longBuilding;
   }
-  std::printf("frame trace: %zu frames in %.0f s of play with the bot; wall ms median %.1f, p99 %.1f, max %.1f; "
-              "CPU ms median %.1f, p99 %.1f, max %.1f\n",
-              frames.size(), seconds, Percentile(wall, 0.5), Percentile(wall, 0.99), Percentile(wall, 1.0),
-              Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(cpu, 1.0));
+  std::printf(
+      "frame trace: %zu frames in %.0f s of play with the bot; wall ms median %.1f, p99 %.1f, max %.1f; "
+      "CPU ms median %.1f, p99 %.1f, max %.1f\n",
+      frames.size(), seconds, Percentile(wall, 0.5), Percentile(wall, 0.99), Percentile(wall, 1.0),
+      Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(cpu, 1.0));
   std::vector<TracedFrame> worst = frames;
   std::sort(worst.begin(), worst.end(), [](const TracedFrame& a, const TracedFrame& b) { return a.ms > b.ms; });
   worst.resize(std::min<std::size_t>(worst.size(), 10));

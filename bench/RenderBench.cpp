@@ -200,14 +200,14 @@ int main(int argc, char** argv) {
       const double cpu = cpuCase / (perRound * ROUNDS);
       const double floorCpu = cpuFloor / (perRound * ROUNDS);
       const SceneRenderer::FrameStats stats = sceneRenderer->lastFrame();
-      std::printf("%-30s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %6.1f   (%d parts, %d particles, %d + %zu UI "
-                  "draws%s%s%s)\n",
-                  name.c_str(), Percentile(whole, 0.0), Percentile(whole, 0.5), Percentile(whole, 1.0),
-                  Percentile(scene, 0.5), Percentile(hud, 0.5), cpu, floorCpu, floorCpu > 0.0 ? cpu / floorCpu : 0.0,
-                  stats.parts, stats.particles, stats.drawCalls, uiRenderer.nDraws(),
-                  stats.shadowMap ? ", shadow map" : "",
-                  stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "",
-                  stats.edgeFilter ? ", edge filter" : "");
+      std::printf(
+          "%-30s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %6.1f   (%d parts, %d particles, %d + %zu UI "
+          "draws%s%s%s)\n",
+          name.c_str(), Percentile(whole, 0.0), Percentile(whole, 0.5), Percentile(whole, 1.0), Percentile(scene, 0.5),
+          Percentile(hud, 0.5), cpu, floorCpu, floorCpu > 0.0 ? cpu / floorCpu : 0.0, stats.parts, stats.particles,
+          stats.drawCalls, uiRenderer.nDraws(), stats.shadowMap ? ", shadow map" : "",
+          stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "",
+          stats.edgeFilter ? ", edge filter" : "");
       std::printf("figure: frame, %s: %.2f\n", name.c_str(), Percentile(whole, 0.5));
       std::printf("figure: frame CPU, %s: %.2f\n", name.c_str(), cpu);
       std::printf("figure: floor CPU, %s: %.2f\n", name.c_str(), floorCpu);

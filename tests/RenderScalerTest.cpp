@@ -70,10 +70,10 @@ TEST(RenderScalerTest, SettlesWhereTheFrameFitsAndStaysThere) {
   };
   // 10 minutes of play each. It lands on the sharpest level that fits, or the one below it (its estimate
   // of the cost at a sharper level is on the safe side).
-  for (Case c : {Case{"light: never leaves full resolution", {2.0, 9.0}, 0},
-                 Case{"just over: down a little", {2.0, 19.0}, 1},
-                 Case{"heavy: straight down to where it fits", {2.0, 34.0}, 1},
-                 Case{"hopeless: the lowest level, and no more changes", {12.0, 60.0}, 1}}) {
+  for (Case c :
+       {Case{"light: never leaves full resolution", {2.0, 9.0}, 0}, Case{"just over: down a little", {2.0, 19.0}, 1},
+        Case{"heavy: straight down to where it fits", {2.0, 34.0}, 1},
+        Case{"hopeless: the lowest level, and no more changes", {12.0, 60.0}, 1}}) {
     SCOPED_TRACE(c.name);
     RenderScaler scaler(BUDGET);
     const float best = BestFit(c.renderer);

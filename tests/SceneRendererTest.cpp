@@ -17,8 +17,8 @@
 #include "platform/gl/GlContext.h"
 #include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
-#include "platform/gl/Shader.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -435,10 +435,11 @@ TEST(SceneRendererRasteriserTest, SoftwareRasterisersAreKnownByTheirNames) {
     RenderSettings::Rasteriser expected;
   };
   using enum RenderSettings::Rasteriser;
-  for (const Name& c : {Name{"llvmpipe (LLVM 15.0.6, 256 bits)", SOFTWARE}, Name{"softpipe", SOFTWARE},
-                        Name{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", SOFTWARE},
-                        Name{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GPU}, Name{"AMD Radeon RX 6600 (radeonsi)", GPU},
-                        Name{"Mali-G76", GPU}, Name{"", GPU}}) {
+  for (const Name& c :
+       {Name{"llvmpipe (LLVM 15.0.6, 256 bits)", SOFTWARE}, Name{"softpipe", SOFTWARE},
+        Name{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", SOFTWARE},
+        Name{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GPU}, Name{"AMD Radeon RX 6600 (radeonsi)", GPU},
+        Name{"Mali-G76", GPU}, Name{"", GPU}}) {
     std::string reason;
     EXPECT_EQ(SceneRenderer::RasteriserOf(c.renderer, reason), c.expected) << c.renderer;
     EXPECT_NE(reason.find(c.expected == SOFTWARE ? "software" : "GPU"), std::string::npos) << reason;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -227,8 +227,8 @@ class WindowLoop {
     if (_trace != nullptr && _frame > 0) {
       const double cpu = ProcessCpuMillis();
       const int built = Shader::BuildCount();
-      std::fprintf(_trace, "frame %d: %.2f ms, %.2f ms CPU, %d programs built, scale %.2f, state %d\n", _frame,
-                   frameMs, cpu - _traceCpu, built - _traceBuilt,
+      std::fprintf(_trace, "frame %d: %.2f ms, %.2f ms CPU, %d programs built, scale %.2f, state %d\n", _frame, frameMs,
+                   cpu - _traceCpu, built - _traceBuilt,
                    static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
                    static_cast<int>(_game->logic().state));
       _traceCpu = cpu;

@@ -1,10 +1,10 @@
 #include "platform/gl/SceneRenderer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <set>
@@ -20,8 +20,8 @@
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
 #include "platform/gl/PrimitiveMeshes.h"
-#include "platform/gl/Shader.h"
 #include "platform/gl/SceneTarget.h"
+#include "platform/gl/Shader.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -238,12 +238,11 @@ struct SceneRenderer::Impl {
   /// nullptr when it does not build.
   Shader* UseLit(bool isWater, const Frame& frame) {
     const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
-    const Variant variant = forcedVariant ? *forcedVariant
-                            : frame.shadowMapOn
-                                ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
-                            : nBlobs == 0 ? Variant::PLAIN
-                            : nBlobs == 1 ? Variant::ONE_BLOB
-                                          : Variant::MANY_BLOBS;
+    const Variant variant = forcedVariant       ? *forcedVariant
+                            : frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
+                            : nBlobs == 0       ? Variant::PLAIN
+                            : nBlobs == 1       ? Variant::ONE_BLOB
+                                                : Variant::MANY_BLOBS;
     Shader* built = Lit(isWater, variant);
     if (built == nullptr) return nullptr;
     Shader& shader = *built;
@@ -605,8 +604,7 @@ struct SceneRenderer::Impl {
       }
     }
     stats.msaaSamples =
-        layered ? samples
-                : (defaultIsMultisampled && !offscreen && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
+        layered ? samples : (defaultIsMultisampled && !offscreen && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     if (offscreen) {

@@ -47,9 +47,9 @@ class SceneRenderer {
     int particles = 0;
     int trailPoints = 0;
     int blobShadows = 0;
-    bool shadowMap = false;  ///< the shadow map was drawn and used
-    int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
-    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
+    bool shadowMap = false;   ///< the shadow map was drawn and used
+    int msaaSamples = 0;      ///< samples of the target drawn into; 0 single-sampled
+    int layerPixels = 0;      ///< pixels of the multisampled layer in use (the parts' reach)
     bool edgeFilter = false;  ///< the picture went through the edge filter
     glm::ivec2 drawnSize{0};  ///< the scene's own resolution: the viewport's, or less at a render scale below 1
   };
