@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -52,7 +53,7 @@ class FloorFrame {
   }
 
   bool Create(std::string& error) {
-    _shader = Shader::Create("floor",
+    auto shader = Shader::Create("floor",
                              "out vec2 vUv;\n"
                              "void main() {\n"
                              "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
@@ -62,9 +63,12 @@ class FloorFrame {
                              "uniform sampler2D uTexture;\n"
                              "in vec2 vUv;\n"
                              "layout(location = 0) out vec4 fragColor;\n"
-                             "void main() { fragColor = texture(uTexture, vUv * 4.0); }\n",
-                             error);
-    if (!_shader) return false;
+                             "void main() { fragColor = texture(uTexture, vUv * 4.0); }\n");
+    if (!shader) {
+      error = shader.error();
+      return false;
+    }
+    _shader = std::move(*shader);
     std::vector<unsigned char> texels(64 * 64 * 4);
     for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>((i * 37) & 0xff);
     glGenTextures(1, &_texture);

@@ -44,8 +44,8 @@
 #include <unistd.h>
 
 #include "Floor.h"
-#include "platform/foundation/Log.h"
 #include "platform/gl/GlContext.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -258,10 +258,14 @@ void Memory(const fs::path& binary, const fs::path& work, double seconds) {
 /// The floor's process: a bare window drawing a clear and one quad, for `seconds` (its first frame only
 /// when 0), saying when its first frame was drawn and the CPU time spent by then.
 int FloorChild(double seconds) {
-  std::string error;
-  auto context = isle::GlContext::CreateHidden({540, 960}, error);
+  auto made = isle::GlContext::CreateHidden({540, 960});
+  if (!made) {
+    std::fprintf(stderr, "LaunchBench --floor: %s\n", made.error().c_str());
+    return 1;
+  }
+  auto& context = *made;
   isle::bench::FloorFrame floor;
-  if (!context || !floor.Create(error)) {
+  if (std::string error; !floor.Create(error)) {
     std::fprintf(stderr, "LaunchBench --floor: %s\n", error.c_str());
     return 1;
   }

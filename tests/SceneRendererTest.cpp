@@ -15,7 +15,6 @@
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
 #include "platform/gl/GlContext.h"
-#include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/Shader.h"
@@ -23,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Utilities.h"
 #include "platform/scene/RigidBody.h"
@@ -156,15 +156,19 @@ class SceneRendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden(SIZE, error);
-    if (_context) {
-      _renderer = SceneRenderer::Create(error);
-      if (!_renderer) _rendererError = error;
-      // What this machine chose, for every test that does not choose for itself.
-      if (_renderer) _rasteriser = _renderer->rasteriser();
+    auto context = GlContext::CreateHidden(SIZE);
+    if (context) {
+      _context = std::move(*context);
+      auto renderer = SceneRenderer::Create();
+      if (renderer) {
+        _renderer = std::move(*renderer);
+        // What this machine chose, for every test that does not choose for itself.
+        _rasteriser = _renderer->rasteriser();
+      } else {
+        _rendererError = renderer.error();
+      }
     } else {
-      _contextError = error;
+      _contextError = context.error();
     }
   }
   static void TearDownTestSuite() {
@@ -226,12 +230,13 @@ class SceneRendererTest : public ::testing::Test {
 
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Screenshot::Image& image) {
-    std::string error;
-    EXPECT_TRUE(Screenshot::WritePng(image, _data.path() / name, error)) << error;
+    const auto written = Screenshot::WritePng(image, _data.path() / name);
+    EXPECT_TRUE(written) << written.error();
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
-      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
+      const auto kept = Screenshot::WritePng(image, fs::path(artifacts) / name);
+      EXPECT_TRUE(kept) << kept.error();
     }
   }
 
@@ -515,9 +520,9 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
     _camera = Camera::FindMain(_game->runtime().scene());
     Singleton::Require<QualityManager>().SetHighQuality(high);
     game().Frames(2);
-    std::string error;
-    auto fresh = SceneRenderer::Create(error);
-    ASSERT_NE(fresh, nullptr) << error;
+    auto made = SceneRenderer::Create();
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<SceneRenderer> fresh = std::move(*made);
     fresh->UseRasteriser(_rasteriser);
     fresh->Render(game().runtime().scene(), *_camera, SIZE);
     int prepared = 0;
@@ -544,9 +549,9 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
 TEST_F(SceneRendererTest, TheFirstFramesDrawCheaplyUntilTheLevelsProgramsAreBuilt) {
   StackCrates(3);
   settings().SetQualityLevel(RenderSettings::HIGH_QUALITY);
-  std::string error;
-  auto fresh = SceneRenderer::Create(error);
-  ASSERT_NE(fresh, nullptr) << error;
+  auto made = SceneRenderer::Create();
+  ASSERT_TRUE(made) << made.error();
+  std::unique_ptr<SceneRenderer> fresh = std::move(*made);
   fresh->UseRasteriser(RenderSettings::Rasteriser::SOFTWARE);
   fresh->DrawCheaplyUntilPrepared();
   const int before = Shader::BuildCount();

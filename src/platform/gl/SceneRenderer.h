@@ -6,6 +6,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
 #include "platform/render/RenderSettings.h"
 
 namespace isle {
@@ -54,9 +55,9 @@ class SceneRenderer {
     glm::ivec2 drawnSize{0};  ///< the scene's own resolution: the viewport's, or less at a render scale below 1
   };
 
-  /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.
-  /// The shaders are built on first use (see error()).
-  static std::unique_ptr<SceneRenderer> Create(std::string& error);
+  /// Uploads the primitive meshes and makes the buffers; a failure saying how when GL fails. The shaders
+  /// are built on first use (see error()).
+  static Result<std::unique_ptr<SceneRenderer>> Create();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();

@@ -1,6 +1,7 @@
 #include "platform/gl/SceneTarget.h"
 
 #include <string>
+#include <utility>
 
 #include <epoxy/gl.h>
 
@@ -23,8 +24,13 @@ void SceneTarget::Destroy() {
 
 bool SceneTarget::Build(Program& program, const char* name, const char* defines, std::string& error) {
   if (!program.shader && !program.failed) {
-    program.shader = Shader::FromFiles(name, "composite.vert.glsl", "present.frag.glsl", defines, error);
-    program.failed = !program.shader;
+    auto built = Shader::FromFiles(name, "composite.vert.glsl", "present.frag.glsl", defines);
+    if (built) {
+      program.shader = std::move(*built);
+    } else {
+      program.failed = true;
+      error = built.error();
+    }
   }
   return program.shader != nullptr;
 }
