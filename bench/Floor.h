@@ -54,16 +54,16 @@ class FloorFrame {
 
   bool Create(std::string& error) {
     auto shader = Shader::Create("floor",
-                             "out vec2 vUv;\n"
-                             "void main() {\n"
-                             "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
-                             "  vUv = p;\n"
-                             "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
-                             "}\n",
-                             "uniform sampler2D uTexture;\n"
-                             "in vec2 vUv;\n"
-                             "layout(location = 0) out vec4 fragColor;\n"
-                             "void main() { fragColor = texture(uTexture, vUv * 4.0); }\n");
+                                 "out vec2 vUv;\n"
+                                 "void main() {\n"
+                                 "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+                                 "  vUv = p;\n"
+                                 "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
+                                 "}\n",
+                                 "uniform sampler2D uTexture;\n"
+                                 "in vec2 vUv;\n"
+                                 "layout(location = 0) out vec4 fragColor;\n"
+                                 "void main() { fragColor = texture(uTexture, vUv * 4.0); }\n");
     if (!shader) {
       error = shader.error();
       return false;

@@ -8,8 +8,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/foundation/Result.h"
 #include "platform/foundation/Color.h"
+#include "platform/foundation/Result.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiSpriteSet.h"
 
