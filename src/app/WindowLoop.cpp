@@ -22,6 +22,7 @@
 #include "platform/os/QuitSignal.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/web/BrowserPage.h"
 #include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
@@ -90,12 +91,7 @@ bool WindowLoop::Open() {
   _game.emplace(options);
   Runtime& runtime = _game->runtime();
 
-  if (auto audio = SdlAudioOutput::Open()) {
-    _audio = std::move(*audio);
-    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
-  } else {
-    runtime.log().Warn("No sound device (" + audio.error() + "); playing silently");
-  }
+  OpenSoundOnceAllowed();
 
   // The window's programs are kept in the data directory, so that later starts link them without compiling.
   _programs.emplace(_dataDir / "shader-cache", runtime.log());
@@ -143,6 +139,18 @@ bool WindowLoop::Calm() {
   return state == GameLogic::MENU || state == GameLogic::LEVEL_COMPLETED || state == GameLogic::GIFT_OPENED;
 }
 
+void WindowLoop::OpenSoundOnceAllowed() {
+  if (_audioTried || !BrowserPage::PlayerHasActed()) return;
+  _audioTried = true;
+  if (auto audio = SdlAudioOutput::Open()) {
+    _audio = std::move(*audio);
+    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
+    _audio->SetPaused(_away);
+  } else {
+    _game->runtime().log().Warn("No sound device (" + audio.error() + "); playing silently");
+  }
+}
+
 void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
@@ -155,6 +163,7 @@ void WindowLoop::Draw(glm::ivec2 size) {
 bool WindowLoop::Frame() {
   Runtime& runtime = _game->runtime();
   bool running = _window->PumpEvents(runtime.input());
+  OpenSoundOnceAllowed();
   if (const int signal = QuitSignal::Received(); signal != 0 && running) {
     // Asked by the system or the session, as a close of the window would: the loop ends, and the store and
     // the log are written out on the way.
@@ -199,6 +208,7 @@ bool WindowLoop::Frame() {
   bool botDone = false;
   if (_bot) {
     _bot->Step(dt);
+    PrintStages();
     botDone = _line.stages > 0 && _bot->results().size() >= static_cast<std::size_t>(_line.stages);
   } else {
     _game->Step(dt);
@@ -211,7 +221,9 @@ bool WindowLoop::Frame() {
   }
   ++_frame;
   const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
-  Drawn(size, lastFrame);
+  // The last frame however the run ends: after --frames, with the bot's last stage, on a close of the window
+  // or a quit signal.
+  Drawn(size, lastFrame || !running);
   _window->Present();
   Presented();
   if (_frame == 1) {
@@ -226,13 +238,18 @@ bool WindowLoop::Frame() {
   return running;
 }
 
-int WindowLoop::Finish() const {
-  if (_bot) {
-    for (const auto& r : _bot->results()) {
-      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
-    }
+void WindowLoop::PrintStages() {
+  // One line a stage as it ends, flushed: a kill loses none that were played.
+  for (; _nPrinted < _bot->results().size(); ++_nPrinted) {
+    const auto& r = _bot->results()[_nPrinted];
+    std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects, r.nDrops,
+                r.nRestarts, static_cast<double>(r.gameSeconds));
+    std::fflush(stdout);
   }
+}
+
+int WindowLoop::Finish() {
+  if (_bot) PrintStages();
   // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
   if (!_line.screenshot.empty() && !_screenshotSaved) {
     std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", _line.screenshot.c_str());

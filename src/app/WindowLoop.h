@@ -36,15 +36,15 @@ class WindowLoop {
   bool Open();
   /// One frame: events, a step of the game, drawing. False once the loop should end.
   bool Frame();
-  /// What the bot did (for runs with --autoplay), and the process's exit status.
-  int Finish() const;
+  /// The bot's stages not yet printed (for runs with --autoplay), and the process's exit status.
+  int Finish();
 
  protected:
   /// After the game and its renderers are made.
   virtual void Opened() {}
   /// A frame while the player cannot see the game, which is not stepped; `running` says whether the loop goes on.
   virtual void WhileAway(bool running) { (void)running; }
-  /// The frame is drawn, not yet presented; `lastFrame` says the loop ends after it.
+  /// The frame is drawn, not yet presented; `lastFrame` says the loop ends after it, however it ends.
   virtual void Drawn(glm::ivec2 size, bool lastFrame) {
     (void)size;
     (void)lastFrame;
@@ -59,6 +59,9 @@ class WindowLoop {
   void PacedAt(double rate, bool displayPaced);
   /// Time the platform's loop slept on purpose after the last frame, which is not the frame's own.
   void Slept(std::chrono::steady_clock::duration slept) { _slept = slept; }
+  /// The sound device, opened once the platform lets sound play (in a browser: after the player's first
+  /// touch; until then the game plays silently).
+  void OpenSoundOnceAllowed();
   const CommandLine& line() const { return _line; }
   const std::filesystem::path& dataDir() const { return _dataDir; }
   Window& window() { return *_window; }
@@ -68,12 +71,16 @@ class WindowLoop {
   bool _screenshotSaved = false;
 
  private:
+  /// The bot's stages played since the last call, one line each, flushed.
+  void PrintStages();
+
   const CommandLine _line;
   const std::filesystem::path _dataDir;
   const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
   std::unique_ptr<Window> _window;
   std::optional<GameSession> _game;
   std::unique_ptr<SdlAudioOutput> _audio;
+  bool _audioTried = false;
   std::optional<ProgramCache> _programs;
   std::unique_ptr<SceneRenderer> _sceneRenderer;
   std::optional<UiRenderer> _uiRenderer;
@@ -86,6 +93,7 @@ class WindowLoop {
   int _traceBuilt = 0;
   std::chrono::steady_clock::time_point _last;
   int _frame = 0;
+  std::size_t _nPrinted = 0;  ///< the bot's stages printed so far
   bool _away = false;
   bool _sceneError = false;
 

@@ -42,6 +42,15 @@ std::optional<std::filesystem::path> Resources::Locate(std::string_view path) co
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> Resources::LocateFile(std::string_view relative) const {
+  for (const auto& root : _roots) {
+    auto candidate = root / std::filesystem::path(relative);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
   const auto file = Locate(path);
   if (!file) return std::nullopt;
@@ -51,6 +60,15 @@ std::optional<std::string> Resources::LoadText(std::string_view path) const {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(text).str();
+}
+
+std::optional<std::uintmax_t> Resources::SizeOf(std::string_view path) const {
+  const auto file = Locate(path);
+  if (!file) return std::nullopt;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*file, error);
+  if (error) return std::nullopt;
+  return size;
 }
 
 }  // namespace isle
