@@ -2,14 +2,18 @@
 // the island and the next object offered above it, and the HUD of the game screen over it, drawn offscreen
 // at the phone's 540x960 with each quality level, with and without rain, waiting for the GPU after the
 // scene and after the HUD. Prints the whole frame's fastest, median and slowest time, the scene's and the
-// HUD's medians, and the CPU time all threads spent per frame.
+// HUD's medians, and the CPU time all threads spent per frame (the game's step included). Each case runs in
+// turns with the floor (the same window cleared with one textured quad over it, bench/Floor.h): five
+// rounds of the floor's frames, then the case's, so that both see the same machine; the case's CPU time is
+// also given as a ratio to the floor's.
 //
 //   RenderBench                 the figures (read them with LP_NUM_THREADS=2: two rasteriser threads)
 //   RenderBench --frames N      frames measured per case (120)
 //   RenderBench --png DIR       also saves one frame of each case as a PNG in DIR
 //   RenderBench --case TEXT     only the cases whose name holds TEXT ("quality 1", "rain", "30 objects")
 //
-// Each case also prints a line "figure: <name>: <median ms>" for scripts/bench. Needs no display: SDL's
+// Each case also prints lines "figure: frame, <case>: <median ms>", "figure: frame CPU, <case>: <ms>" and
+// "figure: floor CPU, <case>: <ms>" for scripts/bench. Needs no display: SDL's
 // offscreen driver is chosen unless SDL_VIDEODRIVER says otherwise. Read the times from the release preset.
 
 #include <algorithm>
@@ -23,8 +27,9 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
+
+#include "Floor.h"
 
 #include "core/GameLogic.h"
 #include "core/GameRenderer.h"
@@ -50,22 +55,15 @@ using namespace isle;
 
 constexpr glm::ivec2 VIEWPORT{540, 960};
 constexpr int WARM_UP_FRAMES = 10;
+/// Turns of the floor and the case within one case's measurement.
+constexpr int ROUNDS = 5;
 
 struct Case {
   bool highQuality;
   bool rain;
 };
 
-/// CPU time of the whole process, every thread, in milliseconds: with a software rasteriser this is the
-/// work a frame takes, and it moves less than the wall clock when the machine is busy.
-double ProcessCpuMillis() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto millis = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
-  };
-  return millis(usage.ru_utime) + millis(usage.ru_stime);
-}
+using bench::ProcessCpuMillis;
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -141,11 +139,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "RenderBench: %s\n", loaded.error().c_str());
     return 1;
   }
+  bench::FloorFrame floor;
+  if (std::string error; !floor.Create(error)) {
+    std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
+    return 1;
+  }
   const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("%s, LP_NUM_THREADS=%s, %dx%d, %d frames per case\n", context->Describe().c_str(),
-              threads != nullptr ? threads : "(unset)", VIEWPORT.x, VIEWPORT.y, frames);
-  std::printf("%-30s %8s %8s %8s | %8s %8s | %8s\n", "case (ms per frame)", "min", "median", "max", "scene", "HUD",
-              "cpu");
+  std::printf("%s, LP_NUM_THREADS=%s, %dx%d, %d frames per case, load %s\n", context->Describe().c_str(),
+              threads != nullptr ? threads : "(unset)", VIEWPORT.x, VIEWPORT.y, frames, bench::LoadAverage().c_str());
+  std::printf("%s\n", sceneRenderer->DescribeQuality().c_str());
+  std::printf("%-30s %8s %8s %8s | %8s %8s | %8s %8s %6s\n", "case (ms per frame)", "min", "median", "max", "scene",
+              "HUD", "cpu", "floor", "ratio");
 
   const std::filesystem::path dataDir =
       std::filesystem::temp_directory_path() / ("islestack-renderbench-" + std::to_string(::getpid()));
@@ -185,19 +189,37 @@ int main(int argc, char** argv) {
       std::vector<double> scene;
       std::vector<double> hud;
       std::vector<double> whole;
-      const double cpuStart = ProcessCpuMillis();
-      for (int frame = 0; frame < frames; ++frame) {
-        draw(&scene, &hud);
-        whole.push_back(scene.back() + hud.back());
+      double cpuCase = 0.0;
+      double cpuFloor = 0.0;
+      const int perRound = std::max(1, frames / ROUNDS);
+      for (int round = 0; round < ROUNDS; ++round) {
+        const double floorStart = ProcessCpuMillis();
+        for (int frame = 0; frame < perRound; ++frame) {
+          floor.Draw(VIEWPORT);
+          context->Finish();
+        }
+        const double caseStart = ProcessCpuMillis();
+        cpuFloor += caseStart - floorStart;
+        for (int frame = 0; frame < perRound; ++frame) {
+          draw(&scene, &hud);
+          whole.push_back(scene.back() + hud.back());
+        }
+        cpuCase += ProcessCpuMillis() - caseStart;
       }
-      const double cpu = (ProcessCpuMillis() - cpuStart) / frames;
+      const double cpu = cpuCase / (perRound * ROUNDS);
+      const double floorCpu = cpuFloor / (perRound * ROUNDS);
       const SceneRenderer::FrameStats stats = sceneRenderer->lastFrame();
-      std::printf("%-30s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f   (%d parts, %d particles, %d + %zu UI draws%s%s)\n",
-                  name.c_str(), Percentile(whole, 0.0), Percentile(whole, 0.5), Percentile(whole, 1.0),
-                  Percentile(scene, 0.5), Percentile(hud, 0.5), cpu, stats.parts, stats.particles, stats.drawCalls,
-                  uiRenderer.nDraws(), stats.shadowMap ? ", shadow map" : "",
-                  stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "");
+      std::printf(
+          "%-30s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %6.1f   (%d parts, %d particles, %d + %zu UI "
+          "draws%s%s%s)\n",
+          name.c_str(), Percentile(whole, 0.0), Percentile(whole, 0.5), Percentile(whole, 1.0), Percentile(scene, 0.5),
+          Percentile(hud, 0.5), cpu, floorCpu, floorCpu > 0.0 ? cpu / floorCpu : 0.0, stats.parts, stats.particles,
+          stats.drawCalls, uiRenderer.nDraws(), stats.shadowMap ? ", shadow map" : "",
+          stats.msaaSamples > 0 ? (", " + std::to_string(stats.msaaSamples) + "x MSAA").c_str() : "",
+          stats.edgeFilter ? ", edge filter" : "");
       std::printf("figure: frame, %s: %.2f\n", name.c_str(), Percentile(whole, 0.5));
+      std::printf("figure: frame CPU, %s: %.2f\n", name.c_str(), cpu);
+      std::printf("figure: floor CPU, %s: %.2f\n", name.c_str(), floorCpu);
       std::fflush(stdout);
       if (!pngDir.empty()) {
         std::filesystem::create_directories(pngDir);
@@ -211,6 +233,7 @@ int main(int argc, char** argv) {
       context->Present();
     }
   }
+  std::printf("load at the end %s\n", bench::LoadAverage().c_str());
   std::error_code ignored;
   std::filesystem::remove_all(dataDir, ignored);
   return 0;

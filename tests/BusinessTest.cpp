@@ -16,6 +16,7 @@
 #include "outside/Business.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/foundation/Random.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/services/LocalAdProvider.h"
 #include "platform/services/LocalAnalyticsSink.h"
 #include "services/GameStorage.h"
@@ -96,13 +97,15 @@ TEST_F(BusinessTest, EveryEventCarriesItsParametersInOrderWithTheirTypes) {
   gs->SetSoundEnabled(false);
   gs->SetHighQuality(false);
   gs->SetCoins(250);
+  t.runtime.Shared<RenderSettings>().renderScale = 0.8f;
   ReportEverything();
   const std::vector<std::string> expected{
       "Start Level: Level=int:13 Area=int:4 Stage=int:1 Sound Enabled=bool:false Vibration Enabled=bool:true "
       "Show Banner ad=bool:false High Quality=bool:false",
       "Complete Level: Level=int:13 Area=int:4 Stage=int:1 nRestarts=int:2 nDrops=int:3 "
       "Sound Enabled=bool:false Vibration Enabled=bool:true Show Interstitial Ad=bool:false "
-      "Show Banner ad=bool:false Skipped Level=bool:true FPS=float:59.9 High Quality=bool:false",
+      "Show Banner ad=bool:false Skipped Level=bool:true FPS=float:59.9 High Quality=bool:false "
+      "Render Scale=float:0.8",
       "Show Menu: Sound Enabled=bool:false Vibration Enabled=bool:true",
       "Show Shop: MainButtonClick=bool:true Cash=int:250",
       "Show Shop: MainButtonClick=bool:false Cash=int:250",
@@ -309,12 +312,13 @@ TEST_F(BusinessTest, EventsAreWrittenAsJsonLinesWithTypedParameters) {
   ASSERT_TRUE(complete.contains("time") && complete.contains("name") && complete.contains("params")) << lines[1];
   EXPECT_NEAR(complete["time"].get<double>(), 0.5, 1e-4);
   EXPECT_EQ(complete["name"], "Complete Level");
-  ASSERT_EQ(complete["params"].size(), 12u);
+  ASSERT_EQ(complete["params"].size(), 13u);
   EXPECT_EQ(complete["params"][0], nlohmann::json::parse(R"({"name": "Level", "type": "int", "value": 13})"));
   EXPECT_EQ(complete["params"][5],
             nlohmann::json::parse(R"({"name": "Sound Enabled", "type": "bool", "value": true})"));
   EXPECT_EQ(complete["params"][10]["name"], "FPS");
   EXPECT_EQ(complete["params"][10]["type"], "float");
+  EXPECT_EQ(complete["params"][12]["name"], "Render Scale");
 
   const auto buy = nlohmann::json::parse(lines[2]);
   EXPECT_EQ(buy["params"], nlohmann::json::parse(R"([{"name": "Item", "type": "string", "value": "Base colour"},

@@ -17,6 +17,7 @@
 #include "platform/gl/GlContext.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/gl/Shader.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -161,6 +162,8 @@ class SceneRendererTest : public ::testing::Test {
       auto renderer = SceneRenderer::Create();
       if (renderer) {
         _renderer = std::move(*renderer);
+        // What this machine chose, for every test that does not choose for itself.
+        _rasteriser = _renderer->rasteriser();
       } else {
         _rendererError = renderer.error();
       }
@@ -177,6 +180,7 @@ class SceneRendererTest : public ::testing::Test {
     if (!_context) GTEST_SKIP() << "no GL 3.3 context can be made here: " << _contextError;
     ASSERT_NE(_renderer, nullptr) << _rendererError;
     _context->MakeCurrent();
+    _renderer->UseRasteriser(_rasteriser);
     _game = std::make_unique<GameSession>(GameSession::Options::In(_data.path()));
     _game->Frames(3);
     _camera = Camera::FindMain(_game->runtime().scene());
@@ -244,33 +248,55 @@ class SceneRendererTest : public ::testing::Test {
   static std::unique_ptr<SceneRenderer> _renderer;
   static std::string _contextError;
   static std::string _rendererError;
+  static RenderSettings::Rasteriser _rasteriser;
 };
 
 std::unique_ptr<GlContext> SceneRendererTest::_context;
 std::unique_ptr<SceneRenderer> SceneRendererTest::_renderer;
 std::string SceneRendererTest::_contextError;
 std::string SceneRendererTest::_rendererError;
+RenderSettings::Rasteriser SceneRendererTest::_rasteriser = RenderSettings::Rasteriser::GPU;
+
+/// Neighbouring pixels, across and down, whose brightness steps by more than a quarter: hard edges.
+int HardSteps(const Screenshot::Image& image) {
+  int n = 0;
+  for (int y = 0; y + 1 < image.height; ++y) {
+    for (int x = 0; x + 1 < image.width; ++x) {
+      const float here = Luma(image.At(x, y));
+      if (std::abs(Luma(image.At(x + 1, y)) - here) > 0.25f) ++n;
+      if (std::abs(Luma(image.At(x, y + 1)) - here) > 0.25f) ++n;
+    }
+  }
+  return n;
+}
 
 /// The point on the grass in front of the stack, toward the camera, that every check of the grass uses.
 constexpr glm::vec3 GRASS_IN_FRONT{0.0f, 1.0f, -2.0f};
 
 TEST_F(SceneRendererTest, BothQualityLevelsDrawSkyIslandAndWater) {
   StackCrates(3);
+  using enum RenderSettings::Rasteriser;
   struct Level {
     int level;
+    RenderSettings::Rasteriser rasteriser;
     bool shadowMap;
     bool multisampled;
+    bool edgeFilter;
     const char* file;
   };
-  for (const Level& level : {Level{RenderSettings::HIGH_QUALITY, true, true, "quality1.png"},
-                             Level{RenderSettings::LOW_QUALITY, false, false, "quality0.png"}}) {
+  for (const Level& level : {Level{RenderSettings::HIGH_QUALITY, GPU, true, true, false, "quality1.png"},
+                             Level{RenderSettings::HIGH_QUALITY, SOFTWARE, true, false, true, "quality1_filter.png"},
+                             Level{RenderSettings::LOW_QUALITY, GPU, false, false, false, "quality0.png"},
+                             Level{RenderSettings::LOW_QUALITY, SOFTWARE, false, false, false, "quality0_sw.png"}}) {
     SCOPED_TRACE(level.file);
+    _renderer->UseRasteriser(level.rasteriser);
     Singleton::Require<QualityManager>().SetHighQuality(level.level == RenderSettings::HIGH_QUALITY);
     game().Frames(2);
     const Screenshot::Image image = Draw();
     Save(level.file, image);
     EXPECT_EQ(stats().shadowMap, level.shadowMap);
     EXPECT_EQ(stats().msaaSamples > 1, level.multisampled);
+    EXPECT_EQ(stats().edgeFilter, level.edgeFilter);
     EXPECT_GT(stats().parts, 10);
 
     // The sky across the top: a light blue, far from black.
@@ -413,6 +439,142 @@ TEST_F(SceneRendererTest, FallingObjectsDrawTheirTrails) {
   game().RunFor(0.2f);
   Draw();
   EXPECT_GT(stats().trailPoints, 4);
+}
+
+TEST(SceneRendererRasteriserTest, SoftwareRasterisersAreKnownByTheirNames) {
+  struct Name {
+    const char* renderer;
+    RenderSettings::Rasteriser expected;
+  };
+  using enum RenderSettings::Rasteriser;
+  for (const Name& c :
+       {Name{"llvmpipe (LLVM 15.0.6, 256 bits)", SOFTWARE}, Name{"softpipe", SOFTWARE},
+        Name{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", SOFTWARE},
+        Name{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", GPU}, Name{"AMD Radeon RX 6600 (radeonsi)", GPU},
+        Name{"Mali-G76", GPU}, Name{"", GPU}}) {
+    std::string reason;
+    EXPECT_EQ(SceneRenderer::RasteriserOf(c.renderer, reason), c.expected) << c.renderer;
+    EXPECT_NE(reason.find(c.expected == SOFTWARE ? "software" : "GPU"), std::string::npos) << reason;
+  }
+  EXPECT_FALSE(RenderSettings::QualityOf(RenderSettings::HIGH_QUALITY, SOFTWARE).msaaSamples > 0);
+  EXPECT_LT(RenderSettings::QualityOf(RenderSettings::HIGH_QUALITY, SOFTWARE).shadowMapSize,
+            RenderSettings::QualityOf(RenderSettings::HIGH_QUALITY, GPU).shadowMapSize);
+}
+
+/// The filter softens the stack's outline against the sky and the water, as multisampling does, and leaves
+/// the flat sky as it was: with the light's shadows off, quality 0 and the filtered quality 1 differ only
+/// in the smoothing.
+TEST_F(SceneRendererTest, TheEdgeFilterSoftensOutlinesAndKeepsFlatAreas) {
+  StackCrates(6);
+  light().shadows = LightShadows::NONE;
+  _renderer->UseRasteriser(RenderSettings::Rasteriser::SOFTWARE);
+  settings().SetQualityLevel(RenderSettings::LOW_QUALITY);
+  const Screenshot::Image hard = Draw();
+  ASSERT_FALSE(stats().edgeFilter);
+  settings().SetQualityLevel(RenderSettings::HIGH_QUALITY);
+  const Screenshot::Image soft = Draw();
+  ASSERT_TRUE(stats().edgeFilter);
+  Save("edges_hard.png", hard);
+  Save("edges_filtered.png", soft);
+  const int before = HardSteps(hard);
+  const int after = HardSteps(soft);
+  ASSERT_GT(before, 200) << "the stack must show edges to smooth";
+  EXPECT_LT(after, before * 3 / 4) << "hard steps: " << before << " unfiltered, " << after << " filtered";
+  const Color skyHard = Mean(hard, {0, 0}, {SIZE.x, SIZE.y / 10});
+  const Color skySoft = Mean(soft, {0, 0}, {SIZE.x, SIZE.y / 10});
+  EXPECT_NEAR(skySoft.r, skyHard.r, 0.01f);
+  EXPECT_NEAR(skySoft.b, skyHard.b, 0.01f);
+}
+
+/// At a lower render scale the scene is drawn at fewer pixels and laid over the whole window: the same
+/// picture, softer, nothing cropped or shifted.
+TEST_F(SceneRendererTest, ALowerRenderScaleDrawsFewerPixelsOfTheSamePicture) {
+  StackCrates(4);
+  const Screenshot::Image full = Draw();
+  EXPECT_EQ(stats().drawnSize, SIZE);
+  for (const float scale : {0.75f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    settings().renderScale = scale;
+    const Screenshot::Image scaled = Draw();
+    EXPECT_EQ(stats().drawnSize, glm::ivec2(glm::round(glm::vec2(SIZE) * scale)));
+    Save("render_scale_" + std::to_string(static_cast<int>(scale * 100)) + ".png", scaled);
+    // Region by region, the colours match the full-resolution picture's.
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const glm::ivec2 from(SIZE.x * column / 3, SIZE.y * row / 4);
+        const glm::ivec2 to(SIZE.x * (column + 1) / 3, SIZE.y * (row + 1) / 4);
+        const Color a = Mean(full, from, to);
+        const Color b = Mean(scaled, from, to);
+        EXPECT_NEAR(Luma(a), Luma(b), 0.03f) << "region " << column << "," << row;
+        EXPECT_NEAR(a.b - a.r, b.b - b.r, 0.03f) << "region " << column << "," << row;
+      }
+    }
+  }
+  settings().renderScale = 1.0f;
+  Draw();
+  EXPECT_EQ(stats().drawnSize, SIZE);
+}
+
+/// Programs built ahead from the menu leave none for play to build: the offered object's spot over the
+/// shadow map, the blob shadows at quality 0, the falling object and the rain's particles. A renderer of its
+/// own, so that what other tests drew built nothing for it.
+TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
+  for (const bool high : {true, false}) {
+    SCOPED_TRACE(high ? "quality 1" : "quality 0");
+    _game.reset();  // one game at a time: the services object is a singleton
+    _game = std::make_unique<GameSession>(GameSession::Options::In(_data.path() / (high ? "high" : "low")));
+    _game->Frames(3);
+    _camera = Camera::FindMain(_game->runtime().scene());
+    Singleton::Require<QualityManager>().SetHighQuality(high);
+    game().Frames(2);
+    auto made = SceneRenderer::Create();
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<SceneRenderer> fresh = std::move(*made);
+    fresh->UseRasteriser(_rasteriser);
+    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    int prepared = 0;
+    while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) ++prepared;
+    EXPECT_GT(prepared, 1);
+    EXPECT_LT(prepared, 40);
+    const int built = Shader::BuildCount();
+
+    environment().SetRainEnabled(true);
+    ASSERT_TRUE(game().Press("PlayButton"));
+    for (int frame = 0; frame < 150; ++frame) {
+      if (frame == 60) game().Tap();
+      game().Step();
+      fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    }
+    EXPECT_GT(fresh->lastFrame().particles, 0);
+    EXPECT_EQ(Shader::BuildCount(), built) << "a frame in play built a program";
+    EXPECT_TRUE(fresh->error().empty()) << fresh->error();
+  }
+}
+
+/// The window's first frames: quality 1 drawn with quality 0's fewer programs until the level's own are
+/// built, then with its shadow map (and on a software rasteriser its edge filter).
+TEST_F(SceneRendererTest, TheFirstFramesDrawCheaplyUntilTheLevelsProgramsAreBuilt) {
+  StackCrates(3);
+  settings().SetQualityLevel(RenderSettings::HIGH_QUALITY);
+  auto made = SceneRenderer::Create();
+  ASSERT_TRUE(made) << made.error();
+  std::unique_ptr<SceneRenderer> fresh = std::move(*made);
+  fresh->UseRasteriser(RenderSettings::Rasteriser::SOFTWARE);
+  fresh->DrawCheaplyUntilPrepared();
+  const int before = Shader::BuildCount();
+  fresh->Render(game().runtime().scene(), *_camera, SIZE);
+  EXPECT_FALSE(fresh->lastFrame().shadowMap);
+  EXPECT_FALSE(fresh->lastFrame().edgeFilter);
+  // The parts, the water and the sky: nothing else.
+  EXPECT_EQ(Shader::BuildCount() - before, 3);
+  int prepared = 0;
+  while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) {
+    ++prepared;
+    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+  }
+  EXPECT_TRUE(fresh->lastFrame().shadowMap);
+  EXPECT_TRUE(fresh->lastFrame().edgeFilter);
+  EXPECT_TRUE(fresh->error().empty()) << fresh->error();
 }
 
 TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {

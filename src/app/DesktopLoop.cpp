@@ -34,6 +34,7 @@ class DesktopLoop : public WindowLoop {
     _pacer.emplace(window().refreshRate(), window().vsync());
     runtime().log().Write(fmt::format("Frames paced at {:.0f} per second {}", _pacer->rate(),
                                       _pacer->capping() ? "by the loop (no vsync)" : "by vsync"));
+    PacedAt(_pacer->rate(), !_pacer->capping());
   }
 
   void WhileAway(bool running) override {
@@ -57,9 +58,12 @@ class DesktopLoop : public WindowLoop {
   void Presented() override {
     const bool wasCapping = _pacer->capping();
     _pacer->FramePresented();
+    Slept(_pacer->lastSleep());
     if (_pacer->capping() && !wasCapping) {
       runtime().log().Write(
           fmt::format("Vsync does not hold the frames back; the loop keeps them to {:.0f} per second", _pacer->rate()));
+      // Its frames now show their own time, room included.
+      PacedAt(_pacer->rate(), false);
     }
   }
 

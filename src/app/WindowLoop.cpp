@@ -2,22 +2,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "core/GameLogic.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/gl/Shader.h"
 #include "platform/os/Log.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/web/BrowserPage.h"
 #include "scene/GameSprites.h"
 #include "services/Singleton.h"
@@ -51,6 +55,16 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
+/// CPU time of the whole process so far, every thread (a software rasteriser's included), milliseconds.
+double ProcessCpuMillis() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto millis = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+  };
+  return millis(usage.ru_utime) + millis(usage.ru_stime);
+}
+
 }  // namespace
 
 WindowLoop::~WindowLoop() {
@@ -58,6 +72,7 @@ WindowLoop::~WindowLoop() {
   _sceneRenderer.reset();
   _uiRenderer.reset();
   Shader::UseCache(nullptr);
+  if (_trace != nullptr) std::fclose(_trace);
 }
 
 bool WindowLoop::Open() {
@@ -95,14 +110,41 @@ bool WindowLoop::Open() {
     return false;
   }
   _sceneRenderer = std::move(*sceneRenderer);
+  runtime.log().Write(_sceneRenderer->DescribeQuality());
+  _sceneRenderer->DrawCheaplyUntilPrepared();
   _uiRenderer.emplace();
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
   if (_line.autoplay) _bot.emplace(*_game, _line.seed.value_or(1));
+  if (const char* fixed = std::getenv("ISLE_RENDER_SCALE"); fixed != nullptr && *fixed != '\0') {
+    // A scale of one's own choosing, held: for comparing pictures and costs.
+    _fixedScale = std::clamp(static_cast<float>(std::atof(fixed)), 0.25f, 1.0f);
+  }
+  PacedAt(60.0, true);
   Opened();
+  runtime.log().Write(fmt::format("Render scale {:.2f} to start ({}, pixel ratio {:.2f})",
+                                  static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
+                                  _fixedScale ? "held by ISLE_RENDER_SCALE" : "adapting to the frame time",
+                                  static_cast<double>(_window->pixelRatio())));
+  if (const char* trace = std::getenv("ISLE_FRAME_TRACE"); trace != nullptr && *trace != '\0') {
+    // One line a frame for the frame-time bench: what each frame cost and whether it built a program.
+    _trace = std::fopen(trace, "w");
+    if (_trace == nullptr) runtime.log().Warn(fmt::format("No frame trace: {} cannot be written", trace));
+  }
   _last = std::chrono::steady_clock::now();
   return true;
+}
+
+void WindowLoop::PacedAt(double rate, bool displayPaced) {
+  _scaler.emplace(1000.0 / (rate > 1.0 ? rate : 60.0), RenderScaler::StartingScale(_window->pixelRatio()),
+                  displayPaced);
+  runtime().Shared<RenderSettings>().renderScale = _fixedScale.value_or(_scaler->scale());
+}
+
+bool WindowLoop::Calm() {
+  const GameLogic::GameState state = _game->logic().state;
+  return state == GameLogic::MENU || state == GameLogic::LEVEL_COMPLETED || state == GameLogic::GIFT_OPENED;
 }
 
 void WindowLoop::OpenSoundOnceAllowed() {
@@ -148,12 +190,30 @@ bool WindowLoop::Frame() {
   if (_away) {
     WhileAway(running);
     _last = std::chrono::steady_clock::now();
+    _slept = {};
     return running;
   }
   const auto now = std::chrono::steady_clock::now();
   // A long stall (a dragged window, a debugger) must not become one huge physics step.
   const float dt = std::min(std::chrono::duration<float>(now - _last).count(), 0.1f);
+  // What the last frame took, less the loop's own sleep: the render scale follows it.
+  const double frameMs = std::chrono::duration<double, std::milli>(now - _last - _slept).count();
   _last = now;
+  _slept = {};
+  if (_trace != nullptr && _frame > 0) {
+    const double cpu = ProcessCpuMillis();
+    const int built = Shader::BuildCount();
+    std::fprintf(_trace, "frame %d: %.2f ms, %.2f ms CPU, %d programs built, scale %.2f, state %d\n", _frame, frameMs,
+                 cpu - _traceCpu, built - _traceBuilt,
+                 static_cast<double>(runtime.Shared<RenderSettings>().renderScale),
+                 static_cast<int>(_game->logic().state));
+    _traceCpu = cpu;
+    _traceBuilt = built;
+  }
+  if (_frame > 0 && !_fixedScale && _scaler->AddFrame(frameMs)) {
+    runtime.Shared<RenderSettings>().renderScale = _scaler->scale();
+    runtime.log().Write(_scaler->why());
+  }
   bool botDone = false;
   if (_bot) {
     _bot->Step(dt);
@@ -176,7 +236,12 @@ bool WindowLoop::Frame() {
   _window->Present();
   Presented();
   if (_frame == 1) {
-    runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(_started)));
+    runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
+                                    MillisSinceProcessStart(_started), ProcessCpuMillis()));
+  } else if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && Calm()) {
+    // From the second frame on, one program a frame is built ahead of the frames that will need it, until
+    // none is left; the first frame builds only what it draws.
+    if (!_sceneRenderer->PrepareNext(runtime.scene(), *camera, size)) _uiRenderer->PrepareNext(runtime.scene());
   }
   if (lastFrame) running = false;
   return running;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/UiRenderer.h"
+#include "platform/render/RenderScaler.h"
 #include "platform/window/Window.h"
 
 namespace isle {
@@ -52,6 +54,11 @@ class WindowLoop {
 
   /// Draws the scene and the screens at the window's size with the main camera's aspect.
   void Draw(glm::ivec2 size);
+  /// The display's rate and whether the frames wait for it (vsync, the browser's animation frames), for
+  /// the render scale; the loop assumes 60 and waiting until told.
+  void PacedAt(double rate, bool displayPaced);
+  /// Time the platform's loop slept on purpose after the last frame, which is not the frame's own.
+  void Slept(std::chrono::steady_clock::duration slept) { _slept = slept; }
   /// The sound device, opened once the platform lets sound play (in a browser: after the player's first
   /// touch; until then the game plays silently).
   void OpenSoundOnceAllowed();
@@ -78,11 +85,21 @@ class WindowLoop {
   std::unique_ptr<SceneRenderer> _sceneRenderer;
   std::optional<UiRenderer> _uiRenderer;
   std::optional<AutoPlayer> _bot;
+  std::optional<RenderScaler> _scaler;
+  std::optional<float> _fixedScale;  ///< held by ISLE_RENDER_SCALE
+  std::chrono::steady_clock::duration _slept{0};
+  std::FILE* _trace = nullptr;  ///< ISLE_FRAME_TRACE's file
+  double _traceCpu = 0.0;
+  int _traceBuilt = 0;
   std::chrono::steady_clock::time_point _last;
   int _frame = 0;
   std::size_t _nPrinted = 0;  ///< the bot's stages printed so far
   bool _away = false;
   bool _sceneError = false;
+
+  /// Whether a frame may take longer without the player feeling it: in the menu and at a stage's end, not
+  /// while an object is offered, falling or settling.
+  bool Calm();
 };
 
 }  // namespace isle

@@ -3,6 +3,7 @@
 #include "content/Constants.h"
 #include "outside/Advertising.h"
 #include "platform/foundation/Saturating.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/scene/Runtime.h"
 #include "platform/services/LocalAnalyticsSink.h"
 #include "services/GameStorage.h"
@@ -71,6 +72,8 @@ void Business::OnLevelComplete(std::int32_t area, std::int32_t stage, bool wasSk
       {"Skipped Level", wasSkipped},
       {"FPS", fps},
       {"High Quality", gs->highQuality()},
+      // The frame rate's context: the share of the resolution the scene was drawn at when the stage ended.
+      {"Render Scale", runtime().Shared<RenderSettings>().renderScale},
   };
   if (fbInitialized) analytics->LogEvent("Complete Level", params);
 

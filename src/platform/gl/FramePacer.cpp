@@ -38,6 +38,7 @@ void FramePacer::FramePresented() {
   glFlush();
 
   const Clock::time_point now = Clock::now();
+  _lastSleep = Clock::duration(0);
   if (_vsync && ++_measuredFrames == UNPACED_FRAMES) {
     const auto average = (now - _measureStart) / UNPACED_FRAMES;
     if (average < std::chrono::duration_cast<Clock::duration>(_period * UNPACED_SHARE)) {
@@ -51,7 +52,10 @@ void FramePacer::FramePresented() {
     // Frames are due on a steady beat; one that ran late moves the beat rather than rushing the next ones.
     _due += _period;
     if (_due < now - _period) _due = now;
-    if (_due > now) std::this_thread::sleep_until(_due);
+    if (_due > now) {
+      std::this_thread::sleep_until(_due);
+      _lastSleep = Clock::now() - now;
+    }
   }
 }
 

@@ -32,6 +32,8 @@ class FramePacer {
 
   /// Whether the loop is held to the rate by sleeping (no vsync, or vsync that does not pace).
   bool capping() const { return !_vsync; }
+  /// How long the last FramePresented slept to keep to the rate (not the frame's own time).
+  Clock::duration lastSleep() const { return _lastSleep; }
   double rate() const { return _rate; }
 
  private:
@@ -41,6 +43,7 @@ class FramePacer {
   Clock::time_point _due;           ///< when the next frame may start, while capping
   Clock::time_point _measureStart;  ///< while trusting vsync: the start of the frames being averaged
   int _measuredFrames = 0;
+  Clock::duration _lastSleep{0};
   void* _fence = nullptr;  ///< GLsync of the frame before
 };
 

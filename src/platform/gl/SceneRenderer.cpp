@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -16,6 +19,7 @@
 
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
+#include "platform/gl/SceneTarget.h"
 #include "platform/gl/Shader.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"
@@ -74,6 +78,9 @@ constexpr GLuint NORMAL_LOCATION = 7;  // 3 columns
 constexpr GLuint COLOR_LOCATION = 10;
 constexpr GLuint PARAMS_LOCATION = 11;
 
+/// Below this the picture turns to mush faster than the frame gets cheaper.
+constexpr float MIN_RENDER_SCALE = 0.25f;
+
 // The sky's grid (see sky.vert.glsl).
 constexpr int SKY_COLUMNS = 4;
 constexpr int SKY_ROWS = 24;
@@ -129,6 +136,15 @@ struct SceneRenderer::Impl {
 
   ShadowMap shadowMap;
   MsaaLayer msaa;
+  SceneTarget target;
+  // Preparing the programs ahead of the frames that need them: a small target drawn into with one lit
+  // build forced, so that the driver makes its draw-time code for the build too, not only the program.
+  SceneTarget warmTarget;
+  std::optional<Variant> forcedVariant;
+  bool cheapUntilPrepared = false;  ///< the look of quality 0 until the level's own programs are built
+  bool essentialsReady = false;
+  RenderSettings::Rasteriser rasteriser = RenderSettings::Rasteriser::GPU;
+  std::string rasteriserReason;
   int maxSamples = 0;
   bool defaultIsMultisampled = false;
 
@@ -223,10 +239,11 @@ struct SceneRenderer::Impl {
   /// nullptr when it does not build.
   Shader* UseLit(bool isWater, const Frame& frame) {
     const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
-    const Variant variant = frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
-                            : nBlobs == 0     ? Variant::PLAIN
-                            : nBlobs == 1     ? Variant::ONE_BLOB
-                                              : Variant::MANY_BLOBS;
+    const Variant variant = forcedVariant       ? *forcedVariant
+                            : frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
+                            : nBlobs == 0       ? Variant::PLAIN
+                            : nBlobs == 1       ? Variant::ONE_BLOB
+                                                : Variant::MANY_BLOBS;
     Shader* built = Lit(isWater, variant);
     if (built == nullptr) return nullptr;
     Shader& shader = *built;
@@ -426,13 +443,85 @@ struct SceneRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  /// The pixels the parts can reach, with a margin, within `viewport`; from >= to when none.
+  std::pair<glm::ivec2, glm::ivec2> PartsReach(glm::ivec2 viewport) const {
+    const RenderQueue::ScreenRect& reach = queue.partsRect;
+    // Clamped as floats: an empty reach spans the whole float range, which no int holds.
+    const glm::vec2 limit(viewport);
+    const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
+    const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
+    return {from, to};
+  }
+
+  // --- ahead of time ---------------------------------------------------------------------------------
+
+  /// Draws the scene once, small and out of sight, with `variant` forced: the program and the driver's
+  /// draw-time code for it are made. False when both builds of it (parts, water) exist already.
+  bool Warm(Scene& scene, const Camera& camera, glm::ivec2 viewport, Variant variant) {
+    const auto v = static_cast<std::size_t>(variant);
+    for (auto* slot : {&partShaders[v], &waterShaders[v]}) {
+      if (*slot || failed.contains(slot)) continue;
+      const FrameStats kept = stats;
+      forcedVariant = variant;
+      Render(scene, camera, glm::max(viewport / 8, glm::ivec2(8)));
+      forcedVariant.reset();
+      stats = kept;
+      // Drawn, or tried and failed: either way it is off the list.
+      if (!*slot) failed.insert(slot);
+      return true;
+    }
+    return false;
+  }
+
+  /// Builds one program that a later frame at the current quality level may need and has not yet; false
+  /// when there is none left. What the level's look needs first, then what play adds to it.
+  bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
+    const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
+    const RenderSettings::Quality quality = RenderSettings::QualityOf(settings.qualityLevel(), rasteriser);
+    const Variant essential = quality.shadows ? Variant::SHADOW_MAPPED : Variant::PLAIN;
+    if (Warm(scene, camera, viewport, essential)) return true;
+    if (quality.shadows && !shadowShader && !failed.contains(&shadowShader)) {
+      Build(shadowShader, "shadow", "shadow.vert.glsl", "shadow.frag.glsl", "");
+      return true;
+    }
+    if (quality.edgeFilter && target.PrepareNext(true, error)) return true;
+    essentialsReady = true;
+    // The render scale may drop on any renderer.
+    if (target.PrepareNext(quality.edgeFilter, error)) return true;
+    // The builds play reaches: with the shadow map, the offered object's spot on top of it; without it,
+    // the offered object's spot, or several (the gift and its neighbours).
+    const std::vector<Variant> later = quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED_BLOB}
+                                                       : std::vector<Variant>{Variant::ONE_BLOB, Variant::MANY_BLOBS};
+    for (const Variant variant : later) {
+      if (Warm(scene, camera, viewport, variant)) return true;
+    }
+    if (!particleShader && !failed.contains(&particleShader)) {
+      Build(particleShader, "particle", "particle.vert.glsl", "particle.frag.glsl", "");
+      return true;
+    }
+    return false;
+  }
+
   // --- the frame --------------------------------------------------------------------------------------
 
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
     stats = FrameStats();
     if (viewport.x <= 0 || viewport.y <= 0) return;
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
-    const RenderSettings::Quality quality = settings.quality();
+    const bool cheap = cheapUntilPrepared && !essentialsReady && !forcedVariant;
+    const RenderSettings::Quality quality =
+        RenderSettings::QualityOf(cheap ? RenderSettings::LOW_QUALITY : settings.qualityLevel(), rasteriser);
+    // The scene's own resolution: the window's, or a fraction of it drawn into the target and scaled up.
+    const float scale = std::clamp(settings.renderScale, MIN_RENDER_SCALE, 1.0f);
+    const glm::ivec2 drawn =
+        scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
+    SceneTarget& into = forcedVariant ? warmTarget : target;
+    const bool offscreen = (forcedVariant || quality.edgeFilter || drawn != viewport) &&
+                           into.Ensure(drawn, forcedVariant ? glm::ivec2(0) : viewport, quality.edgeFilter, error);
+    const glm::ivec2 pixels = offscreen ? drawn : viewport;
+    // Scaled up, the picture is soft enough without the filter, which would cost more than the scale saves.
+    stats.edgeFilter = offscreen && quality.edgeFilter && drawn == viewport && !forcedVariant;
+    stats.drawnSize = pixels;
 
     Frame frame;
     frame.settings = &settings;
@@ -445,9 +534,9 @@ struct SceneRenderer::Impl {
     queue.Build(scene, {.view = frame.view,
                         .viewProj = frame.viewProj,
                         .cameraPos = frame.cameraPos,
-                        .viewport = glm::vec2(viewport),
+                        .viewport = glm::vec2(pixels),
                         // From the projection itself: on a screen narrower than the framed one it widens the view.
-                        .pixelsPerUnitAtOne = static_cast<float>(viewport.y) * 0.5f * frame.projection[1][1],
+                        .pixelsPerUnitAtOne = static_cast<float>(pixels.y) * 0.5f * frame.projection[1][1],
                         .shadowArea = settings.shadowArea});
     stats.particles = queue.particles;
     stats.trailPoints = queue.trailPoints;
@@ -505,7 +594,7 @@ struct SceneRenderer::Impl {
     lists[N_BATCHES + 1] = &seeThroughInstances;
     const auto offsets = Upload(lists);
 
-    const int samples = std::min(quality.msaaSamples, maxSamples);
+    const int samples = offscreen ? 0 : std::min(quality.msaaSamples, maxSamples);
     bool layered = false;
     if (samples > 1 && !defaultIsMultisampled) {
       const auto layer = msaa.Ensure(viewport, samples);
@@ -514,18 +603,22 @@ struct SceneRenderer::Impl {
     }
     if (defaultIsMultisampled && epoxy_is_desktop_gl()) {
       // A window that multisamples already: the level only says whether to use it.
-      if (quality.msaaSamples > 1) {
+      if (quality.msaaSamples > 1 && !offscreen) {
         glEnable(GL_MULTISAMPLE);
       } else {
         glDisable(GL_MULTISAMPLE);
       }
     }
     stats.msaaSamples =
-        layered ? samples : (defaultIsMultisampled && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
-    glViewport(0, 0, viewport.x, viewport.y);
+        layered ? samples : (defaultIsMultisampled && !offscreen && quality.msaaSamples > 1 ? quality.msaaSamples : 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (offscreen) {
+      into.Bind();
+    } else {
+      glViewport(0, 0, viewport.x, viewport.y);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
 
     if (layered) {
@@ -533,11 +626,7 @@ struct SceneRenderer::Impl {
       // all of it only within the rectangle that the parts can reach; then the effects single-sampled (soft
       // sprites gain nothing from the samples, and rain would stretch the layer over the whole screen).
       DrawBackground(frame, offsets);
-      const RenderQueue::ScreenRect& reach = queue.partsRect;
-      // Clamped as floats: an empty reach spans the whole float range, which no int holds.
-      const glm::vec2 limit(viewport);
-      const glm::ivec2 from(glm::clamp(glm::floor(reach.min) - 2.0f, glm::vec2(0.0f), limit));
-      const glm::ivec2 to(glm::clamp(glm::ceil(reach.max) + 2.0f, glm::vec2(0.0f), limit));
+      const auto [from, to] = PartsReach(viewport);
       const glm::ivec2 size = to - from;
       stats.layerPixels = std::max(size.x, 0) * std::max(size.y, 0);
       if (size.x > 0 && size.y > 0) {
@@ -555,6 +644,10 @@ struct SceneRenderer::Impl {
       DrawBackground(frame, offsets);
       DrawSeeThrough(frame, offsets);
       DrawEffects(frame);
+      if (offscreen && !forcedVariant) {
+        const auto [from, to] = PartsReach(pixels);
+        stats.drawCalls += target.Present(viewport, from, to);
+      }
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -616,14 +709,61 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   impl.defaultIsMultisampled = sampleBuffers > 0;
 
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  impl.rasteriser = RasteriserOf(name != nullptr ? name : "", impl.rasteriserReason);
+  if (const char* forced = std::getenv("ISLE_RASTERISER")) {
+    // For comparing the two looks and costs on one machine.
+    const std::string choice(forced);
+    if (choice == "gpu" || choice == "software") {
+      impl.rasteriser = choice == "gpu" ? RenderSettings::Rasteriser::GPU : RenderSettings::Rasteriser::SOFTWARE;
+      impl.rasteriserReason = "ISLE_RASTERISER=" + choice;
+    }
+  }
+
   if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
     return Fail("GL error " + std::to_string(status) + " while setting up the scene renderer");
   }
   return renderer;
 }
 
+RenderSettings::Rasteriser SceneRenderer::RasteriserOf(std::string_view rendererName, std::string& reason) {
+  // Mesa's llvmpipe and softpipe, Chromium's SwiftShader (the browser's fallback without a GPU), and the
+  // generic names a software path reports.
+  constexpr std::string_view SOFTWARE[] = {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer",
+                                           "Microsoft Basic Render"};
+  for (const std::string_view marker : SOFTWARE) {
+    if (rendererName.find(marker) != std::string_view::npos) {
+      reason = "software rasteriser: " + std::string(rendererName);
+      return RenderSettings::Rasteriser::SOFTWARE;
+    }
+  }
+  reason = "GPU: " + std::string(rendererName.empty() ? "unnamed" : rendererName);
+  return RenderSettings::Rasteriser::GPU;
+}
+
+void SceneRenderer::UseRasteriser(RenderSettings::Rasteriser rasteriser) {
+  _impl->rasteriser = rasteriser;
+  _impl->rasteriserReason = "chosen by the caller";
+}
+
+RenderSettings::Rasteriser SceneRenderer::rasteriser() const { return _impl->rasteriser; }
+
+std::string SceneRenderer::DescribeQuality() const {
+  const bool software = _impl->rasteriser == RenderSettings::Rasteriser::SOFTWARE;
+  const RenderSettings::Quality high = RenderSettings::QualityOf(RenderSettings::HIGH_QUALITY, _impl->rasteriser);
+  return std::string("Quality 1 smooths edges with ") +
+         (software ? "the edge filter" : std::to_string(high.msaaSamples) + "x multisampling") + " and a " +
+         std::to_string(high.shadowMapSize) + " shadow map (" + _impl->rasteriserReason + ")";
+}
+
 void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
   _impl->Render(scene, camera, viewportPixels);
+}
+
+void SceneRenderer::DrawCheaplyUntilPrepared() { _impl->cheapUntilPrepared = true; }
+
+bool SceneRenderer::PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
+  return _impl->PrepareNext(scene, camera, viewportPixels);
 }
 
 const SceneRenderer::FrameStats& SceneRenderer::lastFrame() const { return _impl->stats; }

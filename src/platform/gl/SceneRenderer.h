@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
 #include "platform/foundation/Result.h"
+#include "platform/render/RenderSettings.h"
 
 namespace isle {
 
@@ -21,6 +23,9 @@ class Scene;
 /// with soft wrap-around shading and linear fog, darkened by the shadow map or, where there is none, by
 /// blob shadows; parts under the water are tinted as seen through it. The water and the sky gradient are
 /// drawn behind them, only where nothing else is, then see-through parts far to near, particles and trails.
+/// Quality 1 smooths edges by multisampling on a GPU and by an edge filter over the finished picture on a
+/// software rasteriser (RenderSettings::QualityOf). With the filter, or at a render scale below 1, the
+/// whole scene is drawn into a target of its own (SceneTarget) and laid over the window from there.
 /// With multisampling, the parts go into a multisampled layer over the rectangle they cover, which is
 /// resolved and laid over the single-sampled water and sky with its depth; particles and trails follow
 /// single-sampled.
@@ -43,9 +48,11 @@ class SceneRenderer {
     int particles = 0;
     int trailPoints = 0;
     int blobShadows = 0;
-    bool shadowMap = false;  ///< the shadow map was drawn and used
-    int msaaSamples = 0;     ///< samples of the target drawn into; 0 single-sampled
-    int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
+    bool shadowMap = false;   ///< the shadow map was drawn and used
+    int msaaSamples = 0;      ///< samples of the target drawn into; 0 single-sampled
+    int layerPixels = 0;      ///< pixels of the multisampled layer in use (the parts' reach)
+    bool edgeFilter = false;  ///< the picture went through the edge filter
+    glm::ivec2 drawnSize{0};  ///< the scene's own resolution: the viewport's, or less at a render scale below 1
   };
 
   /// Uploads the primitive meshes and makes the buffers; a failure saying how when GL fails. The shaders
@@ -60,6 +67,24 @@ class SceneRenderer {
   /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
   /// that the screens can be drawn on top.
   void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+
+  /// What kind of rasteriser a GL_RENDERER string names (`reason` says why, for the log).
+  static RenderSettings::Rasteriser RasteriserOf(std::string_view rendererName, std::string& reason);
+  /// Decided at creation from the context's renderer (or ISLE_RASTERISER=gpu|software); tests pick one.
+  void UseRasteriser(RenderSettings::Rasteriser rasteriser);
+  RenderSettings::Rasteriser rasteriser() const;
+  /// One line for the log: how quality 1 smooths edges here and why.
+  std::string DescribeQuality() const;
+
+  /// Builds one program that later frames at the current quality level may need and has not been built
+  /// yet (one lit build drawn once into a small target of its own, so that the driver's code for the draw
+  /// is made too), and returns true; false once there is nothing left. The window calls it once a frame
+  /// after the first, so that play never waits for a compile. Leaves the state as Render does.
+  bool PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+  /// From now until PrepareNext has built what the quality level's look needs, frames are drawn as at
+  /// quality 0, whose programs are the fewest: the window's first frame shows at the least cost, and the
+  /// level's shadows and smoothing follow a few frames later.
+  void DrawCheaplyUntilPrepared();
 
   const FrameStats& lastFrame() const;
   /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).

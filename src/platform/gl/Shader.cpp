@@ -13,6 +13,7 @@ namespace isle {
 namespace {
 
 ProgramCache* cache = nullptr;
+int nBuilt = 0;
 
 std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
@@ -94,6 +95,8 @@ std::string Shader::VersionHeader() {
   return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 }
 
+int Shader::BuildCount() { return nBuilt; }
+
 void Shader::UseCache(ProgramCache* programCache) { cache = programCache; }
 
 Result<std::unique_ptr<Shader>> Shader::Create(std::string_view name, std::string_view vertexSource,
@@ -102,6 +105,7 @@ Result<std::unique_ptr<Shader>> Shader::Create(std::string_view name, std::strin
   const std::string fragmentText = VersionHeader() + std::string(fragmentSource);
   std::unique_ptr<Shader> shader(new Shader());
   shader->_name = std::string(name);
+  ++nBuilt;
   const bool cached = cache != nullptr && cache->enabled();
   const std::uint64_t key = cached ? cache->Key(vertexText, fragmentText) : 0;
   if (cached) {

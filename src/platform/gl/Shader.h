@@ -50,6 +50,9 @@ class Shader {
   /// nullptr (the default) builds every program from source. The window sets the game's cache for its
   /// context; the cache must outlive every Create that follows.
   static void UseCache(ProgramCache* cache);
+  /// Programs built so far in this process, compiled or linked from the cache (frame traces mark the frames
+  /// that built one).
+  static int BuildCount();
   /// The #version line (and precisions) for the current context.
   static std::string VersionHeader();
 

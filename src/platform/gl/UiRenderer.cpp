@@ -155,6 +155,24 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   return _shaders[slot].get();
 }
 
+bool UiRenderer::PrepareNext(Scene& scene) {
+  if (!_loaded) return false;
+  constexpr Build BUILDS[] = {FLAT,
+                              static_cast<Build>(UiShape::BUTTON),
+                              static_cast<Build>(UiShape::BUTTON_AD),
+                              static_cast<Build>(UiShape::HUE_STRIP),
+                              static_cast<Build>(UiShape::SLIDER_HANDLE),
+                              static_cast<Build>(UiShape::PICTURE)};
+  for (const Build build : BUILDS) {
+    const auto slot = static_cast<std::size_t>(build);
+    if (slot < _shaders.size() && (_shaders[slot] || _failed[slot])) continue;
+    ShaderFor(build, scene);
+    glUseProgram(0);
+    return true;
+  }
+  return false;
+}
+
 void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
   if (!_loaded || viewportPixels.x <= 0 || viewportPixels.y <= 0) return;
   // Making room in a full atlas drops the glyphs already placed in this frame's quads: build again once.

@@ -50,6 +50,10 @@ class UiRenderer {
   /// viewport to the whole of it, turns depth testing and face culling off and blending on, and leaves
   /// them so. Does nothing until Load has succeeded.
   void Render(Scene& scene, glm::ivec2 viewportPixels);
+  /// Builds one of the screens' programs that no frame has needed yet and returns true; false once all are
+  /// built. The window calls it once a frame after the first, so that opening the shop or the gift panel
+  /// never waits for a compile.
+  bool PrepareNext(Scene& scene);
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
   std::size_t nQuads() const { return _vertices.size() / 6; }

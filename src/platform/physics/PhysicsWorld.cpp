@@ -1,8 +1,10 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <ctime>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +14,16 @@
 namespace isle {
 
 namespace {
+
+/// Every world's, the bot's planning worlds' included.
+std::atomic<double> bulletCpuSeconds{0.0};
+
+/// CPU time of the calling thread, seconds: what Bullet's own steps cost, whatever else the machine runs.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -590,7 +602,9 @@ struct PhysicsWorld::Impl {
       CarryKinematics(step, nStepsThisCall);
       DragBodies();
       // maxSubSteps 0: exactly one internal step of the given length, no interpolation of Bullet's own.
+      const double before = ThreadCpuSeconds();
       world->stepSimulation(settings.fixedStep, 0);
+      bulletCpuSeconds.fetch_add(ThreadCpuSeconds() - before, std::memory_order_relaxed);
       ++nSteps;
       GatherEvents();
     }
@@ -634,6 +648,8 @@ void PhysicsWorld::Step(float gameDt) { _impl->Step(gameDt); }
 std::vector<PhysicsEvent> PhysicsWorld::TakeEvents() { return std::exchange(_impl->events, {}); }
 
 std::uint64_t PhysicsWorld::GetStepCount() const { return _impl->nSteps; }
+
+double PhysicsWorld::BulletCpuSeconds() { return bulletCpuSeconds.load(std::memory_order_relaxed); }
 
 glm::vec3 PhysicsWorld::GetPosition(BodyId id) const {
   const Impl::Body* body = _impl->Get(id);

@@ -112,6 +112,9 @@ class PhysicsWorld {
   std::vector<PhysicsEvent> TakeEvents();
   /// Fixed steps taken since the world was created.
   std::uint64_t GetStepCount() const;
+  /// CPU time spent inside Bullet's own steps so far by every world of the process, seconds (the
+  /// benchmarks' raw-Bullet share).
+  static double BulletCpuSeconds();
 
   // --- transform -------------------------------------------------------------------------------------
 

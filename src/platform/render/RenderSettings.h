@@ -23,9 +23,15 @@ class RenderSettings {
 
   /// What a quality level switches.
   struct Quality {
-    bool shadows = false;   ///< the light's shadow map is drawn at all
-    int shadowMapSize = 0;  ///< texels along one side of the shadow map; 0 when there is none
-    int msaaSamples = 0;    ///< multisampling of the window's framebuffer; 0 is off
+    bool shadows = false;     ///< the light's shadow map is drawn at all
+    int shadowMapSize = 0;    ///< texels along one side of the shadow map; 0 when there is none
+    int msaaSamples = 0;      ///< multisampling of the window's framebuffer; 0 is off
+    bool edgeFilter = false;  ///< edges smoothed by a pass over the finished picture instead
+  };
+  /// How the renderer smooths edges at quality 1, which decides what the level costs.
+  enum class Rasteriser {
+    GPU,       ///< hardware that multisamples cheaply: multisampling and the full shadow map
+    SOFTWARE,  ///< a CPU rasteriser, which pays for every sample: the edge filter and a smaller map
   };
 
   explicit RenderSettings(Runtime&) {}
@@ -49,13 +55,20 @@ class RenderSettings {
     assert((level == LOW_QUALITY || level == HIGH_QUALITY) && "quality levels are 0 and 1");
     _qualityLevel = std::clamp(level, LOW_QUALITY, HIGH_QUALITY);
   }
-  /// The settings of the current level.
+  /// The settings of the current level on a GPU.
   Quality quality() const { return QualityOf(_qualityLevel); }
-  /// Level 0: no shadow map, no multisampling. Level 1: a 2048 shadow map and 4x multisampling.
-  static Quality QualityOf(int level) {
-    if (level >= HIGH_QUALITY) return {true, 2048, 4};
-    return {false, 0, 0};
+  /// Level 0: no shadow map, no smoothing. Level 1 on a GPU: a 2048 shadow map and 4x multisampling; on a
+  /// software rasteriser a 1024 map and the edge filter (what 4x costs there, a 30-object frame's whole
+  /// budget, buys a look the filter comes close to; the map's texels still cover the play area finely).
+  static Quality QualityOf(int level, Rasteriser rasteriser = Rasteriser::GPU) {
+    if (level < HIGH_QUALITY) return {false, 0, 0, false};
+    if (rasteriser == Rasteriser::SOFTWARE) return {true, 1024, 0, true};
+    return {true, 2048, 4, false};
   }
+
+  /// The fraction of the window's resolution along each side that the 3D scene is drawn at (the screens
+  /// are always drawn at the full resolution). The window's loop lowers it when frames run long.
+  float renderScale = 1.0f;
 
  private:
   static std::shared_ptr<Material> DefaultSky() {

@@ -141,6 +141,12 @@ glm::ivec2 Window::drawableSize() const {
   return {w, h};
 }
 
+float Window::pixelRatio() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(_window), &w, &h);
+  return w > 0 ? static_cast<float>(drawableSize().x) / static_cast<float>(w) : 1.0f;
+}
+
 void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 double Window::refreshRate() const {
   SDL_DisplayMode mode{};

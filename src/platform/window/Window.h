@@ -39,6 +39,8 @@ class Window {
   void Present();
   /// The drawable size in pixels (larger than the logical size on high-DPI screens).
   glm::ivec2 drawableSize() const;
+  /// Drawable pixels per point of the window's size (a high-density screen's or a browser's pixel ratio).
+  float pixelRatio() const;
   /// The swap waits for the display (vsync was asked for and the driver took it).
   bool vsync() const { return _vsync; }
   /// Frames per second of the display the window is on; 60 when the system does not say.
