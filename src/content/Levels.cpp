@@ -105,6 +105,10 @@ constexpr float GIFT_LOSS = 0.028f;
 // and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
 float HeightShare(std::size_t position) { return std::clamp((static_cast<float>(position) - 1.0f) / 7.0f, 0.0f, 1.0f); }
 
+bool FitsOnACar(ObjectType kind) {
+  return kind != T::BENCH && kind != T::MEDIEVAL_BRIDGE && kind != T::CAR && kind != T::CAR_BLACK;
+}
+
 bool Fits(Top needs, Top top) { return top == Top::WIDE || (top == Top::NARROW && needs == Top::NARROW); }
 
 // Stages of the length area 24 has: 9 and 10.
@@ -140,6 +144,16 @@ Drawn DrawStage(Random& random, bool gift) {
     }
     // A wide or narrow top always takes a plank or a box, and a top nothing stands on ends the stage.
     assert(nFitting > 0 && "DrawStage: no move fits the top of the stack");
+    if (nFitting == 0) break;
+    // A car's roof is shorter than a bench's or a bridge's legs are apart, and than another car's wheels:
+    // a leg past it leaves them resting tilted, so on a car only a plank or a narrow piece goes next.
+    const bool onCar = !stage.empty() && (stage.back() == T::CAR || stage.back() == T::CAR_BLACK);
+    if (onCar) {
+      const auto end = std::remove_if(fitting.begin(), fitting.begin() + static_cast<std::ptrdiff_t>(nFitting),
+                                      [](const Move* m) { return !FitsOnACar(m->kinds[0]); });
+      nFitting = static_cast<std::size_t>(end - fitting.begin());
+    }
+    assert(nFitting > 0 && "DrawStage: no move fits on a car");
     if (nFitting == 0) break;
     const bool firstMove = stage.empty();
     const Move& move = *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
