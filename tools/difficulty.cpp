@@ -7,14 +7,21 @@
 //                   [--quick] [--jobs J] [--out DIR]
 // --quick ends each play at its first loss: the first-try rates are the same, drops and restarts are not
 // measured.
+//
+// The real players' curve: difficulty --from-events FILES... [--compare REPORT]
+// reads analytics files that players' games wrote (one player a file; harness/PlayerEvents) and prints the
+// same per-stage and per-area first-try table with intervals, with REPORT's (a model report's directory or
+// its runs.tsv) beside it. Lines it cannot trust are counted and listed on stderr with file and line.
 // Defaults: the person model, areas 0-24, 16 seeds (players B+1..B+N, B = 0), skill 0.5, 4 jobs (at most one
 // per core), DIR = difficulty-report. The person model aims from what the stack shows with a player's own
 // timing (harness/PersonModel); the expert tries every spot in a copy of the physics first.
 // Writes DIR/report.md, DIR/curve.png (when gnuplot is installed) and DIR/runs.tsv (one line per play).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +39,7 @@
 #include "core/GameLogic.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
+#include "harness/PlayerEvents.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -348,9 +356,127 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
   WritePlot(o, curve);
 }
 
+// A model's plays, read back from a report's runs.tsv.
+bool ReadRuns(fs::path path, std::vector<Play>& plays) {
+  if (fs::is_directory(path)) path /= "runs.tsv";
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("area", 0) == 0) continue;
+    Play p;
+    if (FromLine(line, p)) plays.push_back(std::move(p));
+  }
+  return true;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+int FromEvents(const std::vector<std::string>& files, const std::string& compare) {
+  std::vector<Play> model;
+  if (!compare.empty() && !ReadRuns(compare, model)) {
+    std::fprintf(stderr, "difficulty: %s: no runs.tsv to compare with\n", compare.c_str());
+    return 2;
+  }
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  PlayerEvents events;
+  for (const std::string& file : files) events.ReadFile(file);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = CpuSeconds() - cpuStart;
+
+  // The model's rates, keyed as the players' are.
+  std::map<std::pair<int, int>, std::pair<int, int>> modelStages;  // first tries, plays
+  std::map<int, std::map<int, int>> modelAreaSeeds;                // area -> seed -> stages at the first try
+  for (const Play& p : model) {
+    auto& [k, n] = modelStages[{p.area, p.stage}];
+    k += p.firstTry ? 1 : 0;
+    ++n;
+    modelAreaSeeds[p.area][p.seed] += p.firstTry ? 1 : 0;
+  }
+  const bool side = !model.empty();
+  std::printf("# Real players' curve\n\n");
+  std::printf("%lld files (players), %lld lines, %.1f MB read in %.2f s wall, %.2f s CPU (%.0f lines/s, %.1f MB/s); "
+              "%lld stage events used, %lld other events, %lld lines skipped.\n\n",
+              static_cast<long long>(events.nFiles()), static_cast<long long>(events.nLines()),
+              static_cast<double>(events.nBytes()) / 1e6, wall, cpu,
+              wall > 0.0 ? static_cast<double>(events.nLines()) / wall : 0.0,
+              wall > 0.0 ? static_cast<double>(events.nBytes()) / 1e6 / wall : 0.0,
+              static_cast<long long>(events.nEventsUsed()), static_cast<long long>(events.nOtherEvents()),
+              static_cast<long long>(events.nProblems()));
+  if (side) std::printf("Beside them: the model report %s (%zu plays).\n\n", compare.c_str(), model.size());
+  std::printf("## Per stage\n\n| stage | started | completed | first try | skipped | drops / completion |%s\n",
+              side ? " model first try | players - model |" : "");
+  std::printf("|---|---:|---:|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
+  for (const auto& [key, t] : events.stages()) {
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
+    std::printf("| %d.%d | %lld | %lld | %s | %lld | %.2f |", key.first, key.second, static_cast<long long>(t.started),
+                static_cast<long long>(t.completed), Percent(real).c_str(), static_cast<long long>(t.skipped),
+                t.completed ? static_cast<double>(t.drops) / static_cast<double>(t.completed) : 0.0);
+    if (side) {
+      const auto m = modelStages.find(key);
+      if (m == modelStages.end()) {
+        std::printf(" - | - |");
+      } else {
+        const Interval mi = Wilson(m->second.first, m->second.second);
+        std::printf(" %s | %+.0f |", Percent(mi).c_str(), 100.0 * (real.rate - mi.rate));
+      }
+    }
+    std::printf("\n");
+  }
+  std::printf("\n## Per area (players who completed all its stages)\n\n| area | players | first try |%s\n",
+              side ? " model first try | players - model |" : "");
+  std::printf("|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
+  for (const auto& [area, t] : events.areas()) {
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
+    std::printf("| %d | %lld | **%s** |", area, static_cast<long long>(t.completed), Percent(real).c_str());
+    if (side) {
+      const auto m = modelAreaSeeds.find(area);
+      if (m == modelAreaSeeds.end()) {
+        std::printf(" - | - |");
+      } else {
+        int k = 0;
+        for (const auto& [seed, n] : m->second) k += n == Constants::STAGES_PER_AREA ? 1 : 0;
+        const Interval mi = Wilson(k, static_cast<int>(m->second.size()));
+        std::printf(" %s | %+.0f |", Percent(mi).c_str(), 100.0 * (real.rate - mi.rate));
+      }
+    }
+    std::printf("\n");
+  }
+  for (const PlayerEvents::Problem& p : events.problems()) {
+    std::fprintf(stderr, "difficulty: %s:%zu: skipped: %s\n", p.file.c_str(), p.line, p.reason.c_str());
+  }
+  if (events.nProblems() > static_cast<std::int64_t>(events.problems().size())) {
+    std::fprintf(stderr, "difficulty: and %lld more lines skipped\n",
+                 static_cast<long long>(events.nProblems() - static_cast<std::int64_t>(events.problems().size())));
+  }
+  return events.nFiles() > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--from-events") {
+    std::vector<std::string> files;
+    std::string compare;
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--compare" && i + 1 < argc) {
+        compare = argv[++i];
+      } else {
+        files.push_back(arg);
+      }
+    }
+    if (files.empty()) {
+      std::fprintf(stderr, "usage: difficulty --from-events FILES... [--compare REPORT]\n");
+      return 2;
+    }
+    return FromEvents(files, compare);
+  }
   Options o;
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
