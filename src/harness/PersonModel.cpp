@@ -28,11 +28,11 @@ constexpr float HABIT_SPREAD = 0.012f;  // s, standard deviation of the habit be
 // units: how far off a player judges the middle of a top, from a sharp eye to a careless one.
 constexpr float JUDGE_LOW = 0.03f;
 constexpr float JUDGE_HIGH = 0.09f;
-constexpr float LAPSE_BEGINNER = 0.025f;
-constexpr float LAPSE_EXPERT = 0.008f;
+constexpr float LAPSE_BEGINNER = 0.012f;
+constexpr float LAPSE_EXPERT = 0.004f;
 // A lapse: the tap comes this much early or late on top of the usual scatter.
-constexpr float LAPSE_LOW = 0.06f;
-constexpr float LAPSE_HIGH = 0.15f;
+constexpr float LAPSE_LOW = 0.10f;
+constexpr float LAPSE_HIGH = 0.20f;
 
 // A spot this far inside the sweep's turn is always reached.
 constexpr float AIM_LIMIT = GameRenderer::SWEEP_BOUND - 0.2f;
@@ -121,7 +121,10 @@ DropPlanner::Candidate PersonModel::Choose(const std::vector<DropPlanner::Top>& 
   // Beside `t`, on what it stands on, on the side with more room.
   const auto beside = [&](const DropPlanner::Top& t) {
     const float apart = t.halfWidth + offeredHalfWidth + BESIDE_GAP;
-    const float side = t.x >= t.standsOnX ? -1.0f : 1.0f;
+    // Towards the middle of what it stands on; from a centred piece, towards the island's middle.
+    constexpr float CENTRED = 0.05f;
+    const float from = std::abs(t.x - t.standsOnX) > CENTRED ? t.x - t.standsOnX : t.x;
+    const float side = from > 0.0f ? -1.0f : 1.0f;
     return at(t.x + side * apart, t.standsOn);
   };
   // A beam goes across the highest two neighbouring tops of about one height that it can span.

@@ -21,7 +21,7 @@ class PersonModel {
     float timingBias = 0.0f;     ///< s, a habit of tapping early (< 0) or late
     float reaction = 0.3f;       ///< s from seeing the object to the first possible tap
     float judgeError = 0.06f;    ///< units, standard deviation of where the player thinks a middle is
-    float lapseChance = 0.015f;  ///< the share of taps made with attention elsewhere
+    float lapseChance = 0.008f;  ///< the share of taps made with attention elsewhere
   };
 
   /// Draws a player: `skill` 0 is a beginner, 1 an expert; players of one skill still differ.
