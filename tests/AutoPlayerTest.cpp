@@ -147,8 +147,11 @@ TEST(PersonModelTest, AimsAsAPlayerReadsTheStack) {
       {"the first object goes to the island's middle", {}, Type::CRATE, 0.5f, 0.0f},
       {"a box goes onto the middle of the plank", {plank}, Type::CRATE, 0.5f, 0.2f},
       {"a plank goes across two chess heads", {chessRight, chessLeft}, Type::WOOD, 1.2f, 0.0f},
-      {"the second statue goes beside the first, towards the plank's middle", {statue}, Type::STATUE_APHRODITE,
-       0.45f, 0.6f - (0.45f + 0.45f + 0.3f)},
+      {"the second statue goes beside the first, towards the plank's middle",
+       {statue},
+       Type::STATUE_APHRODITE,
+       0.45f,
+       0.6f - (0.45f + 0.45f + 0.3f)},
       {"a box goes beside a rock, on the rock's crate side", {rock, crate}, Type::CRATE, 0.5f, 1.5f},
       {"a box with no flat top in sight goes beside the rock", {rock}, Type::CRATE, 0.5f, -0.3f + 1.25f},
   };

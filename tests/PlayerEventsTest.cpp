@@ -32,8 +32,8 @@ TEST(PlayerEventsTest, CountsEachPlayersFirstCompletionPerStageAndWholeAreas) {
   // Player one clears area 0 at the first try; player two loses an object in stage 1 and skips stage 2.
   Write(dir.path() / "one.jsonl", Start(0, 0) + "\n" + Complete(0, 0, 0, 0, false) + "\n" + Start(0, 1) + "\n" +
                                       Complete(0, 1, 0, 0, false) + "\n" + Start(0, 2) + "\n" +
-                                      Complete(0, 2, 0, 0, false) + "\n" + R"({"time":3,"activateApp":true})" +
-                                      "\n" + Start(1, 0) + "\n");
+                                      Complete(0, 2, 0, 0, false) + "\n" + R"({"time":3,"activateApp":true})" + "\n" +
+                                      Start(1, 0) + "\n");
   Write(dir.path() / "two.jsonl", Start(0, 0) + "\n" + Complete(0, 0, 0, 0, false) + "\n" + Start(0, 1) + "\n" +
                                       Complete(0, 1, 2, 1, false) + "\n" + Start(0, 2) + "\n" +
                                       Complete(0, 2, 0, 0, true) + "\n" +

@@ -4,7 +4,9 @@
 // objects were lost and stages restarted, and which kinds were lost on what.
 //
 // Usage: difficulty [--model person|expert] [--areas FIRST-LAST] [--seeds N] [--seed-base B] [--skill S]
-//                   [--quick] [--jobs J] [--out DIR]
+//                   [--quick] [--jobs J] [--out DIR] [--events-out EVENTS]
+// --events-out keeps each player's analytics events as the game wrote them, one file a seed
+// (EVENTS/player-SEED.jsonl), for --from-events.
 // --quick ends each play at its first loss: the first-try rates are the same, drops and restarts are not
 // measured.
 //
@@ -40,6 +42,7 @@
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
 #include "harness/PlayerEvents.h"
+#include "platform/services/LocalAnalyticsSink.h"
 #include "services/GameStorage.h"
 
 using namespace isle;
@@ -60,6 +63,7 @@ struct Options {
   bool quick = false;  // end each play at its first loss: first-try rates only, at a fraction of the time
   int nJobs = 4;
   fs::path out = "difficulty-report";
+  fs::path eventsOut;  // when set: each player's analytics events, one file a seed, as a game would write them
 };
 
 struct Play {
@@ -95,6 +99,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.lastArea = dash == std::string::npos ? o.firstArea : std::atoi(v.substr(dash + 1).c_str());
     } else if (arg == "--seeds" && hasValue) {
       o.nSeeds = std::atoi(argv[++i]);
+    } else if (arg == "--events-out" && hasValue) {
+      o.eventsOut = argv[++i];
     } else if (arg == "--quick") {
       o.quick = true;
     } else if (arg == "--seed-base" && hasValue) {
@@ -154,6 +160,14 @@ Play PlayOne(const Options& o, int area, int stage, int seed, const fs::path& sc
       play.firstTry = r.firstTry && !r.skipped;
       play.nDrops = r.nDrops;
       play.nRestarts = r.nRestarts;
+    }
+    if (!o.eventsOut.empty()) {
+      game.analytics().WaitUntilIdle(std::chrono::seconds(5));
+      const fs::path part = o.eventsOut / "parts" / std::to_string(seed);
+      std::error_code ignored;
+      fs::create_directories(part, ignored);
+      fs::copy_file(scratch / "analytics.jsonl", part / (std::to_string(area) + "-" + std::to_string(stage)),
+                    fs::copy_options::overwrite_existing, ignored);
     }
     for (const auto& f : bot.failures()) {
       play.lost.push_back({f.kind, f.support.value_or(-1), f.position, f.touchedNothing ? -2 : f.touched.value_or(-1)});
@@ -277,10 +291,9 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
   for (const Play& p : plays) byStage[{p.area, p.stage}].push_back(&p);
   std::ofstream md(o.out / "report.md");
   md << "# Difficulty report\n\n"
-     << "Model: **" << AutoPlayer::ModelName(o.model) << "**, skill " << o.skill << "; seeds " << o.seedBase + 1
-     << "-" << o.seedBase + o.nSeeds << " (seed base " << o.seedBase << ")"
-     << (o.quick ? "; quick: each play ended at its first loss, so drops and restarts are not measured" : "")
-     << ".\n\n"
+     << "Model: **" << AutoPlayer::ModelName(o.model) << "**, skill " << o.skill << "; seeds " << o.seedBase + 1 << "-"
+     << o.seedBase + o.nSeeds << " (seed base " << o.seedBase << ")"
+     << (o.quick ? "; quick: each play ended at its first loss, so drops and restarts are not measured" : "") << ".\n\n"
      << "The bot played every stage of areas " << o.firstArea << "-" << o.lastArea
      << " on its own, from a fresh store, once for each of " << o.nSeeds
      << " players (seeds). A stage counts at the first try when it is completed with no object lost, no restart "
@@ -335,8 +348,10 @@ void WriteReport(const Options& o, const std::vector<Play>& plays) {
          << ranked[i].second << " |\n";
     }
   };
-  lossTable("Lost objects: which kind, on what it landed", "touched first", [](const Play::Lost& l) { return l.touched; });
-  lossTable("Lost objects: which kind, where it was aimed", "aimed onto", [](const Play::Lost& l) { return l.support; });
+  lossTable("Lost objects: which kind, on what it landed", "touched first",
+            [](const Play::Lost& l) { return l.touched; });
+  lossTable("Lost objects: which kind, where it was aimed", "aimed onto",
+            [](const Play::Lost& l) { return l.support; });
   // What each stage asks, in the names the area files use, so that a generated stage can be read and a
   // designed one found at a glance.
   md << "\n## Stages: what each one offers\n\n| stage | first try | objects in the order offered |\n|---|---:|---|\n";
@@ -400,14 +415,15 @@ int FromEvents(const std::vector<std::string>& files, const std::string& compare
   }
   const bool side = !model.empty();
   std::printf("# Real players' curve\n\n");
-  std::printf("%lld files (players), %lld lines, %.1f MB read in %.2f s wall, %.2f s CPU (%.0f lines/s, %.1f MB/s); "
-              "%lld stage events used, %lld other events, %lld lines skipped.\n\n",
-              static_cast<long long>(events.nFiles()), static_cast<long long>(events.nLines()),
-              static_cast<double>(events.nBytes()) / 1e6, wall, cpu,
-              wall > 0.0 ? static_cast<double>(events.nLines()) / wall : 0.0,
-              wall > 0.0 ? static_cast<double>(events.nBytes()) / 1e6 / wall : 0.0,
-              static_cast<long long>(events.nEventsUsed()), static_cast<long long>(events.nOtherEvents()),
-              static_cast<long long>(events.nProblems()));
+  std::printf(
+      "%lld files (players), %lld lines, %.1f MB read in %.2f s wall, %.2f s CPU (%.0f lines/s, %.1f MB/s); "
+      "%lld stage events used, %lld other events, %lld lines skipped.\n\n",
+      static_cast<long long>(events.nFiles()), static_cast<long long>(events.nLines()),
+      static_cast<double>(events.nBytes()) / 1e6, wall, cpu,
+      wall > 0.0 ? static_cast<double>(events.nLines()) / wall : 0.0,
+      wall > 0.0 ? static_cast<double>(events.nBytes()) / 1e6 / wall : 0.0,
+      static_cast<long long>(events.nEventsUsed()), static_cast<long long>(events.nOtherEvents()),
+      static_cast<long long>(events.nProblems()));
   if (side) std::printf("Beside them: the model report %s (%zu plays).\n\n", compare.c_str(), model.size());
   std::printf("## Per stage\n\n| stage | started | completed | first try | skipped | drops / completion |%s\n",
               side ? " model first try | players - model |" : "");
@@ -481,7 +497,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: difficulty [--model person|expert] [--areas FIRST-LAST] [--seeds N] [--seed-base B] "
-                 "[--skill 0..1] [--quick] [--jobs 1..%d] [--out DIR]\n",
+                 "[--skill 0..1] [--quick] [--jobs 1..%d] [--out DIR] [--events-out DIR]\n"
+                 "       difficulty --from-events FILES... [--compare REPORT]\n",
                  MaxJobs());
     return 2;
   }
@@ -529,6 +546,20 @@ int main(int argc, char** argv) {
     return std::tie(a.area, a.stage, a.seed) < std::tie(b.area, b.stage, b.seed);
   });
   WriteReport(o, plays);
+  if (!o.eventsOut.empty()) {
+    // One file a player, their stages in the order played.
+    for (int seed = o.seedBase + 1; seed <= o.seedBase + o.nSeeds; ++seed) {
+      const fs::path parts = o.eventsOut / "parts" / std::to_string(seed);
+      std::ofstream player(o.eventsOut / ("player-" + std::to_string(seed) + ".jsonl"), std::ios::binary);
+      for (int area = o.firstArea; area <= o.lastArea; ++area) {
+        for (int stage = 0; stage < Constants::STAGES_PER_AREA; ++stage) {
+          std::ifstream part(parts / (std::to_string(area) + "-" + std::to_string(stage)), std::ios::binary);
+          if (part) player << part.rdbuf();
+        }
+      }
+    }
+    fs::remove_all(o.eventsOut / "parts");
+  }
   std::printf("%zu plays (%s model, seeds %d-%d); report in %s\n", plays.size(), AutoPlayer::ModelName(o.model),
               o.seedBase + 1, o.seedBase + o.nSeeds, (o.out / "report.md").c_str());
   return allDone ? 0 : 1;

@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
     GameSession game(GameSession::Options::In(dir));
     game.Frames(2);
     const auto& supports = DropTrial::Supports();
-    std::printf("Largest offset from the support's centre at which a drop stands, level within %.0f degrees "
-                "(\"-\": not even centred).\n\n",
-                static_cast<double>(STANDING_DEGREES));
+    std::printf(
+        "Largest offset from the support's centre at which a drop stands, level within %.0f degrees "
+        "(\"-\": not even centred).\n\n",
+        static_cast<double>(STANDING_DEGREES));
     std::printf("| kind |");
     for (const auto& s : supports) std::printf(" %s (top %.2f) |", s.name, static_cast<double>(s.halfTop));
     std::printf("\n|---|");

@@ -111,19 +111,32 @@ bool FitsOnACar(ObjectType kind) {
 
 bool Fits(Top needs, Top top) { return top == Top::WIDE || (top == Top::NARROW && needs == Top::NARROW); }
 
-// Stages of the length area 24 has: 9 and 10.
-constexpr std::int32_t MIN_LENGTH = 9;
-constexpr std::int32_t MAX_LENGTH = 11;  // exclusive
+struct Rules {
+  std::int32_t minLength = 9;
+  std::int32_t maxLength = 11;  // exclusive
+  bool gift = false;
+  bool chessPairAllowed = true;  // at most one pair of chess pieces under a beam in an area
+  float goal = 0.8f;             // the share of players the stage is drawn for to clear it at the first try
+};
+
+bool IsChessPair(const Move& move) {
+  return move.length > 1 && (move.kinds[0] == T::CHESS_PIECE_WHITE || move.kinds[0] == T::CHESS_PIECE_BLACK);
+}
+
+// A stage that could end on a piece with no usable top does so this often: those kinds (a roof, a lamp, an
+// ice cream, a statue) are a stage's crown, and left to the uniform draw they came once in four hundred.
+constexpr float CROWN_CHANCE = 0.6f;
 
 struct Drawn {
   Stage stage;
   float cleared = 1.0f;  // the share of players expected to clear it at the first try
+  bool chessPair = false;
 };
 
-Drawn DrawStage(Random& random, bool gift) {
-  const std::int32_t length = random.Range(MIN_LENGTH, MAX_LENGTH);
+Drawn DrawStage(Random& random, const Rules& rules) {
+  const std::int32_t length = random.Range(rules.minLength, rules.maxLength);
   // The gift needs the stage's last slot and a flat top under it.
-  const std::int32_t room = gift ? length - 1 : length;
+  const std::int32_t room = rules.gift ? length - 1 : length;
   Drawn drawn;
   Stage& stage = drawn.stage;
   float above = 1.0f;  // how much what is already stacked raises the losses of what comes on it
@@ -134,44 +147,45 @@ Drawn DrawStage(Random& random, bool gift) {
   Top top = Top::WIDE;
   while (static_cast<std::int32_t>(stage.size()) < room) {
     const std::int32_t left = room - static_cast<std::int32_t>(stage.size());
+    // A car's roof is shorter than a bench's or a bridge's legs are apart, and than another car's wheels:
+    // a leg past it leaves them resting tilted, so on a car only a plank or a narrow piece goes next.
+    const bool onCar = !stage.empty() && (stage.back() == T::CAR || stage.back() == T::CAR_BLACK);
     std::array<const Move*, std::size(MOVES)> fitting{};
     std::size_t nFitting = 0;
+    std::array<const Move*, std::size(MOVES)> crowns{};
+    std::size_t nCrowns = 0;
     for (const Move& move : MOVES) {
       if (move.length > left || !Fits(move.needs, top)) continue;
+      if (onCar && !FitsOnACar(move.kinds[0])) continue;
+      if (IsChessPair(move) && (!rules.chessPairAllowed || drawn.chessPair)) continue;
       // A top nothing stands on ends the stage: it must be the stage's last object, and not under the gift.
-      if (move.leaves == Top::NONE && (gift || move.length != left)) continue;
+      if (move.leaves == Top::NONE) {
+        if (rules.gift || move.length != left) continue;
+        crowns[nCrowns++] = &move;
+      }
       fitting[nFitting++] = &move;
     }
     // A wide or narrow top always takes a plank or a box, and a top nothing stands on ends the stage.
     assert(nFitting > 0 && "DrawStage: no move fits the top of the stack");
     if (nFitting == 0) break;
-    // A car's roof is shorter than a bench's or a bridge's legs are apart, and than another car's wheels:
-    // a leg past it leaves them resting tilted, so on a car only a plank or a narrow piece goes next.
-    const bool onCar = !stage.empty() && (stage.back() == T::CAR || stage.back() == T::CAR_BLACK);
-    if (onCar) {
-      const auto end = std::remove_if(fitting.begin(), fitting.begin() + static_cast<std::ptrdiff_t>(nFitting),
-                                      [](const Move* m) { return !FitsOnACar(m->kinds[0]); });
-      nFitting = static_cast<std::size_t>(end - fitting.begin());
-    }
-    assert(nFitting > 0 && "DrawStage: no move fits on a car");
-    if (nFitting == 0) break;
     const bool firstMove = stage.empty();
-    const Move& move = *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
+    const bool crown = nCrowns > 0 && random.Value() < CROWN_CHANCE;
+    const Move& move = crown ? *crowns[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nCrowns)))]
+                             : *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
+    drawn.chessPair = drawn.chessPair || IsChessPair(move);
     for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
       offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
     }
     above *= move.steadiness * (firstMove ? move.foundation : 1.0f);
     top = move.leaves;
   }
-  if (gift) offer(T::GIFT, GIFT_LOSS);
+  if (rules.gift) offer(T::GIFT, GIFT_LOSS);
   return drawn;
 }
 
-// A generated stage asks what area 24's stages ask: about four players in five clear one at the first try,
-// so about half clear a whole area. The moves alone make stages anywhere from trivial to cruel, so several
-// are drawn; of those close enough to the goal the one with the most different kinds is kept (the cheapest
-// stages are towers of boxes), else the nearest.
-constexpr float STAGE_CLEARED_GOAL = 0.80f;
+// The moves alone make stages anywhere from trivial to cruel, so several are drawn for each stage; of those
+// close enough to the stage's goal the one that brings the most kinds the area has not shown yet is kept
+// (the cheapest stages are towers of boxes), then the one with the most different kinds, else the nearest.
 constexpr float CLOSE_ENOUGH = 0.03f;
 constexpr int STAGE_DRAWS = 16;
 
@@ -186,14 +200,25 @@ std::size_t DistinctKinds(const Stage& stage) {
   return n;
 }
 
-Stage FairStage(Random& random, bool gift) {
+std::size_t NewKinds(const Stage& stage, const std::array<bool, Constants::N_OBJECT_TYPES>& shown) {
+  std::array<bool, Constants::N_OBJECT_TYPES> seen = shown;
+  std::size_t n = 0;
+  for (const ObjectType kind : stage) {
+    bool& s = seen[static_cast<std::size_t>(kind)];
+    n += s ? 0 : 1;
+    s = true;
+  }
+  return n;
+}
+
+Drawn FairStage(Random& random, const Rules& rules, const std::array<bool, Constants::N_OBJECT_TYPES>& shown) {
   Drawn best;
   float bestDistance = 2.0f;
-  std::size_t bestVariety = 0;
+  std::pair<std::size_t, std::size_t> bestVariety{0, 0};
   for (int draw = 0; draw < STAGE_DRAWS; ++draw) {
-    Drawn drawn = DrawStage(random, gift);
-    const float distance = std::abs(drawn.cleared - STAGE_CLEARED_GOAL);
-    const std::size_t variety = DistinctKinds(drawn.stage);
+    Drawn drawn = DrawStage(random, rules);
+    const float distance = std::abs(drawn.cleared - rules.goal);
+    const std::pair<std::size_t, std::size_t> variety{NewKinds(drawn.stage, shown), DistinctKinds(drawn.stage)};
     const bool bothClose = distance <= CLOSE_ENOUGH && bestDistance <= CLOSE_ENOUGH;
     if (bothClose ? variety > bestVariety : distance < bestDistance) {
       bestDistance = distance;
@@ -201,11 +226,24 @@ Stage FairStage(Random& random, bool gift) {
       best = std::move(drawn);
     }
   }
-  return std::move(best.stage);
+  return best;
 }
 
-// A cycle that keeps the designed areas' rules: neighbours differ, day comes after random and carries its
-// light on, nothing bright follows the toxic gas. Area 24 is a night area, so the cycle starts at random.
+// Stage lengths: 7 to 10 objects, and 6 to 8 in a breather, which comes every fourth area.
+constexpr std::int32_t MIN_LENGTH = 7;
+constexpr std::int32_t MAX_LENGTH = 11;  // exclusive
+constexpr std::int32_t BREATHER_MIN_LENGTH = 6;
+constexpr std::int32_t BREATHER_MAX_LENGTH = 9;  // exclusive
+constexpr std::int32_t BREATHER_EVERY = 4;
+// The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
+// predict it; the rates were measured for a player who tries every spot first, so a person clears fewer:
+// these goals bring the person model to about half the players through an area, and more in a breather.
+constexpr float STAGE_GOAL = 0.80f;
+constexpr float BREATHER_STAGE_GOAL = 0.88f;
+
+// A cycle that keeps the designed areas' rules: neighbours differ, nothing bright follows the toxic gas. A
+// day area restores the day light whatever came before. Area 24 is a night area, so the cycle starts at
+// random.
 constexpr const char* ENVIRONMENTS[] = {"random", "day", "night", "toxic", "random", "night"};
 
 }  // namespace
@@ -221,8 +259,21 @@ Area Levels::GenerateArea(Random& random, std::int32_t areaIndex) {
   // Rain mostly at night, now and then by day, never in a random area: its theme clears it.
   const float rain = random.Value();
   area.environmentRaining = (environment == "night" && rain >= 0.5f) || (environment == "day" && rain >= 0.8f);
+  // Every few areas a breather: shorter stages, asked of more players.
+  const bool breather = (areaIndex - FIRST_GENERATED) % BREATHER_EVERY == BREATHER_EVERY - 1;
+  std::array<bool, Constants::N_OBJECT_TYPES> shown{};
+  bool chessPairAllowed = true;
   for (std::int32_t s = 0; s < Constants::STAGES_PER_AREA; ++s) {
-    area.stages.push_back(FairStage(random, s + 1 == Constants::STAGES_PER_AREA));
+    Rules rules;
+    rules.gift = s + 1 == Constants::STAGES_PER_AREA;
+    rules.chessPairAllowed = chessPairAllowed;
+    rules.minLength = breather ? BREATHER_MIN_LENGTH : MIN_LENGTH;
+    rules.maxLength = breather ? BREATHER_MAX_LENGTH : MAX_LENGTH;
+    rules.goal = breather ? BREATHER_STAGE_GOAL : STAGE_GOAL;
+    Drawn drawn = FairStage(random, rules, shown);
+    chessPairAllowed = chessPairAllowed && !drawn.chessPair;
+    for (const ObjectType kind : drawn.stage) shown[static_cast<std::size_t>(kind)] = true;
+    area.stages.push_back(std::move(drawn.stage));
   }
   return area;
 }

@@ -14,6 +14,12 @@ class Levels {
  public:
   Levels() = delete;
 
+  /// The version of what GenerateArea builds. The content records it (Areas/Generated.json) with a
+  /// fingerprint of the areas it builds, and a test holds the two together: a stored area index must keep
+  /// pointing at the same stage, so a change to the generated areas raises this and rewrites that file, on
+  /// purpose, never by accident.
+  static constexpr std::int32_t GENERATOR_VERSION = 2;
+
   /// A stage of minElements..maxElements-1 objects drawn from `random`, the game's shared generator.
   /// seed >= 1 reseeds `random` first; seed <= 0 continues its current sequence (the random area passes -1
   /// after reseeding it). With generateGift the last object is a GIFT; no other position ever is, and

@@ -6,11 +6,11 @@
 
 #include "core/GameLogic.h"
 #include "platform/foundation/Layers.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/Utilities.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/RigidBody.h"
 #include "platform/scene/Runtime.h"
 

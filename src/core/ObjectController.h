@@ -61,8 +61,8 @@ class ObjectController : public Component {
 
  private:
   bool _inWater = false;
-  float _balancedFor = 0.0f;  ///< game seconds it has been still on a single point
-  bool _tipped = false;       ///< it has been tipped off a balance once
+  float _balancedFor = 0.0f;   ///< game seconds it has been still on a single point
+  bool _tipped = false;        ///< it has been tipped off a balance once
   bool _balanceHolds = false;  ///< still on a single point again after the tip: a balance that holds
 };
 

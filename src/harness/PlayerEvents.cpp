@@ -109,8 +109,8 @@ bool PlayerEvents::ReadFile(const std::filesystem::path& file) {
     const std::optional<std::int32_t> area = Count(Param(*params, "Area"));
     const std::optional<std::int32_t> stage = Count(Param(*params, "Stage"));
     if (!area || !stage || *stage >= Constants::STAGES_PER_AREA) {
-      Note(file, lineNumber, n + " without a whole Area and a Stage below " +
-                                 std::to_string(Constants::STAGES_PER_AREA));
+      Note(file, lineNumber,
+           n + " without a whole Area and a Stage below " + std::to_string(Constants::STAGES_PER_AREA));
       continue;
     }
     const std::pair<std::int32_t, std::int32_t> key{*area, *stage};
