@@ -3,7 +3,8 @@
 //
 // The tower is played the way the game plays it: a unit crate of mass 1 is offered kinematic above the top
 // (at the larger of 7 and top + 1.6), a small seeded x offset (up to 0.1 either side of the tower's axis) and
-// z-rotation (up to 0.05 rad either way), dropped with the drop-plane freeze set, its mass doubled at its
+// z-rotation (up to 0.05 rad either way), dropped with the drop-plane freeze set at the game's release
+// speed under the game's gravity (GameRenderer::RELEASE_SPEED and GRAVITY), its mass doubled at its
 // first touch, and the next one offered once every crate has been at rest (speed <= 0.2, spin <= 0.15) for
 // more than 0.15 s, or after 10 s.
 //
@@ -26,6 +27,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/GameRenderer.h"
 #include "platform/foundation/Random.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -60,10 +62,18 @@ class Samples {
   std::vector<double> _values;
 };
 
+/// The world's settings with the game's gravity.
+PhysicsWorld::Settings GameSettings() {
+  PhysicsWorld::Settings settings;
+  settings.gravity = GameRenderer::GRAVITY;
+  return settings;
+}
+
 struct Variant {
   const char* name;
   PhysicsWorld::Settings settings;
   bool keepVelocityOnMassChange = false;  // what a mass setter that keeps velocity would do at the first touch
+  float releaseSpeed = GameRenderer::RELEASE_SPEED;  // units/s downwards the crate is let go with
 };
 
 /// One seeded tower on the island base.
@@ -95,6 +105,7 @@ class Tower {
     for (int i = 0; i < APPEAR_FRAMES; ++i) Frame();
     _world.SetConstraints(crate, DROP_PLANE);
     _world.SetKinematic(crate, false);
+    if (_variant.releaseSpeed > 0.0f) _world.SetVelocity(crate, {0.0f, -_variant.releaseSpeed, 0.0f});
 
     int nRest = 0;
     for (int frame = 1; frame <= MAX_FRAMES_PER_DROP; ++frame) {
@@ -200,7 +211,7 @@ TowerRate RateTowers(const Variant& variant, int nSeeds) {
 }
 
 void PrintFigures(int nSeeds) {
-  const Variant tuned{"tuned", PhysicsWorld::Settings{}};
+  const Variant tuned{"tuned", GameSettings(), false, GameRenderer::RELEASE_SPEED};
   struct Row {
     Samples asleep, awake, settling;
     double framesToSettle = 0.0;
@@ -257,8 +268,9 @@ void PrintFigures(int nSeeds) {
 
 void PrintVariants(int nSeeds) {
   std::vector<Variant> variants;
-  auto add = [&variants](const char* name, auto change, bool keepVelocity = false) {
-    Variant v{name, PhysicsWorld::Settings{}, keepVelocity};
+  auto add = [&variants](const char* name, auto change, bool keepVelocity = false,
+                         float releaseSpeed = GameRenderer::RELEASE_SPEED) {
+    Variant v{name, GameSettings(), keepVelocity, releaseSpeed};
     change(v.settings);
     variants.push_back(v);
   };
@@ -272,6 +284,32 @@ void PrintVariants(int nSeeds) {
   add("every penetration split", [](PhysicsWorld::Settings& s) { s.splitImpulseThreshold = 0.0f; });
   add("warm start 1.0", [](PhysicsWorld::Settings& s) { s.warmStartFactor = 1.0f; });
   add("friction anchors", [](PhysicsWorld::Settings& s) { s.frictionAnchors = true; });
+  add(
+      "gravity 9.81, let go at rest",
+      [](PhysicsWorld::Settings& s) {
+        s.gravity = {0.0f, -9.81f, 0.0f};
+      },
+      false, 0.0f);
+  add(
+      "gravity 9.81, let go at 8.5",
+      [](PhysicsWorld::Settings& s) {
+        s.gravity = {0.0f, -9.81f, 0.0f};
+      },
+      false, 8.5f);
+  add(
+      "let go at rest", [](PhysicsWorld::Settings&) {}, false, 0.0f);
+  add(
+      "gravity 29.4",
+      [](PhysicsWorld::Settings& s) {
+        s.gravity = {0.0f, -29.43f, 0.0f};
+      },
+      false, 0.0f);
+  add(
+      "gravity 39.2",
+      [](PhysicsWorld::Settings& s) {
+        s.gravity = {0.0f, -39.24f, 0.0f};
+      },
+      false, 0.0f);
   add("never sleep", [](PhysicsWorld::Settings& s) {
     s.linearSleepSpeed = 0.0f;
     s.angularSleepSpeed = 0.0f;

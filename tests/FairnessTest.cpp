@@ -47,7 +47,7 @@ TEST_F(FairnessTest, EveryKindButTheIceCreamStaysWhenDroppedCentredOnEverySuppor
       EXPECT_TRUE(r.supportStayed) << where;
       EXPECT_TRUE(r.stayed) << where << " tilt " << r.tiltAtEnd;
       EXPECT_TRUE(r.countedAtRest) << where;
-      // Settles, not rocks: counted within three seconds of the drop (the fall from y = 7 takes about one).
+      // Settles, not rocks: counted within three seconds of the drop (the fall from y = 7 takes about half a second).
       EXPECT_LT(r.countedAfterSeconds, 3.0f) << where;
       // Stands the way it looks, and stays where it landed.
       EXPECT_LT(r.tiltAtEnd, 5.0f) << where;

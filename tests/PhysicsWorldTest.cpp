@@ -266,7 +266,7 @@ TEST(PhysicsDragTest, DragThreeMakesASinkingCrateCrawlAtGravityOverDrag) {
   sea.SetLinearDrag(sinking, 3.0f);
   EXPECT_FLOAT_EQ(sea.GetLinearDrag(sinking), 3.0f);
   for (int i = 0; i < 180; ++i) sea.Step(FRAME);
-  EXPECT_NEAR(sea.GetVelocity(sinking).y, -9.81f / 3.0f, 0.05f);  // terminal speed g / drag
+  EXPECT_NEAR(sea.GetVelocity(sinking).y, sea.GetSettings().gravity.y / 3.0f, 0.05f);  // terminal speed g / drag
   EXPECT_LT(sea.GetVelocity(free).y, -29.0f);
 }
 
@@ -315,6 +315,24 @@ TEST_F(PhysicsWorldTest, StepTakesWholeFixedStepsCarriesTheRestAndIsCapped) {
   EXPECT_EQ(world.GetStepCount(), start + 13);
   world.Step(FRAME);
   EXPECT_EQ(world.GetStepCount(), start + 17);
+}
+
+// A new pull reaches every body: one made after the change, one falling, and one asleep on the base, which
+// Bullet's own setter would leave with the old pull once it woke.
+TEST_F(PhysicsWorldTest, ChangedGravityPullsEveryBodyAsleepOrAwake) {
+  const BodyId sleeper = world.CreateBody(Crate({0.0f, 0.5f, 0.0f}));
+  const BodyId falling = world.CreateBody(Crate({10.0f, 0.0f, 0.0f}));
+  Frames(60);
+  ASSERT_FALSE(world.IsAwake(sleeper));
+  const glm::vec3 sideways{4.0f, 0.0f, 0.0f};
+  world.SetGravity(sideways);
+  EXPECT_EQ(world.GetSettings().gravity, sideways);
+  const BodyId later = world.CreateBody(Crate({-10.0f, 5.0f, 0.0f}));
+  world.SetVelocity(falling, glm::vec3(0.0f));
+  world.WakeUp(sleeper);
+  world.SetVelocity(sleeper, {0.0f, 3.0f, 0.0f});  // off the base's friction
+  Frames(15);
+  for (BodyId id : {sleeper, falling, later}) EXPECT_NEAR(world.GetVelocity(id).x, 1.0f, 0.05f);
 }
 
 TEST_F(PhysicsWorldTest, ASleepingBodyReadsStillAndWakesWhenTheGameChangesIt) {

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Utilities.h"
+#include "platform/scene/PhysicsScene.h"
 #include "platform/scene/RigidBody.h"
 #include "platform/scene/Runtime.h"
 #include "platform/ui/AnimationController.h"
@@ -33,6 +34,8 @@ glm::quat EulerZxy(float x, float y, float z) {
          glm::angleAxis(glm::radians(z), glm::vec3(0, 0, 1));
 }
 }  // namespace
+
+void GameRenderer::OnCreate() { runtime().physics().world().SetGravity(GRAVITY); }
 
 void GameRenderer::OnStart() {
   SetRealTimeShadowsEnabled(true);
@@ -140,6 +143,7 @@ void GameRenderer::DropObject() {
   if (object->rb != nullptr) {
     object->rb->SetConstraints(DROP_PLANE);
     object->rb->SetKinematic(false);
+    object->rb->SetVelocity({0.0f, -RELEASE_SPEED, 0.0f});
   }
   object->SetTrailEnabled(true);
   ShowShadowsAsPlaced(*object);

@@ -32,6 +32,14 @@ class GameRenderer : public TimedBehaviour {
   /// The offered object sweeps between -SWEEP_BOUND and SWEEP_BOUND, SWEEP_SPEED units a second.
   static constexpr float SWEEP_SPEED = 5.0f;
   static constexpr float SWEEP_BOUND = 5.0f;
+  /// The pull on the stack, units/s^2, and the speed downwards a dropped object is let go with, units/s.
+  /// At the earth's 9.81 and let go at rest a piece hung in the air for its first frames, took over a
+  /// second to land from the offer height and a toppling stack fell in slow motion. Twice the pull and a
+  /// throw land it from y = 7 in about half a second, moving from the frame it is let go. More pull alone
+  /// does not do: at 29.4 and 39.2 towers jitter above the rest thresholds (PhysicsBench --variants);
+  /// these two stand 40-crate towers as before, and landings bounce no more (DropFeelTest).
+  static constexpr glm::vec3 GRAVITY{0.0f, -19.62f, 0.0f};
+  static constexpr float RELEASE_SPEED = 6.5f;
   /// A dropped object moves and turns only in the play plane.
   static constexpr BodyConstraints DROP_PLANE =
       BodyConstraints::FREEZE_POSITION_Z | BodyConstraints::FREEZE_ROTATION_X | BodyConstraints::FREEZE_ROTATION_Y;
@@ -88,6 +96,7 @@ class GameRenderer : public TimedBehaviour {
   float GetHighestPoint() const;
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
 

@@ -166,6 +166,7 @@ DropPlanner::Outcome DropPlanner::Try(const ObjectController& offered, float x) 
   def.position = {x, offered.sceneObject().position().y, 0.0f};
   def.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   const BodyId dropped = world.CreateBody(def);
+  world.SetVelocity(dropped, {0.0f, -GameRenderer::RELEASE_SPEED, 0.0f});  // let go as the game lets go
   for (int i = 0; i < TRY_FRAMES; ++i) {
     world.Step(1.0f / 60.0f);
     // Once the drop has landed and everything is still, the rest of the watch would show nothing new.

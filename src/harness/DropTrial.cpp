@@ -12,6 +12,7 @@
 #include "harness/GameSession.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Utilities.h"
+#include "platform/scene/RigidBody.h"
 
 namespace isle {
 
@@ -76,6 +77,12 @@ DropTrial::Result DropTrial::Run(GameSession& game, const Support& support, Type
   const int frames = static_cast<int>(watchSeconds * 60.0f);
   for (int i = 0; i < frames && handle; ++i) {
     game.Step();
+    if (result.contactAfterSeconds < 0.0f && handle && !handle->firstCollision) {
+      result.contactAfterSeconds = game.runtime().clock().time() - start;
+    }
+    if (result.contactAfterSeconds >= 0.0f && handle && handle->rb != nullptr) {
+      result.reboundSpeed = std::max(result.reboundSpeed, handle->rb->velocity().y);
+    }
     if (!result.countedAtRest && renderer.isStable() && handle) {
       result.countedAtRest = true;
       result.countedAfterSeconds = game.runtime().clock().time() - start;

@@ -29,7 +29,9 @@ class DropTrial {
     bool stayed = false;        ///< the dropped object rests on the support's top at the end
     /// The stack counted the object at rest; and, when it did, how far it leaned then (degrees).
     bool countedAtRest = false;
-    float countedAfterSeconds = 0.0f;  ///< from the drop to the first count, game time
+    float countedAfterSeconds = 0.0f;   ///< from the drop to the first count, game time
+    float contactAfterSeconds = -1.0f;  ///< from the drop to its first touch, game time; -1: it touched nothing
+    float reboundSpeed = 0.0f;          ///< the fastest it moved upwards after its first touch (units/s): its bounce
     float tiltWhenCounted = 0.0f;
     float tiltAtEnd = 0.0f;  ///< degrees from upright at the end
     float driftX = 0.0f;     ///< how far it moved along x from where it was dropped to where it ended

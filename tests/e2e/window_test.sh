@@ -72,6 +72,12 @@ import -window "$window" "$artifacts/dropped.png"
 xdotool key --window "$window" Escape
 sleep 1
 import -window "$window" "$artifacts/back.png"
+# Whether the stage was still in play or already completed by the two drops, the menu's play button is back.
+play_band="${WIDTH}x$((HEIGHT * 150 / 1920))+0+$((HEIGHT * 1325 / 1920))"
+convert "$artifacts/menu.png" -crop "$play_band" +repage "$work/play-before.png"
+convert "$artifacts/back.png" -crop "$play_band" +repage "$work/play-after.png"
+changed=$(compare -metric AE -fuzz 10% "$work/play-before.png" "$work/play-after.png" null: 2>&1 || true)
+[ "${changed%.*}" -lt $((WIDTH * HEIGHT * 150 / 1920 / 10)) ] || fail "Escape did not return to the menu ($changed pixels differ)"
 
 # 3a. In the shop, a click on the upgrade that the coins do not reach says why nothing happens.
 s1920() { echo $(( $1 * HEIGHT / 1920 )); }  # canvas units to window pixels: the portrait canvas is 1920 high
@@ -117,7 +123,6 @@ game_pid=""
 grep -q "Quitting on SIGTERM" "$work/data/islestack.log" || fail "SIGTERM did not quit the game cleanly (status $status)"
 [ "$status" -eq 143 ] || fail "the game quit on SIGTERM with status $status"
 grep -q "Setting progress to 0 / 0" "$work/data/islestack.log" || fail "the menu was not shown"
-[ "$(grep -c 'Setting progress to 0 / 0' "$work/data/islestack.log")" -ge 2 ] || fail "Escape did not return to the menu"
 grep -q '"name":"Show Menu"' "$work/data/analytics.jsonl" || fail "the menu was not reported"
 paused=$(grep -o 'Paused at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cut -d' ' -f3)
 resumed=$(grep -o 'Resumed at [0-9.]* s' "$work/data/islestack.log" | tail -1 | cut -d' ' -f3)

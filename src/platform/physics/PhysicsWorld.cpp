@@ -610,6 +610,17 @@ PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
 
 const PhysicsWorld::Settings& PhysicsWorld::GetSettings() const { return _impl->settings; }
 
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+  assert(IsFinite(gravity));
+  if (!IsFinite(gravity)) return;
+  _impl->settings.gravity = gravity;
+  // Bullet's own setter skips sleeping bodies, which would then wake to the old pull.
+  _impl->world->setGravity(ToBt(gravity));
+  for (Impl::Body& body : _impl->bodies) {
+    if (body.alive && !body.rigid->isStaticOrKinematicObject()) body.rigid->setGravity(ToBt(gravity));
+  }
+}
+
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) { return _impl->Create(def); }
 
 void PhysicsWorld::DestroyBody(BodyId id) { _impl->Destroy(id); }

@@ -24,7 +24,7 @@ class PhysicsWorld {
   /// World-wide tuning. The defaults are the values that keep 40-crate towers standing under the game's rest
   /// thresholds; docs/physics-tuning.md records what was tried and measured.
   struct Settings {
-    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s^2
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s^2; the game sets its own (GameRenderer::GRAVITY)
     /// s of game time per fixed step. At 1/60 no 40-crate tower stood (0 of 30). 1/120 holds crate towers
     /// but lets a crate 50 times heavier crush a 10-crate stack that 1/240 carries.
     float fixedStep = 1.0f / 240.0f;
@@ -85,8 +85,10 @@ class PhysicsWorld {
   PhysicsWorld(PhysicsWorld&&) noexcept;
   PhysicsWorld& operator=(PhysicsWorld&&) noexcept;
 
-  /// The settings this world was built with.
+  /// The settings this world was built with, and the gravity it has now.
   const Settings& GetSettings() const;
+  /// Changes the world's gravity for every dynamic body, sleeping ones included (they feel it once woken).
+  void SetGravity(const glm::vec3& gravity);
 
   // --- bodies ----------------------------------------------------------------------------------------
 
