@@ -45,10 +45,11 @@ constexpr float SUPPORT_MARGIN = 0.02f;
 }  // namespace
 
 namespace {
-// How long a still balance on one point is left before the object is tipped off it, and how fast it is
-// tipped: quick enough to read as falling, not as being pushed.
+// How long a still balance on one point is left before the object is nudged off it, and how hard: a nudge
+// too small to see, which an unstable balance (a statue on a head) grows into a fall, while a stable one (a
+// plank across a round head) only rocks a degree or two and holds.
 constexpr float BALANCE_SECONDS = 0.25f;
-constexpr float TIP_ANGULAR_SPEED = 0.6f;  // rad/s
+constexpr float TIP_ANGULAR_SPEED = 0.08f;  // rad/s
 }  // namespace
 
 void ObjectController::OnUpdate() {

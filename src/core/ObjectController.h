@@ -53,10 +53,10 @@ class ObjectController : public Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
-  /// A dropped object left still on a single point (a head, a tip, an edge) is tipped off it once: in the
+  /// A dropped object left still on a single point (a head, a tip, an edge) is nudged once: in the
   /// simulation nothing disturbs an exact balance, and its body would sleep there until the stage's timeout
-  /// counted it, where a real one falls at once. One that comes back to the same balance (a plank rocking
-  /// on a round head) holds there, and counts as at rest.
+  /// counted it, where a real one falls at once. One that comes back to the same still balance (a plank on
+  /// a round head, which only rocks) holds there, and counts as at rest.
   void OnUpdate() override;
 
  private:

@@ -420,6 +420,9 @@ ObjectDef Lamppost() {
 // whichever side its scoops leaned, so the scoops sit on the cone's axis.
 ObjectDef IceCream() {
   ObjectDef def = Begin("IceCream", Type::ICE_CREAM, 0.5f);
+  // Light and tall on a small foot, it rocked on it for seconds after a landing; soft scoops damp that.
+  def.restitution = 0.0f;
+  def.angularDrag = 4.0f;
   def.parts = {
       Part("Cone", Primitive::CONE, {0.7f, 1.0f, 0.7f}, {0.0f, 0.5f, 0.0f}, WAFFLE,
            {.rotationDegrees = {0.0f, 0.0f, 180.0f}}),
