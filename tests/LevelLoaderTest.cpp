@@ -343,17 +343,17 @@ TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
 
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
-  const Area area25{{{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH, T::COW, T::WOOD, T::BENCH, T::CRATE,
-                      T::WOOD, T::GREEK_ROOF_SUPPORT, T::ICE_CREAM},
-                     {T::WOOD, T::CAR, T::HAMBURGER, T::HAMBURGER, T::BARREL, T::CRATE, T::WOOD, T::BENCH},
-                     {T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::GREEK_COLUMN,
-                      T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::GREEK_ROOF_SUPPORT, T::GIFT}},
-                    false,
-                    "random"};
+  const Area area25{
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT,
+        T::GREEK_ROOF_SUPPORT, T::STATUE_APHRODITE},
+       {T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::BARREL, T::WOOD, T::CAR_BLACK, T::ROCK},
+       {T::COW, T::WOOD, T::GREEK_ROOF_SUPPORT, T::BENCH, T::GREEK_ROOF_SUPPORT, T::CAR, T::HAMBURGER, T::GIFT}},
+      false,
+      "random"};
   const Area area1000{
-      {{T::COW, T::WOOD, T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::ROCK},
-       {T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BENCH, T::ICE_CREAM},
-       {T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BARREL, T::GIFT}},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CAR_BLACK, T::GREEK_ROOF_SUPPORT, T::BENCH, T::CRATE},
+       {T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::ROCK},
+       {T::WOOD, T::CAR, T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);

@@ -57,12 +57,14 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
-  // As the difficulty report measured them on generated stages, for a player of middle skill: the share who
-  // lose each object of the move when it comes high on a stack (see HeightShare) on a wide top, over the
-  // steadiest floor; the same for the move's first object on a narrow top, where one may start there (a
-  // plank on a plank hardly moves, a plank on a barrel rocks); how much the move raises the losses of
-  // everything stacked above it; and how much more, as the stage's first move, the floor everything stands
-  // on (two statues or two chess pieces under a beam spread the stack's weight; a temple's columns sway).
+  // As the difficulty report measured them on generated stages, for the expert model of middle skill (the
+  // temple's and the ice cream's lowered to what the person model met once a temple opened stages steadily
+  // and the ice cream stood on its foot): the share who lose each object of the move when it comes high on a
+  // stack (see HeightShare) on a wide top, over the steadiest floor; the same for the move's first object on
+  // a narrow top, where one may start there (a plank on a plank hardly moves, a plank on a barrel rocks); how
+  // much the move raises the losses of everything stacked above it; and how much more, as the stage's first
+  // move, the floor everything stands on (two statues or two chess pieces under a beam spread the stack's
+  // weight; a temple's columns sway).
   std::array<float, 3> loss;
   float firstLossOnNarrow;
   float steadiness;
@@ -81,7 +83,7 @@ constexpr Move MOVES[] = {
     {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,  {0.032f},                0.0f,   1.07f, 2.21f},
     {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,  {0.013f},                0.024f, 1.00f, 2.05f},
     {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,  {0.020f},                0.029f, 0.90f, 2.23f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.052f, 0.056f, 0.038f}, 0.0f,   1.37f, 3.56f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.030f, 0.035f, 0.030f}, 0.0f,   1.20f, 1.60f},
     {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::WIDE,  {0.020f, 0.055f, 0.039f}, 0.0f,   1.06f, 1.31f},
     {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::WIDE,  {0.023f, 0.046f, 0.093f}, 0.0f,   1.27f, 1.28f},
     {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::WIDE,  {0.031f, 0.133f, 0.057f}, 0.0f,   1.14f, 1.00f},
@@ -92,7 +94,7 @@ constexpr Move MOVES[] = {
     {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.032f},                0.031f, 1.11f, 1.78f},
     {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.021f},                0.025f, 1.07f, 1.85f},
     {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,  {0.021f},                0.048f, 1.00f, 1.00f},
-    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.058f},                0.0f,   1.00f, 1.00f},
+    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
     {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
     {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,  {0.042f},                0.0f,   1.00f, 1.00f},
     {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,  {0.010f},                0.0f,   1.00f, 1.00f},
@@ -186,8 +188,8 @@ Drawn DrawStage(Random& random, const Rules& rules) {
 // The moves alone make stages anywhere from trivial to cruel, so several are drawn for each stage; of those
 // close enough to the stage's goal the one that brings the most kinds the area has not shown yet is kept
 // (the cheapest stages are towers of boxes), then the one with the most different kinds, else the nearest.
-constexpr float CLOSE_ENOUGH = 0.03f;
-constexpr int STAGE_DRAWS = 16;
+constexpr float CLOSE_ENOUGH = 0.02f;
+constexpr int STAGE_DRAWS = 48;
 
 std::size_t DistinctKinds(const Stage& stage) {
   std::array<bool, Constants::N_OBJECT_TYPES> seen{};
@@ -238,8 +240,8 @@ constexpr std::int32_t BREATHER_EVERY = 4;
 // The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
 // predict it; the rates were measured for a player who tries every spot first, so a person clears fewer:
 // these goals bring the person model to about half the players through an area, and more in a breather.
-constexpr float STAGE_GOAL = 0.80f;
-constexpr float BREATHER_STAGE_GOAL = 0.88f;
+constexpr float STAGE_GOAL = 0.91f;
+constexpr float BREATHER_STAGE_GOAL = 0.92f;
 
 // A cycle that keeps the designed areas' rules: neighbours differ, nothing bright follows the toxic gas. A
 // day area restores the day light whatever came before. Area 24 is a night area, so the cycle starts at
