@@ -36,7 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace fs = std::filesystem;

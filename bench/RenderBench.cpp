@@ -124,16 +124,21 @@ int main(int argc, char** argv) {
 #endif
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-  std::string error;
-  auto context = GlContext::CreateHidden(VIEWPORT, error);
-  if (!context) {
-    std::fprintf(stderr, "RenderBench: no GL context: %s\n", error.c_str());
+  auto madeContext = GlContext::CreateHidden(VIEWPORT);
+  if (!madeContext) {
+    std::fprintf(stderr, "RenderBench: no GL context: %s\n", madeContext.error().c_str());
     return 1;
   }
-  auto sceneRenderer = SceneRenderer::Create(error);
+  auto& context = *madeContext;
+  auto madeRenderer = SceneRenderer::Create();
+  if (!madeRenderer) {
+    std::fprintf(stderr, "RenderBench: %s\n", madeRenderer.error().c_str());
+    return 1;
+  }
+  auto& sceneRenderer = *madeRenderer;
   UiRenderer uiRenderer;
-  if (!sceneRenderer || !uiRenderer.Load(GameSprites::All())) {
-    std::fprintf(stderr, "RenderBench: %s%s\n", error.c_str(), uiRenderer.error().c_str());
+  if (const auto loaded = uiRenderer.Load(GameSprites::All()); !loaded) {
+    std::fprintf(stderr, "RenderBench: %s\n", loaded.error().c_str());
     return 1;
   }
   const char* threads = std::getenv("LP_NUM_THREADS");
@@ -199,8 +204,8 @@ int main(int argc, char** argv) {
         std::string file = name;
         std::replace_if(
             file.begin(), file.end(), [](char ch) { return ch == ' ' || ch == ','; }, '_');
-        if (!Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + file + ".png"), error)) {
-          std::fprintf(stderr, "RenderBench: %s\n", error.c_str());
+        if (const auto saved = Screenshot::Save(VIEWPORT, pngDir / ("renderbench_" + file + ".png")); !saved) {
+          std::fprintf(stderr, "RenderBench: %s\n", saved.error().c_str());
         }
       }
       context->Present();

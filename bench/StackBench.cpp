@@ -11,7 +11,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 
 using namespace isle;
 

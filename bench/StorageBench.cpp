@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace {

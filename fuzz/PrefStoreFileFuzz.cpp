@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "FuzzRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace {

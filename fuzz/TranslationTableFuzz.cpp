@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzRuntime.h"
-#include "platform/foundation/Localization.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Localization.h"
+#include "platform/os/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace isle;

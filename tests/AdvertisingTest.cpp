@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,29 @@ TEST_F(AdvertisingTest, ClosingEarlyRunsNothingAndRequestsTheNext) {
   ASSERT_EQ(provider.loads().size(), 3u);
   EXPECT_EQ(provider.loads()[2].unitId, "rewarded-unit");
   EXPECT_TRUE(ads->IsRewardedAdAvailable());
+}
+
+TEST_F(AdvertisingTest, TheRewardCallbackIsLetGoOnceUsedOrClosed) {
+  // The services object outlives every scene, so what its callback holds (a scene object's handle, say) must
+  // not outlive the ad it was given for.
+  Start();
+  Settle();
+  for (const bool earned : {true, false}) {
+    auto held = std::make_shared<int>(0);
+    ads->PlayRewardedAd([held, this] { ++nRewards; });
+    if (earned) {
+      screen.FinishCountdown();
+      Settle();
+      EXPECT_EQ(held.use_count(), 1) << "the callback is let go as soon as it has run";
+    }
+    screen.Close();
+    Settle();
+    EXPECT_EQ(held.use_count(), 1) << "earned=" << earned;
+    EXPECT_FALSE(ads->rewardedAdCallback) << "earned=" << earned;
+    Settle();
+    ASSERT_TRUE(ads->IsRewardedAdAvailable());
+  }
+  EXPECT_EQ(nRewards, 1);
 }
 
 TEST_F(AdvertisingTest, TwoInterstitialsInARowShowOne) {

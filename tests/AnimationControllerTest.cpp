@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/ui/AnimationController.h"
 
 namespace isle {

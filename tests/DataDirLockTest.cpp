@@ -9,8 +9,8 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
 #include "platform/os/DataDirLock.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 
 namespace isle {

@@ -11,7 +11,7 @@
 #include "platform/device/ControllerRumbleVibrator.h"
 #include "platform/device/Device.h"
 #include "platform/device/RecordingVibrator.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/store/PrefStore.h"
 #include "services/AndroidVibrator.h"

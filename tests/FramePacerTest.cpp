@@ -17,9 +17,9 @@ class FramePacerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden({64, 64}, error);
-    ASSERT_NE(_context, nullptr) << error;
+    auto context = GlContext::CreateHidden({64, 64});
+    ASSERT_TRUE(context) << context.error();
+    _context = std::move(*context);
   }
   /// A frame with a little GL work in it, presented.
   void Frame(FramePacer& pacer) {

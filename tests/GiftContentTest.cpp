@@ -7,7 +7,7 @@
 #include "GameServices.h"
 #include "core/GameLogic.h"
 #include "platform/foundation/Bind.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/services/HeadlessAdPresenter.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"

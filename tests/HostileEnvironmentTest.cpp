@@ -16,7 +16,7 @@
 #include "ChildProcess.h"
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 // The real game on a data directory that fights back: a full disk, a read-only directory, file and mount,

@@ -19,7 +19,7 @@
 #include "ChildProcess.h"
 #include "TestRuntime.h"
 #include "content/Constants.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 // The real game, killed with SIGKILL at random moments while the bot plays on one data directory, as a

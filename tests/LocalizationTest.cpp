@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/ui/Label.h"
 #include "services/I18n.h"
 #include "services/LabelTranslator.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/Log.h"
+#include "platform/os/LogCapture.h"
 
 namespace isle {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/device/RecordingVibrator.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/AnimationController.h"

@@ -24,7 +24,7 @@
 
 #include "ScratchMount.h"
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
 namespace isle {

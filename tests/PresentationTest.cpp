@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "presentation/BackgroundAnimator.h"

@@ -13,10 +13,10 @@
 #include <epoxy/gl.h>
 
 #include "TestRuntime.h"
-#include "platform/foundation/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/Shader.h"
+#include "platform/os/Log.h"
 
 namespace isle {
 namespace {
@@ -39,9 +39,12 @@ class ProgramCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden({16, 16}, error);
-    _contextError = error;
+    auto context = GlContext::CreateHidden({16, 16});
+    if (context) {
+      _context = std::move(*context);
+    } else {
+      _contextError = context.error();
+    }
   }
   static void TearDownTestSuite() { _context.reset(); }
   void SetUp() override {
@@ -54,10 +57,10 @@ class ProgramCacheTest : public ::testing::Test {
 
   /// Builds the program and draws the screen in `color` with it; returns the red of the drawn pixel.
   int DrawRed(float red) {
-    std::string error;
-    auto shader = Shader::Create("fill", VERTEX, FRAGMENT, error);
-    EXPECT_NE(shader, nullptr) << error;
-    if (!shader) return -1;
+    auto built = Shader::Create("fill", VERTEX, FRAGMENT);
+    EXPECT_TRUE(built) << built.error();
+    if (!built) return -1;
+    const auto& shader = *built;
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);

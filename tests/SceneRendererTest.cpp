@@ -15,13 +15,13 @@
 #include "core/ObjectController.h"
 #include "harness/GameSession.h"
 #include "platform/gl/GlContext.h"
-#include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Utilities.h"
 #include "platform/scene/RigidBody.h"
@@ -155,13 +155,17 @@ class SceneRendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden(SIZE, error);
-    if (_context) {
-      _renderer = SceneRenderer::Create(error);
-      if (!_renderer) _rendererError = error;
+    auto context = GlContext::CreateHidden(SIZE);
+    if (context) {
+      _context = std::move(*context);
+      auto renderer = SceneRenderer::Create();
+      if (renderer) {
+        _renderer = std::move(*renderer);
+      } else {
+        _rendererError = renderer.error();
+      }
     } else {
-      _contextError = error;
+      _contextError = context.error();
     }
   }
   static void TearDownTestSuite() {
@@ -222,12 +226,13 @@ class SceneRendererTest : public ::testing::Test {
 
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Screenshot::Image& image) {
-    std::string error;
-    EXPECT_TRUE(Screenshot::WritePng(image, _data.path() / name, error)) << error;
+    const auto written = Screenshot::WritePng(image, _data.path() / name);
+    EXPECT_TRUE(written) << written.error();
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
-      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
+      const auto kept = Screenshot::WritePng(image, fs::path(artifacts) / name);
+      EXPECT_TRUE(kept) << kept.error();
     }
   }
 

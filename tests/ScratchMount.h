@@ -13,7 +13,8 @@
 namespace isle::test {
 
 /// A small tmpfs of its own, for the file systems only root can make: one that is full, one that is
-/// mounted read-only. Unmounted with the object. Tests skip themselves when `Available()` is false.
+/// mounted read-only. Unmounted with the object. Tests skip themselves when `Unavailable()` gives a reason or
+/// `mounted()` is false.
 class ScratchMount {
  public:
   /// Why no mount can be made here, or empty when one can.

@@ -9,7 +9,7 @@
 #include "content/Constants.h"
 #include "core/GameRenderer.h"
 #include "platform/foundation/Bind.h"
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -17,11 +17,11 @@
 #include "core/GameLogic.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
-#include "platform/foundation/Log.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiRenderer.h"
+#include "platform/os/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -162,16 +162,20 @@ class UiRendererTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // No display is needed; a developer's own SDL_VIDEODRIVER wins.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _context = GlContext::CreateHidden(LARGEST, error);
-    _contextError = error;
+    auto context = GlContext::CreateHidden(LARGEST);
+    if (context) {
+      _context = std::move(*context);
+    } else {
+      _contextError = context.error();
+    }
   }
   static void TearDownTestSuite() { _context.reset(); }
 
   void SetUp() override {
     ASSERT_NE(_context, nullptr) << "no GL 3.3 context: " << _contextError;
     _context->MakeCurrent();
-    ASSERT_TRUE(renderer.Load(GameSprites::All())) << renderer.error();
+    const auto loaded = renderer.Load(GameSprites::All());
+    ASSERT_TRUE(loaded) << loaded.error();
   }
   void TearDown() override {
     if (_context != nullptr) renderer.Unload();
@@ -191,12 +195,13 @@ class UiRendererTest : public ::testing::Test {
   /// Keeps a picture beside the test's data and, when ISLE_ARTIFACTS names a directory, there too.
   void Save(const std::string& name, const Pixels& pixels) {
     const Screenshot::Image image{pixels.width, pixels.height, pixels.rgba};
-    std::string error;
-    EXPECT_TRUE(Screenshot::WritePng(image, t.dataDir.path() / name, error)) << error;
+    const auto written = Screenshot::WritePng(image, t.dataDir.path() / name);
+    EXPECT_TRUE(written) << written.error();
     if (const char* artifacts = std::getenv("ISLE_ARTIFACTS"); artifacts != nullptr && *artifacts != '\0') {
       std::error_code ignored;
       fs::create_directories(artifacts, ignored);
-      EXPECT_TRUE(Screenshot::WritePng(image, fs::path(artifacts) / name, error)) << error;
+      const auto kept = Screenshot::WritePng(image, fs::path(artifacts) / name);
+      EXPECT_TRUE(kept) << kept.error();
     }
   }
   /// The object's rectangle in pixels of a framebuffer of `size`, rows from the top.
@@ -254,19 +259,22 @@ TEST_F(UiRendererTest, ALabelDrawsWhiteTextInItsRectWithAShadowAndNothingOutside
   }
 }
 
-TEST_F(UiRendererTest, ALabelNamedAsAShadowCopyHasNoShadowOfItsOwn) {
+TEST_F(UiRendererTest, ALabelMarkedAsAShadowCopyHasNoShadowOfItsOwn) {
+  // The mark decides, not the object's name.
   struct Case {
     const char* name;
+    bool dropShadow;
     bool shadowed;
   };
-  for (const Case& c : {Case{"Title", true}, Case{"TitleShadow", false}, Case{"ShadowTitle", true}}) {
+  for (const Case& c : {Case{"Title", true, true}, Case{"TitleShadow", true, true}, Case{"Title", false, false}}) {
     test::TestRuntime run;
     SceneObject& root = MakeCanvas(run.runtime.scene());
-    AddLabel(Node(run.runtime.scene(), c.name, root, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 200.0f}), "SHADE", 100.0f);
+    AddLabel(Node(run.runtime.scene(), c.name, root, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 200.0f}), "SHADE", 100.0f)
+        .dropShadow = c.dropShadow;
     const Pixels pixels = Draw(run.runtime.scene(), {540, 960});
     int nDark = 0;
     pixels.Bounds([](Rgba p) { return p.luma() < BG.luma() - 20; }, &nDark);
-    EXPECT_EQ(nDark > 0, c.shadowed) << c.name;
+    EXPECT_EQ(nDark > 0, c.shadowed) << c.name << " dropShadow=" << c.dropShadow;
   }
 }
 
@@ -285,8 +293,10 @@ TEST_F(UiRendererTest, TextAlignsInItsRectGoesOnNewLinesAndShrinksToFitItsWidth)
     test::TestRuntime run;
     Scene& s = run.runtime.scene();
     SceneObject& root = MakeCanvas(s);
-    SceneObject& o = Node(s, "TextShadow", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 400.0f});
-    AddLabel(o, c.text, 80.0f).align = c.align;
+    SceneObject& o = Node(s, "Text", root, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 400.0f});
+    Label& label = AddLabel(o, c.text, 80.0f);
+    label.align = c.align;
+    label.dropShadow = false;  // the ink measured is the text's alone
     const Pixels pixels = Draw(s, size);
     const Box rect = PixelBox(o, size);
     const Box ink = pixels.Bounds([](Rgba p) { return !IsBackground(p); });
@@ -714,8 +724,8 @@ TEST_F(UiRendererTest, TheGameScreensDrawTheirControls) {
 
 TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   TextAtlas atlas;
-  std::string error;
-  ASSERT_TRUE(atlas.Load(TEST_FONT, &error)) << error;
+  const auto loaded = atlas.Load(TEST_FONT);
+  ASSERT_TRUE(loaded) << loaded.error();
   const int bucket = TextAtlas::BucketFor(64.0f);
   const std::string text = "AVA Wajy, 1/7!";
   // Our layout's ink bounds, pen starting at 0 on the baseline (y up).
@@ -766,8 +776,8 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
 
 TEST(TextAtlasTest, GrowingKeepsEveryGlyphAlreadyPlaced) {
   TextAtlas atlas;
-  std::string error;
-  ASSERT_TRUE(atlas.Load(TEST_FONT, &error)) << error;
+  const auto loaded = atlas.Load(TEST_FONT);
+  ASSERT_TRUE(loaded) << loaded.error();
   const int first = TextAtlas::BucketFor(200.0f);
   const TextAtlas::Glyph g = atlas.GetGlyph(first, U'Q');
   ASSERT_GT(g.size.x, 0);

@@ -17,9 +17,9 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    _window = Window::Open(WindowSettings{}, error);
-    if (!_window) GTEST_SKIP() << "no window here: " << error;
+    auto window = Window::Open(WindowSettings{});
+    if (!window) GTEST_SKIP() << "no window here: " << window.error();
+    _window = std::move(*window);
     _id = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     _window->PumpEvents(_input);  // whatever the driver sends on opening
   }

@@ -52,11 +52,10 @@ struct Shooter {
     camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     scene.Render(runtime.scene(), *camera, size);
     ui.Render(runtime.scene(), size);
-    std::string error;
     const auto file = out / (name + ".png");
     std::filesystem::create_directories(file.parent_path());
-    if (!Screenshot::Save(size, file, error)) {
-      std::fprintf(stderr, "screens: %s\n", error.c_str());
+    if (const auto saved = Screenshot::Save(size, file); !saved) {
+      std::fprintf(stderr, "screens: %s\n", saved.error().c_str());
       return false;
     }
     std::printf("%s\n", file.c_str());
@@ -308,19 +307,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::string error;
-  auto context = GlContext::CreateHidden(CONTEXT, error);
+  const auto context = GlContext::CreateHidden(CONTEXT);
   if (!context) {
-    std::fprintf(stderr, "screens: %s\n", error.c_str());
+    std::fprintf(stderr, "screens: %s\n", context.error().c_str());
     return 1;
   }
-  auto scene = SceneRenderer::Create(error);
+  const auto scene = SceneRenderer::Create();
+  if (!scene) {
+    std::fprintf(stderr, "screens: cannot draw: %s\n", scene.error().c_str());
+    return 1;
+  }
   UiRenderer ui;
-  if (!scene || !ui.Load(GameSprites::All())) {
-    std::fprintf(stderr, "screens: cannot draw: %s %s\n", error.c_str(), ui.error().c_str());
+  if (const auto loaded = ui.Load(GameSprites::All()); !loaded) {
+    std::fprintf(stderr, "screens: cannot draw: %s\n", loaded.error().c_str());
     return 1;
   }
-  Shooter shot{*scene, ui, out};
+  Shooter shot{**scene, ui, out};
   Environments(shot);
   MissAndFall(shot);
   StageAndAreaEnd(shot);

@@ -16,8 +16,8 @@
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
 #include "harness/Monkey.h"
-#include "platform/foundation/Log.h"
 #include "platform/os/DataDirLock.h"
+#include "platform/os/Log.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/scene/Runtime.h"
 

@@ -516,13 +516,18 @@ void GameLogic::OnSkipLevelButtonClick() {
   if (!InPlay()) return;
   const std::int32_t area = gs->currentAreaIndex();
   const std::int32_t stage = gs->currentStageIndex();
-  advertising->PlayRewardedAd([this, area, stage] {
-    // The reward lands after the ad, frames later: the stage may have been completed on its own meanwhile
-    // (its last piece was still falling), or left. It skips only the stage it was asked for, unfinished.
-    if (!InPlay() || gs->currentAreaIndex() != area || gs->currentStageIndex() != stage) return;
-    gameRenderer->ResetCurrentObject();
-    wasSkipped = true;
-    OnLevelComplete();
+  advertising->PlayRewardedAd([self = handle<GameLogic>(), area, stage] {
+    // The reward lands after the ad, frames later: the scene may have been built anew, or the stage
+    // completed on its own meanwhile (its last piece was still falling), or left. It skips only the stage
+    // it was asked for, unfinished.
+    GameLogic* game = self.Get();
+    if (game == nullptr || !game->InPlay() || game->gs->currentAreaIndex() != area ||
+        game->gs->currentStageIndex() != stage) {
+      return;
+    }
+    game->gameRenderer->ResetCurrentObject();
+    game->wasSkipped = true;
+    game->OnLevelComplete();
   });
 }
 

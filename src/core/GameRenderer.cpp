@@ -27,6 +27,36 @@ namespace isle {
 namespace {
 constexpr float STABLE_AFTER = 0.15f;
 constexpr float CAR_HEIGHT = 3.0f;
+/// The presented gift's turn.
+constexpr float GIFT_SPIN_DEGREES_PER_SECOND = 25.0f;
+/// An object is offered, and the camera frames the stack, no lower than this.
+constexpr float LOWEST_OFFER_HEIGHT = 7.0f;
+/// An offered object's centre stands this share of its height, plus OFFER_GAP, above the stack's top.
+constexpr float OFFER_HEIGHT_SHARE = 0.6f;
+constexpr float OFFER_GAP = 1.0f;
+/// The camera frames the stack's top and this share of the offered object's height.
+constexpr float FRAMED_HEIGHT_SHARE = 0.5f;
+constexpr float GROW_IN_SECONDS = 0.32f;
+/// The base takes the stored colour just after a reset, once the new stage's objects are made.
+constexpr float BASE_COLOR_DELAY_SECONDS = 0.01f;
+/// A placed object's blob shadow (without the shadow map): how far past its underside it reaches, how much
+/// wider than the object it is, and how dark.
+constexpr float SPOT_REACH_PAST_FOOT = 0.4f;
+constexpr float SPOT_WIDTH_SHARE = 1.5f;
+constexpr float SPOT_OPACITY = 0.7f;
+/// The base's move to the next stage, before the next step of the flow.
+constexpr float NEXT_STAGE_SECONDS = 0.4f;
+/// The gift is placed this far above the stack's top (to its underside).
+constexpr float GIFT_GAP_ABOVE_STACK = 1.0f;
+/// The gift's flight to the camera, and the halo lighting up once it is nearly there.
+constexpr float GIFT_FLIGHT_SECONDS = 0.4f;
+constexpr float HALO_APPEAR_SECONDS = 0.6f;
+/// How the presented gift is turned: tipped toward the camera, turned to show two sides, and rolled a little.
+constexpr float GIFT_TIP_DEGREES = -10.0f;
+constexpr float GIFT_TURN_DEGREES = 45.0f;
+constexpr float GIFT_ROLL_DEGREES = -10.0f;
+/// The halo's glow dies out this long after the lid opens.
+constexpr float HALO_FADE_AFTER_OPEN_SECONDS = 1.0f;
 
 /// Euler angles in degrees applied about z first, then x, then y.
 glm::quat EulerZxy(float x, float y, float z) {
@@ -39,7 +69,7 @@ void GameRenderer::OnCreate() { runtime().physics().world().SetGravity(GRAVITY);
 
 void GameRenderer::OnStart() {
   SetRealTimeShadowsEnabled(true);
-  gs = Singleton::Get<GameStorage>();
+  gs = &Singleton::Require<GameStorage>();
   UpdateUpgradesVisbility();
 }
 
@@ -47,7 +77,7 @@ void GameRenderer::OnUpdate() {
   UpdateCurrentObject();
   UpdateStability();
   if (SceneObject* spinning = gift.Get()) {
-    spinning->Rotate(glm::vec3(0, 1, 0), glm::radians(runtime().clock().deltaTime() * 25.0f));
+    spinning->Rotate(glm::vec3(0, 1, 0), glm::radians(runtime().clock().deltaTime() * GIFT_SPIN_DEGREES_PER_SECOND));
   }
 }
 
@@ -106,7 +136,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
                       ? CAR_HEIGHT
                       : Utilities::GetObjectHeight(templateObject.sceneObject());
   const float highest = GetHighestPoint();
-  const float y = std::max(7.0f, a * 0.6f + (highest + 1.0f));
+  const float y = std::max(LOWEST_OFFER_HEIGHT, a * OFFER_HEIGHT_SHARE + (highest + OFFER_GAP));
   SceneObject& copy =
       scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   auto* controller = copy.GetComponent<ObjectController>();
@@ -121,7 +151,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
   Handle<SceneObject> grown = copy.handle();
   Handle<ObjectController> offered = currentObject;
   runtime().tweener().Animate(
-      sceneObject(), glm::vec3(0.0f), fullScale, 0.32f, Ease::SINE_IN_OUT,
+      sceneObject(), glm::vec3(0.0f), fullScale, GROW_IN_SECONDS, Ease::SINE_IN_OUT,
       [grown](const glm::vec3& scale) {
         if (SceneObject* o = grown.Get()) o->localScale = scale;
       },
@@ -130,7 +160,7 @@ void GameRenderer::PickObject(ObjectController& templateObject, bool preventCame
       },
       TweenKey::Of(this));
   if (auto* animator = copy.GetComponentInChildren<AnimationController>()) animator->SetEnabled(false);
-  camera->MoveToFitGame(std::max(7.0f, a * 0.5f + highest), preventCameraShrink);
+  camera->MoveToFitGame(std::max(LOWEST_OFFER_HEIGHT, a * FRAMED_HEIGHT_SHARE + highest), preventCameraShrink);
 }
 
 void GameRenderer::DropObject() {
@@ -174,9 +204,9 @@ void GameRenderer::Reset() {
   spawnedObjects.clear();
   SetTimeout(
       [this] {
-        if (gs != nullptr && baseController) baseController->SetColor(gs->baseColor());
+        if (baseController) baseController->SetColor(gs->baseColor());
       },
-      0.01f);
+      BASE_COLOR_DELAY_SECONDS);
 }
 
 void GameRenderer::PlaySplashAnimation(ObjectController& obj) {
@@ -205,10 +235,10 @@ void GameRenderer::ShowShadowsAsPlaced(ObjectController& object) const {
   const Bounds bounds = Utilities::GetWorldBounds(object.sceneObject());
   if (bounds.empty()) return;
   const float bottom = std::min(bounds.min.y, object.sceneObject().position().y);
-  spot->maxDistance = 2.0f * (object.sceneObject().position().y - bottom) + 0.4f;
+  spot->maxDistance = 2.0f * (object.sceneObject().position().y - bottom) + SPOT_REACH_PAST_FOOT;
   // Wider than the object, so that the darkening shows round its foot and not only under it.
-  spot->size = 1.5f * std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z);
-  spot->opacity = 0.7f;
+  spot->size = SPOT_WIDTH_SHARE * std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z);
+  spot->opacity = SPOT_OPACITY;
   spot->SetEnabled(true);
 }
 
@@ -234,7 +264,7 @@ void GameRenderer::PlayWinAnimations() {
 
 void GameRenderer::TransitionToNextLevel(del callback) {
   baseController->TransitionToNextLevel();
-  SetTimeout(std::move(callback), 0.4f);
+  SetTimeout(std::move(callback), NEXT_STAGE_SECONDS);
 }
 
 ObjectController* GameRenderer::FindGift() const {
@@ -246,7 +276,8 @@ ObjectController* GameRenderer::FindGift() const {
 }
 
 void GameRenderer::PlaceGift(ObjectController& templateObject) {
-  const float y = GetHighestPoint() + 1.0f + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
+  const float y =
+      GetHighestPoint() + GIFT_GAP_ABOVE_STACK + 0.5f * Utilities::GetObjectHeight(templateObject.sceneObject());
   SceneObject& copy =
       scene().Instantiate(templateObject.sceneObject(), {objectX, y, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   copy.SetParent(&baseController->sceneObject(), true);
@@ -273,7 +304,7 @@ void GameRenderer::MoveGiftToCenter() {
         gift = giftHandle;
         if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Appear");
       },
-      0.6f);
+      HALO_APPEAR_SECONDS);
   SceneObject* world = worldObject.Get();
   g.SetParent(world, true);
   if (found->rb != nullptr) found->rb->SetConstraints(BodyConstraints::FREEZE_ALL);
@@ -285,11 +316,11 @@ void GameRenderer::MoveGiftToCenter() {
     halo->sceneObject().SetPosition(target + glm::vec3(0.0f, 0.0f, HALO_BEHIND_GIFT));
   }
   Tweener& tweener = runtime().tweener();
-  tweener.Animate(g, g.localPosition, target, 0.4f, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
+  tweener.Animate(g, g.localPosition, target, GIFT_FLIGHT_SECONDS, Ease::SINE_IN, [giftHandle](const glm::vec3& p) {
     if (SceneObject* o = giftHandle.Get()) o->localPosition = p;
   });
-  tweener.Animate(g, g.rotation(), EulerZxy(-10.0f, 45.0f, -10.0f), 0.4f, Ease::SINE_IN,
-                  [giftHandle](const glm::quat& q) {
+  tweener.Animate(g, g.rotation(), EulerZxy(GIFT_TIP_DEGREES, GIFT_TURN_DEGREES, GIFT_ROLL_DEGREES),
+                  GIFT_FLIGHT_SECONDS, Ease::SINE_IN, [giftHandle](const glm::quat& q) {
                     if (SceneObject* o = giftHandle.Get()) o->SetRotation(q);
                   });
 }
@@ -306,12 +337,12 @@ void GameRenderer::OpenGift() {
       [this] {
         if (AnimationController* halo = giftHaloAnimator.Get()) halo->PlayState("Hidden");
       },
-      1.0f);
+      HALO_FADE_AFTER_OPEN_SECONDS);
   gift.Reset();
 }
 
 void GameRenderer::UpdateUpgradesVisbility() {
-  const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
+  const std::int32_t owned = gs->nIslandUpgrades();
   for (std::size_t i = 0; i < upgrades.size(); ++i) {
     if (SceneObject* decoration = upgrades[i].Get()) {
       decoration->localScale = static_cast<std::int32_t>(i) < owned ? glm::vec3(1.0f) : glm::vec3(0.0f);

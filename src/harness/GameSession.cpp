@@ -7,7 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/device/RecordingVibrator.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/services/HeadlessAdPresenter.h"
 #include "platform/services/LocalAdProvider.h"
 #include "platform/services/LocalAnalyticsSink.h"

@@ -60,10 +60,12 @@ bool Advertising::IsRewardedAdAvailable() const { return rewarded && rewarded->I
 AdRequest Advertising::BuildAdRequest() const { return AdRequest{.testDevices = {testDeviceId}}; }
 
 void Advertising::OnUserEarnedReward(Ad& /*sender*/, const AdEventArgs& /*args*/) {
-  if (rewardedAdCallback) rewardedAdCallback();
+  // Taken out before it runs: it pays once, and what it holds goes with it.
+  if (auto callback = std::exchange(rewardedAdCallback, nullptr)) callback();
 }
 
 void Advertising::OnRewardedAdClosed(Ad& /*sender*/, const AdEventArgs& /*args*/) {
+  rewardedAdCallback = nullptr;  // closed before the reward: nothing is paid
   _showing = false;
   rewarded.reset();
   RequestRewardedAd();

@@ -30,7 +30,7 @@ class Advertising : public Component {
   std::string androidRewarded;                   ///< rewarded ad unit
   std::shared_ptr<InterstitialAd> interstitial;  ///< loading or loaded; may be empty
   std::shared_ptr<RewardedAd> rewarded;          ///< loading, loaded or showing; may be empty
-  std::function<void()> rewardedAdCallback;      ///< of the rewarded ad played last; may be empty
+  std::function<void()> rewardedAdCallback;      ///< of the rewarded ad on screen, until it pays or closes
 
   // Build settings, filled by the scene like the identifiers above; the code holds none of them.
   std::string testInterstitialUnit;  ///< the service's published test unit for interstitials
@@ -45,7 +45,9 @@ class Advertising : public Component {
   void ShowInterstitialAd();
   /// Loads a rewarded ad unless one is held and loaded; one held but still loading is replaced.
   void RequestRewardedAd();
-  /// Keeps `callback` and shows the loaded rewarded ad; the callback runs when the reward is earned.
+  /// Keeps `callback` and shows the loaded rewarded ad; the callback runs once, when the reward is earned,
+  /// and is let go then or when the ad closes, so a scene object's callback never outlives its ad. It may
+  /// still arrive after its scene object is gone: make it with a handle (Bind), never a bare `this`.
   /// Nothing, and no new load, when no rewarded ad is loaded: the reward is simply not granted.
   void PlayRewardedAd(std::function<void()> callback);
   /// A rewarded ad is held and loaded.

@@ -10,7 +10,7 @@
 #include "core/GameRenderer.h"
 #include "core/ObjectController.h"
 #include "platform/foundation/Layers.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -125,6 +125,104 @@ void CheckTemplates(Runtime& runtime, const std::vector<Handle<ObjectController>
   }
 }
 
+/// The water: its surface, and a trigger just below it that tells what enters it. `waterMesh` is set to
+/// the surface's mesh, which the environment colours.
+SceneObject& BuildWater(Scene& scene, SceneObject& world, const IslandDef& island, MeshRenderer*& waterMesh) {
+  SceneObject& water = scene.CreateObject("Water", &world);
+  water.SetTag("Water");
+  ObjectFactory::AddParts(scene, water, {island.water});
+  waterMesh = water.children().front()->GetComponent<MeshRenderer>();
+  waterMesh->castShadows = false;
+  waterMesh->material->SetColor("_BaseColor", {0.3f, 0.72f, 0.86f, 0.71f});
+  waterMesh->material->SetColor("_SpecularColor", {0.8f, 0.9f, 1.0f, 1.0f});
+  // The water reacts to what enters it just below its surface; the lethal volume lies deeper, so a lost
+  // object splashes first and counts as fallen once it has sunk.
+  {
+    ColliderPart box;
+    box.halfExtents = {80.0f, 0.5f, 80.0f};
+    auto& body = water.AddComponent<RigidBody>();
+    body.def.trigger = true;
+    body.def.mass = 0.0f;
+    box.offset = {0.0f, island.waterLevel - 0.5f, 0.0f};
+    body.def.parts = {box};
+  }
+  return water;
+}
+
+/// The particle effects the stack scene and the environment play.
+struct SceneEffects {
+  ParticleSystem* win;
+  ParticleSystem* splash;
+  ParticleSystem* dust;
+  ParticleSystem* rain;
+  ParticleSystem* toxicGas;
+};
+
+SceneEffects BuildEffects(Scene& scene, SceneObject& world, const IslandDef& island) {
+  SceneObject& effects = scene.CreateObject("Effects", &world);
+  auto& winPS = BuildEffect(scene, effects, "WinPS", {0.0f, island.topHeight + 0.5f, 0.0f}, Effects::Win());
+  auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
+  auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
+  auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
+  auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
+  // Under the gas, so they start and stop with it; just above the water, round the island.
+  BuildEffect(scene, toxicPS.sceneObject(), "ToxicBubbles", {0.0f, island.waterLevel + 0.05f - 1.2f, -4.0f},
+              Effects::ToxicBubbles());
+  return {&winPS, &splashPS, &dustPS, &rainPS, &toxicPS};
+}
+
+SceneObject& BuildGiftHalo(Scene& scene, SceneObject& world, AnimationController*& animator, ParticleSystem*& sparkle) {
+  // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
+  // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
+  SceneObject& halo = scene.CreateObject("GiftHalo", &world);
+  auto& haloGlow = BuildEffect(scene, halo, "HaloGlow", {0.0f, 0.0f, 0.0f}, Effects::HaloGlow());
+  auto& haloTwinkles = BuildEffect(scene, halo, "HaloTwinkles", {0.0f, 0.0f, 0.0f}, Effects::HaloTwinkles());
+  sparkle = &BuildEffect(scene, halo, "GiftSparklePS", {0.0f, 0.0f, -0.9f}, Effects::GiftSparkle());
+  auto& haloAnimator = halo.AddComponent<AnimationController>();
+  animator = &haloAnimator;
+  haloAnimator.AddState("Hidden");
+  haloAnimator.AddState("Appear");
+  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(),
+                               twinkles = haloTwinkles.handle<ParticleSystem>()](const std::string& state, float t) {
+    if (t != 0.0f) return;
+    for (ParticleSystem* effect : {glow.Get(), twinkles.Get()}) {
+      if (effect == nullptr) continue;
+      if (state == "Appear") {
+        effect->Play(false);
+      } else {
+        effect->Stop(false, false);
+      }
+    }
+  };
+  return halo;
+}
+
+void BuildDropGuide(Scene& scene, SceneObject& world, SceneObject& game, GameRenderer& renderer, SceneObject& base,
+                    const IslandDef& island) {
+  // The drop guide: a faint upright line, stretched each frame from the offered object down to what it would
+  // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
+  SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
+  ObjectFactory::AddParts(scene, guideLine,
+                          {PartDef{.name = "Line",
+                                   .primitive = Primitive::CYLINDER,
+                                   .size = {0.05f, 1.0f, 0.05f},
+                                   .color = {1.0f, 1.0f, 1.0f, 0.35f},
+                                   .collider = false}});
+  Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
+    mesh.castShadows = false;
+    mesh.receiveShadows = false;
+    mesh.sceneObject().SetLayer(Layers::NameToLayer("IgnoreShadow"));
+  });
+  guideLine.localScale = glm::vec3(0.0f);
+  auto& guide = game.AddComponent<DropGuide>();
+  guide.gameRenderer = renderer.handle<GameRenderer>();
+  guide.line = guideLine.handle();
+  guide.base = base.handle();
+  guide.islandTop = island.topHeight;
+  guide.islandRadius = island.topRadius;
+  guide.waterLevel = island.waterLevel;
+}
+
 }  // namespace
 
 GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
@@ -148,59 +246,17 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
   SceneObject& base = BuildBase(scene, world, island, upgrades);
   built.base = base.GetComponent<BaseController>()->handle<BaseController>();
 
-  SceneObject& water = scene.CreateObject("Water", &world);
-  water.SetTag("Water");
-  ObjectFactory::AddParts(scene, water, {island.water});
-  auto* waterMesh = water.children().front()->GetComponent<MeshRenderer>();
-  waterMesh->castShadows = false;
-  waterMesh->material->SetColor("_BaseColor", {0.3f, 0.72f, 0.86f, 0.71f});
-  waterMesh->material->SetColor("_SpecularColor", {0.8f, 0.9f, 1.0f, 1.0f});
-  // The water reacts to what enters it just below its surface; the lethal volume lies deeper, so a lost
-  // object splashes first and counts as fallen once it has sunk.
-  {
-    ColliderPart box;
-    box.halfExtents = {80.0f, 0.5f, 80.0f};
-    auto& body = water.AddComponent<RigidBody>();
-    body.def.trigger = true;
-    body.def.mass = 0.0f;
-    box.offset = {0.0f, island.waterLevel - 0.5f, 0.0f};
-    body.def.parts = {box};
-  }
+  MeshRenderer* waterMesh = nullptr;
+  SceneObject& water = BuildWater(scene, world, island, waterMesh);
   built.water = water.handle();
   SceneObject& rip =
       BuildVolume(scene, world, "RIP", "RIP", {0.0f, island.waterLevel - 4.0f, 0.0f}, {160.0f, 2.0f, 160.0f});
   built.lethalVolume = rip.handle();
 
-  SceneObject& effects = scene.CreateObject("Effects", &world);
-  auto& winPS = BuildEffect(scene, effects, "WinPS", {0.0f, island.topHeight + 0.5f, 0.0f}, Effects::Win());
-  auto& splashPS = BuildEffect(scene, effects, "SplashPS", {0.0f, 0.0f, 0.0f}, Effects::Splash());
-  auto& dustPS = BuildEffect(scene, effects, "DustPS", {0.0f, 0.0f, 0.0f}, Effects::Dust());
-  auto& rainPS = BuildEffect(scene, effects, "RainPS", {0.0f, 22.0f, 2.0f}, Effects::Rain());
-  auto& toxicPS = BuildEffect(scene, effects, "ToxicGasPS", {0.0f, 1.2f, 4.0f}, Effects::ToxicGas());
-  // Under the gas, so they start and stop with it; just above the water, round the island.
-  BuildEffect(scene, toxicPS.sceneObject(), "ToxicBubbles", {0.0f, island.waterLevel + 0.05f - 1.2f, -4.0f},
-              Effects::ToxicBubbles());
-  // The halo stands behind the presented gift (the stack scene puts it there); "Appear" lights it, "Hidden"
-  // lets its glow die out. The lid's sparkle and the opening bursts go off from the same place.
-  SceneObject& halo = scene.CreateObject("GiftHalo", &world);
-  auto& haloGlow = BuildEffect(scene, halo, "HaloGlow", {0.0f, 0.0f, 0.0f}, Effects::HaloGlow());
-  auto& haloTwinkles = BuildEffect(scene, halo, "HaloTwinkles", {0.0f, 0.0f, 0.0f}, Effects::HaloTwinkles());
-  auto& giftSparklePS = BuildEffect(scene, halo, "GiftSparklePS", {0.0f, 0.0f, -0.9f}, Effects::GiftSparkle());
-  auto& haloAnimator = halo.AddComponent<AnimationController>();
-  haloAnimator.AddState("Hidden");
-  haloAnimator.AddState("Appear");
-  haloAnimator.animateState = [glow = haloGlow.handle<ParticleSystem>(),
-                               twinkles = haloTwinkles.handle<ParticleSystem>()](const std::string& state, float t) {
-    if (t != 0.0f) return;
-    for (ParticleSystem* effect : {glow.Get(), twinkles.Get()}) {
-      if (effect == nullptr) continue;
-      if (state == "Appear") {
-        effect->Play(false);
-      } else {
-        effect->Stop(false, false);
-      }
-    }
-  };
+  const SceneEffects effects = BuildEffects(scene, world, island);
+  AnimationController* haloAnimator = nullptr;
+  ParticleSystem* giftSparklePS = nullptr;
+  SceneObject& halo = BuildGiftHalo(scene, world, haloAnimator, giftSparklePS);
   built.giftHalo = halo.handle();
 
   SceneObject& templates = scene.CreateObject("Templates");
@@ -226,39 +282,18 @@ GameScene GameScene::Build(Scene& scene, const GameSceneSettings& settings) {
 
   environment.waterRenderers = {waterMesh->handle<MeshRenderer>()};
   environment.light = lightObject.GetComponent<Light>()->handle<Light>();
-  environment.rainPS = rainPS.handle<ParticleSystem>();
-  environment.toxicGasPS = toxicPS.handle<ParticleSystem>();
+  environment.rainPS = effects.rain->handle<ParticleSystem>();
+  environment.toxicGasPS = effects.toxicGas->handle<ParticleSystem>();
 
-  // The drop guide: a faint upright line, stretched each frame from the offered object down to what it would
-  // land on. It neither casts nor catches shadows, so it never reads as a piece of the scene.
-  SceneObject& guideLine = scene.CreateObject("DropGuideLine", &world);
-  ObjectFactory::AddParts(scene, guideLine,
-                          {PartDef{.name = "Line",
-                                   .primitive = Primitive::CYLINDER,
-                                   .size = {0.05f, 1.0f, 0.05f},
-                                   .color = {1.0f, 1.0f, 1.0f, 0.35f},
-                                   .collider = false}});
-  Utilities::ForEachActiveMeshPart(guideLine, [](MeshRenderer& mesh) {
-    mesh.castShadows = false;
-    mesh.receiveShadows = false;
-    mesh.sceneObject().SetLayer(Layers::NameToLayer("IgnoreShadow"));
-  });
-  guideLine.localScale = glm::vec3(0.0f);
-  auto& guide = game.AddComponent<DropGuide>();
-  guide.gameRenderer = renderer.handle<GameRenderer>();
-  guide.line = guideLine.handle();
-  guide.base = base.handle();
-  guide.islandTop = island.topHeight;
-  guide.islandRadius = island.topRadius;
-  guide.waterLevel = island.waterLevel;
+  BuildDropGuide(scene, world, game, renderer, base, island);
 
   renderer.camera = built.camera;
   renderer.worldObject = built.world;
-  renderer.winPS = winPS.handle<ParticleSystem>();
-  renderer.splashPS = splashPS.handle<ParticleSystem>();
-  renderer.dustPS = dustPS.handle<ParticleSystem>();
-  renderer.giftHaloAnimator = haloAnimator.handle<AnimationController>();
-  renderer.giftSparklePS = giftSparklePS.handle<ParticleSystem>();
+  renderer.winPS = effects.win->handle<ParticleSystem>();
+  renderer.splashPS = effects.splash->handle<ParticleSystem>();
+  renderer.dustPS = effects.dust->handle<ParticleSystem>();
+  renderer.giftHaloAnimator = haloAnimator->handle<AnimationController>();
+  renderer.giftSparklePS = giftSparklePS->handle<ParticleSystem>();
   renderer.baseController = built.base;
   renderer.light = environment.light;
   renderer.upgrades = upgrades;

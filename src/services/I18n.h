@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Localization.h"
+#include "platform/os/Localization.h"
 
 namespace isle {
 

@@ -40,7 +40,7 @@ class GiftContent : public TimedBehaviour {
   del onTaken;      ///< the game flow's mark that the gift is taken, stored in the same change as its coins
   del onCollected;  ///< the game flow's next step, 1.2 s after a collect press
 
-  std::int32_t amount = 0;                  ///< coins that collecting pays; read again at each instalment
+  std::int32_t amount = 0;                  ///< coins collecting pays, split in three parts once, as it begins
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
   Advertising* advertising = nullptr;       ///< found at start through the services object
   SoundManager* soundManager = nullptr;     ///< likewise

@@ -16,12 +16,11 @@ namespace {
 }  // namespace
 
 int main() {
-  std::string error;
-  auto context = isle::GlContext::CreateHidden({64, 64}, error);
-  if (!context) std::fprintf(stderr, "leak probe: no GL context (%s); leaking without one\n", error.c_str());
+  auto context = isle::GlContext::CreateHidden({64, 64});
+  if (!context) std::fprintf(stderr, "leak probe: no GL context (%s); leaking without one\n", context.error().c_str());
   char* volatile leaked = LeakOnPurpose();
   leaked = nullptr;
-  context.reset();
+  if (context) context->reset();
   std::puts("leak probe: leaked 4096 bytes");
   return 0;
 }

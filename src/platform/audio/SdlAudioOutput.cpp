@@ -20,15 +20,14 @@ constexpr int RATE = 44100;
 constexpr int CHANNELS = 16;
 }  // namespace
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
+Result<std::unique_ptr<SdlAudioOutput>> SdlAudioOutput::Open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
+    return Fail(SDL_GetError());
   }
   if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, 512) != 0) {
-    error = Mix_GetError();
+    Failure failure = Fail(Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return failure;
   }
   Mix_AllocateChannels(CHANNELS);
   return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput());

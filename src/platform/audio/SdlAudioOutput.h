@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/foundation/Result.h"
 #include "platform/audio/AudioSource.h"
 
 namespace isle {
@@ -13,8 +14,8 @@ namespace isle {
 /// silently.
 class SdlAudioOutput : public AudioOutput {
  public:
-  /// The opened device, or nothing with SDL's message in `error`.
-  static std::unique_ptr<SdlAudioOutput> Open(std::string& error);
+  /// The opened device, or a failure with SDL's message.
+  static Result<std::unique_ptr<SdlAudioOutput>> Open();
   SdlAudioOutput(const SdlAudioOutput&) = delete;
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
   ~SdlAudioOutput() override;

@@ -5,11 +5,10 @@
 
 namespace isle {
 
-std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string& error) {
+Result<std::unique_ptr<GlContext>> GlContext::CreateHidden(glm::ivec2 size) {
   std::unique_ptr<GlContext> context(new GlContext());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("SDL video: ") + SDL_GetError();
-    return nullptr;
+    return Fail(std::string("SDL video: ") + SDL_GetError());
   }
   context->_ownsVideo = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -30,24 +29,20 @@ std::unique_ptr<GlContext> GlContext::CreateHidden(glm::ivec2 size, std::string&
   SDL_Window* window = SDL_CreateWindow("islestack offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
                                         size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
-    error = std::string("SDL window: ") + SDL_GetError();
-    return nullptr;
+    return Fail(std::string("SDL window: ") + SDL_GetError());
   }
   context->_window = window;
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (gl == nullptr) {
-    error = std::string("GL 3.3 core context: ") + SDL_GetError();
-    return nullptr;
+    return Fail(std::string("GL 3.3 core context: ") + SDL_GetError());
   }
   context->_context = gl;
   context->_size = size;
   if (SDL_GL_MakeCurrent(window, gl) != 0) {
-    error = std::string("GL make current: ") + SDL_GetError();
-    return nullptr;
+    return Fail(std::string("GL make current: ") + SDL_GetError());
   }
   if (epoxy_gl_version() < 33) {
-    error = "GL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version());
-    return nullptr;
+    return Fail("GL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version()));
   }
   // Timing runs measure the renderer, not the display: never wait for a vertical blank.
   SDL_GL_SetSwapInterval(0);

@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// A GL 3.3 core context on a hidden window of its own, for drawing without a screen: tests, benchmarks and
@@ -16,9 +18,9 @@ class GlContext {
   GlContext& operator=(const GlContext&) = delete;
   ~GlContext();
 
-  /// A hidden window of `size` pixels with its context made current. nullptr when SDL's video or the
-  /// context cannot be had; `error` then says why.
-  static std::unique_ptr<GlContext> CreateHidden(glm::ivec2 size, std::string& error);
+  /// A hidden window of `size` pixels with its context made current; a failure saying why when SDL's video
+  /// or the context cannot be had.
+  static Result<std::unique_ptr<GlContext>> CreateHidden(glm::ivec2 size);
 
   /// Makes this context the current one of the calling thread.
   void MakeCurrent();

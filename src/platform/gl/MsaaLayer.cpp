@@ -25,13 +25,14 @@ void MsaaLayer::Destroy() {
   _samples = 0;
 }
 
-bool MsaaLayer::Ensure(glm::ivec2 size, int samples, std::string& error) {
+Result<bool> MsaaLayer::Ensure(glm::ivec2 size, int samples) {
   if (!_composite) {
     if (_compositeFailed) return false;
     // Built on first use: a quality level without multisampling never pays for it.
-    _composite = Shader::FromFiles("composite", "composite.vert.glsl", "composite.frag.glsl", "", error);
-    _compositeFailed = !_composite;
-    if (!_composite) return false;
+    auto composite = Shader::FromFiles("composite", "composite.vert.glsl", "composite.frag.glsl", "");
+    _compositeFailed = !composite;
+    if (!composite) return Fail(composite.error());
+    _composite = std::move(*composite);
     glGenVertexArrays(1, &_emptyVertexArray);
   }
   if (size == _size && samples == _samples && _multisampled != 0) return true;
@@ -101,12 +102,13 @@ void MsaaLayer::Composite(bool withDepth) {
     _directDepth = glGetError() == GL_NO_ERROR;
   }
   if (withDepth && !_directDepth) {
-    std::string error;
     if (!_compositeWithDepth && !_compositeWithDepthTried) {
       // Tried once: a driver that refuses it refuses it every frame.
       _compositeWithDepthTried = true;
-      _compositeWithDepth = Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl",
-                                              "#define LAYER_DEPTH\n", error);
+      if (auto built = Shader::FromFiles("composite with depth", "composite.vert.glsl", "composite.frag.glsl",
+                                         "#define LAYER_DEPTH\n")) {
+        _compositeWithDepth = std::move(*built);
+      }
     }
     // Without it the effects are drawn over the parts; everything else stays right.
     if (_compositeWithDepth) shader = _compositeWithDepth.get();

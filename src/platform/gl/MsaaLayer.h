@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 class Shader;
@@ -22,9 +24,10 @@ class MsaaLayer {
   MsaaLayer& operator=(const MsaaLayer&) = delete;
   ~MsaaLayer();
 
-  /// Makes the layer `size` pixels with `samples` samples unless it is already; false when the driver
-  /// cannot (with the reason in `error` when it is the layer's shader).
-  bool Ensure(glm::ivec2 size, int samples, std::string& error);
+  /// Makes the layer `size` pixels with `samples` samples unless it is already: whether the layer can be
+  /// used, false when the driver cannot make it; a failure with the reason when the layer's shader does not
+  /// build.
+  Result<bool> Ensure(glm::ivec2 size, int samples);
   /// Binds the layer and clears it within the rectangle from `from` to `to` (pixels from the bottom-left),
   /// scissored to it.
   void Begin(glm::ivec2 from, glm::ivec2 to);
@@ -39,7 +42,7 @@ class MsaaLayer {
   unsigned int _multisampled = 0;  ///< framebuffer
   unsigned int _color = 0;         ///< renderbuffers
   unsigned int _depth = 0;
-  unsigned int _resolved = 0;  ///< framebuffer of `texture_`
+  unsigned int _resolved = 0;  ///< framebuffer of `_texture`
   unsigned int _texture = 0;
   unsigned int _depthTexture = 0;
   unsigned int _emptyVertexArray = 0;

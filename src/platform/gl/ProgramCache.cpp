@@ -10,7 +10,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 
 namespace isle {
 

@@ -16,11 +16,11 @@
 
 #include "platform/gl/GpuMesh.h"
 #include "platform/gl/MsaaLayer.h"
-#include "platform/gl/PrimitiveMeshes.h"
 #include "platform/gl/Shader.h"
 #include "platform/gl/ShadowMap.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/Runtime.h"
@@ -147,12 +147,13 @@ struct SceneRenderer::Impl {
   Shader* Build(std::unique_ptr<Shader>& slot, std::string_view name, std::string_view vertexFile,
                 std::string_view fragmentFile, const std::string& defines) {
     if (slot || failed.contains(&slot)) return slot.get();
-    std::string why;
-    slot = Shader::FromFiles(name, vertexFile, fragmentFile, defines, why);
-    if (!slot) {
+    auto built = Shader::FromFiles(name, vertexFile, fragmentFile, defines);
+    if (built) {
+      slot = std::move(*built);
+    } else {
       // Tried once: its pass is left out, the others still draw.
       failed.insert(&slot);
-      if (error.empty()) error = why;
+      if (error.empty()) error = built.error();
     }
     return slot.get();
   }
@@ -505,7 +506,12 @@ struct SceneRenderer::Impl {
     const auto offsets = Upload(lists);
 
     const int samples = std::min(quality.msaaSamples, maxSamples);
-    const bool layered = samples > 1 && !defaultIsMultisampled && msaa.Ensure(viewport, samples, error);
+    bool layered = false;
+    if (samples > 1 && !defaultIsMultisampled) {
+      const auto layer = msaa.Ensure(viewport, samples);
+      if (!layer) error = layer.error();
+      layered = layer && *layer;
+    }
     if (defaultIsMultisampled && epoxy_is_desktop_gl()) {
       // A window that multisamples already: the level only says whether to use it.
       if (quality.msaaSamples > 1) {
@@ -568,7 +574,7 @@ SceneRenderer::SceneRenderer() : _impl(std::make_unique<Impl>()) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
-std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
+Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
   Impl& impl = *renderer->_impl;
   glGenBuffers(1, &impl.instanceBuffer);
@@ -611,8 +617,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string& error) {
   impl.defaultIsMultisampled = sampleBuffers > 0;
 
   if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
-    error = "GL error " + std::to_string(status) + " while setting up the scene renderer";
-    return nullptr;
+    return Fail("GL error " + std::to_string(status) + " while setting up the scene renderer");
   }
   return renderer;
 }

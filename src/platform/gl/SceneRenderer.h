@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 class Camera;
@@ -46,9 +48,9 @@ class SceneRenderer {
     int layerPixels = 0;     ///< pixels of the multisampled layer in use (the parts' reach)
   };
 
-  /// Uploads the primitive meshes and makes the buffers. nullptr when GL fails, with `error` saying how.
-  /// The shaders are built on first use (see error()).
-  static std::unique_ptr<SceneRenderer> Create(std::string& error);
+  /// Uploads the primitive meshes and makes the buffers; a failure saying how when GL fails. The shaders
+  /// are built on first use (see error()).
+  static Result<std::unique_ptr<SceneRenderer>> Create();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();

@@ -45,22 +45,19 @@ struct FileCloser {
 
 }  // namespace
 
-bool Screenshot::WritePng(const Image& image, const std::filesystem::path& file, std::string& error) {
+Result<void> Screenshot::WritePng(const Image& image, const std::filesystem::path& file) {
   if (image.empty()) {
-    error = "no pixels to write to " + file.string();
-    return false;
+    return Fail("no pixels to write to " + file.string());
   }
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
   if (!out) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return false;
+    return Fail("cannot write " + file.string() + ": " + std::strerror(errno));
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    error = "libpng could not start writing " + file.string();
-    return false;
+    return Fail("libpng could not start writing " + file.string());
   }
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
   for (std::size_t i = 0, j = 0; i < image.rgba.size(); i += 4, j += 3) {
@@ -74,8 +71,7 @@ bool Screenshot::WritePng(const Image& image, const std::filesystem::path& file,
   // libpng reports failures by jumping back here; nothing with a destructor is created after this point.
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
-    error = "libpng failed writing " + file.string();
-    return false;
+    return Fail("libpng failed writing " + file.string());
   }
   png_init_io(png, out.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
@@ -85,14 +81,13 @@ bool Screenshot::WritePng(const Image& image, const std::filesystem::path& file,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(out.get()) != 0) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return false;
+    return Fail("cannot write " + file.string() + ": " + std::strerror(errno));
   }
-  return true;
+  return {};
 }
 
-bool Screenshot::Save(glm::ivec2 size, const std::filesystem::path& file, std::string& error) {
-  return WritePng(Read(size), file, error);
+Result<void> Screenshot::Save(glm::ivec2 size, const std::filesystem::path& file) {
+  return WritePng(Read(size), file);
 }
 
 }  // namespace isle

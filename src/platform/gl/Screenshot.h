@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/foundation/Color.h"
+#include "platform/foundation/Result.h"
 
 namespace isle {
 
@@ -28,11 +29,11 @@ class Screenshot {
   /// The default framebuffer's pixels from its bottom-left corner to `size`. Call it after drawing and
   /// before presenting: what a swap leaves in the back buffer is undefined.
   static Image Read(glm::ivec2 size);
-  /// Writes `image` as an 8-bit RGB PNG (the window is opaque, so alpha is dropped). False with `error` when
-  /// the file cannot be written.
-  static bool WritePng(const Image& image, const std::filesystem::path& file, std::string& error);
+  /// Writes `image` as an 8-bit RGB PNG (the window is opaque, so alpha is dropped); a failure saying why
+  /// when the file cannot be written.
+  static Result<void> WritePng(const Image& image, const std::filesystem::path& file);
   /// Read, then WritePng.
-  static bool Save(glm::ivec2 size, const std::filesystem::path& file, std::string& error);
+  static Result<void> Save(glm::ivec2 size, const std::filesystem::path& file);
 };
 
 }  // namespace isle

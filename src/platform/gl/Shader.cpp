@@ -47,13 +47,12 @@ GLuint CompileStage(GLenum stage, const std::string& full, std::string& log) {
   return shader;
 }
 
-bool ExpandInto(std::string_view file, const Shader::Files& files, std::set<std::string, std::less<>>& seen,
-                std::string& out, std::string& error) {
-  if (!seen.insert(std::string(file)).second) return true;
+Result<void> ExpandInto(std::string_view file, const Shader::Files& files, std::set<std::string, std::less<>>& seen,
+                        std::string& out) {
+  if (!seen.insert(std::string(file)).second) return {};
   const std::string_view text = files(file);
   if (text.empty()) {
-    error = "shader file \"" + std::string(file) + "\" not found";
-    return false;
+    return Fail("shader file \"" + std::string(file) + "\" not found");
   }
   constexpr std::string_view INCLUDE = "#include \"";
   for (std::size_t at = 0; at < text.size();) {
@@ -61,33 +60,33 @@ bool ExpandInto(std::string_view file, const Shader::Files& files, std::set<std:
     const std::string_view line = text.substr(at, end - at);
     if (line.substr(0, INCLUDE.size()) == INCLUDE && line.find('"', INCLUDE.size()) != std::string_view::npos) {
       const std::string_view included = line.substr(INCLUDE.size(), line.find('"', INCLUDE.size()) - INCLUDE.size());
-      if (!ExpandInto(included, files, seen, out, error)) return false;
+      if (auto expanded = ExpandInto(included, files, seen, out); !expanded) return expanded;
     } else {
       out.append(line);
       out.push_back('\n');
     }
     at = end + 1;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::string Shader::Expand(std::string_view file, const Files& files, std::string& error) {
+Result<std::string> Shader::Expand(std::string_view file, const Files& files) {
   std::set<std::string, std::less<>> seen;
   std::string out;
-  if (!ExpandInto(file, files, seen, out, error)) return {};
+  if (auto expanded = ExpandInto(file, files, seen, out); !expanded) return Fail(expanded.error());
   return out;
 }
 
-std::unique_ptr<Shader> Shader::FromFiles(std::string_view name, std::string_view vertexFile,
-                                          std::string_view fragmentFile, std::string_view defines, std::string& error,
-                                          const Files& files) {
-  const std::string vertex = Expand(vertexFile, files, error);
-  if (vertex.empty()) return nullptr;
-  const std::string fragment = Expand(fragmentFile, files, error);
-  if (fragment.empty()) return nullptr;
-  return Create(name, std::string(defines) + vertex, std::string(defines) + fragment, error);
+Result<std::unique_ptr<Shader>> Shader::FromFiles(std::string_view name, std::string_view vertexFile,
+                                                  std::string_view fragmentFile, std::string_view defines,
+                                                  const Files& files) {
+  const auto vertex = Expand(vertexFile, files);
+  if (!vertex) return Fail(vertex.error());
+  const auto fragment = Expand(fragmentFile, files);
+  if (!fragment) return Fail(fragment.error());
+  return Create(name, std::string(defines) + *vertex, std::string(defines) + *fragment);
 }
 
 std::string Shader::VersionHeader() {
@@ -97,8 +96,8 @@ std::string Shader::VersionHeader() {
 
 void Shader::UseCache(ProgramCache* programCache) { cache = programCache; }
 
-std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view vertexSource,
-                                       std::string_view fragmentSource, std::string& error) {
+Result<std::unique_ptr<Shader>> Shader::Create(std::string_view name, std::string_view vertexSource,
+                                               std::string_view fragmentSource) {
   const std::string vertexText = VersionHeader() + std::string(vertexSource);
   const std::string fragmentText = VersionHeader() + std::string(fragmentSource);
   std::unique_ptr<Shader> shader(new Shader());
@@ -117,14 +116,12 @@ std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view v
   std::string log;
   const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexText, log);
   if (vertex == 0) {
-    error = "shader \"" + std::string(name) + "\": vertex stage does not compile: " + log;
-    return nullptr;
+    return Fail("shader \"" + std::string(name) + "\": vertex stage does not compile: " + log);
   }
   const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentText, log);
   if (fragment == 0) {
     glDeleteShader(vertex);
-    error = "shader \"" + std::string(name) + "\": fragment stage does not compile: " + log;
-    return nullptr;
+    return Fail("shader \"" + std::string(name) + "\": fragment stage does not compile: " + log);
   }
   const GLuint program = glCreateProgram();
   if (cached) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
@@ -137,9 +134,9 @@ std::unique_ptr<Shader> Shader::Create(std::string_view name, std::string_view v
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    error = "shader \"" + std::string(name) + "\" does not link: " + InfoLog(program, true);
+    Failure failure = Fail("shader \"" + std::string(name) + "\" does not link: " + InfoLog(program, true));
     glDeleteProgram(program);
-    return nullptr;
+    return failure;
   }
   if (cached) cache->Store(key, program);
   shader->_program = program;

@@ -12,6 +12,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 class ProgramCache;
@@ -30,20 +32,20 @@ class Shader {
   Shader& operator=(const Shader&) = delete;
   ~Shader();
 
-  /// Compiles and links. nullptr on failure, with `error` naming the shader, the stage and the GL info log.
-  static std::unique_ptr<Shader> Create(std::string_view name, std::string_view vertexSource,
-                                        std::string_view fragmentSource, std::string& error);
+  /// Compiles and links; on failure, the reason names the shader, the stage and the GL info log.
+  static Result<std::unique_ptr<Shader>> Create(std::string_view name, std::string_view vertexSource,
+                                                std::string_view fragmentSource);
   /// Where shader files are found by name: the platform's own, or a game's that falls back to them.
   using Files = std::function<std::string_view(std::string_view fileName)>;
   /// Compiles and links shader files. Each stage is the version header, then `defines`, then the file with
-  /// every `#include "name"` line replaced by that file (each file at most once per stage). nullptr on
-  /// failure, with `error` naming the shader, the stage and the GL info log, or the file not found.
-  static std::unique_ptr<Shader> FromFiles(std::string_view name, std::string_view vertexFile,
-                                           std::string_view fragmentFile, std::string_view defines, std::string& error,
-                                           const Files& files = PlatformShaderFile);
-  /// A stage's text from a file as FromFiles puts it together, without the version header; empty with the
-  /// reason in `error` when a file is missing.
-  static std::string Expand(std::string_view file, const Files& files, std::string& error);
+  /// every `#include "name"` line replaced by that file (each file at most once per stage). On failure,
+  /// the reason names the shader, the stage and the GL info log, or the file not found.
+  static Result<std::unique_ptr<Shader>> FromFiles(std::string_view name, std::string_view vertexFile,
+                                                   std::string_view fragmentFile, std::string_view defines,
+                                                   const Files& files = PlatformShaderFile);
+  /// A stage's text from a file as FromFiles puts it together, without the version header; a failure
+  /// naming the file when one is missing.
+  static Result<std::string> Expand(std::string_view file, const Files& files);
   /// Programs are linked from `cache` when it holds them and kept there when they are built from source;
   /// nullptr (the default) builds every program from source. The window sets the game's cache for its
   /// context; the cache must outlive every Create that follows.

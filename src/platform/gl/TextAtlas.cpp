@@ -67,18 +67,16 @@ TextAtlas::TextAtlas() = default;
 
 TextAtlas::~TextAtlas() { Unload(); }
 
-bool TextAtlas::Load(const std::string& fontPath, std::string* error) {
+Result<void> TextAtlas::Load(const std::string& fontPath) {
   Unload();
   auto fonts = std::make_unique<Fonts>();
   fonts->path = fontPath;
   if (TTF_Init() != 0) {
-    if (error != nullptr) *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
-    return false;
+    return Fail(std::string("SDL_ttf could not start: ") + TTF_GetError());
   }
   fonts->ttfStarted = true;
   if (fonts->At(Buckets().front()) == nullptr) {
-    if (error != nullptr) *error = "cannot open font '" + fontPath + "': " + TTF_GetError();
-    return false;
+    return Fail("cannot open font '" + fontPath + "': " + TTF_GetError());
   }
   _fonts = std::move(fonts);
   _size = glm::ivec2(INITIAL_SIZE);
@@ -88,7 +86,7 @@ bool TextAtlas::Load(const std::string& fontPath, std::string* error) {
   _dirtyY0 = _dirtyY1 = 0;
   _textureStale = true;
   _loaded = true;
-  return true;
+  return {};
 }
 
 void TextAtlas::Unload() {

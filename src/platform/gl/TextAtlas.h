@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 /// The glyphs of one font, rasterised on first use into a single-channel atlas texture. Glyphs are cached
@@ -44,8 +46,8 @@ class TextAtlas {
   TextAtlas& operator=(const TextAtlas&) = delete;
   ~TextAtlas();
 
-  /// Opens the font file. Returns false with a reason in `error` when it cannot be read as a font.
-  bool Load(const std::string& fontPath, std::string* error);
+  /// Opens the font file; a failure saying why when it cannot be read as a font.
+  Result<void> Load(const std::string& fontPath);
   /// Frees the fonts, the glyphs and the GL texture (which needs the GL context to still be current).
   void Unload();
   bool isLoaded() const { return _loaded; }
@@ -105,7 +107,7 @@ class TextAtlas {
   int _nextShelfY = 0;
   std::uint32_t _generation = 0;
   int _dirtyY0 = 0;
-  int _dirtyY1 = 0;           ///< rows [dirtyY0_, dirtyY1_) changed since the last Upload
+  int _dirtyY1 = 0;           ///< rows [_dirtyY0, _dirtyY1) changed since the last Upload
   bool _textureStale = true;  ///< the texture must be created again at the atlas's size
   unsigned _texture = 0;
   glm::ivec2 _textureSize{0};

@@ -9,8 +9,8 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/foundation/Log.h"
 #include "platform/gl/Shader.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -25,10 +25,6 @@
 namespace isle {
 
 namespace {
-
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 Color Darken(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 /// Most of the colour gone and a little darker: the look of a control that cannot be used now.
@@ -49,15 +45,13 @@ UiRenderer::UiRenderer() = default;
 
 UiRenderer::~UiRenderer() { Unload(); }
 
-bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
+Result<void> UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   Unload();
-  _error.clear();
   if (!epoxy_is_desktop_gl() ? epoxy_gl_version() < 30 : epoxy_gl_version() < 33) {
-    _error = "the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
-             std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
-    return false;
+    return Fail("the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
+                std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
   }
-  if (!_atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath, &_error)) return false;
+  if (auto font = _atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath); !font) return font;
   _sprites = std::move(sprites);
 
   GLuint vao = 0;
@@ -82,7 +76,7 @@ bool UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   _loaded = true;
-  return true;
+  return {};
 }
 
 void UiRenderer::Unload() {
@@ -143,13 +137,13 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
     if (file == "ui_picture.glsl") return _sprites.pictureSource;
     return PlatformShaderFile(file);
   };
-  std::string error;
-  _shaders[slot] = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, error, files);
-  if (!_shaders[slot]) {
+  auto built = Shader::FromFiles(name, "ui.vert.glsl", "ui.frag.glsl", defines, files);
+  if (!built) {
     _failed[slot] = true;
-    Report(scene, "UI: " + error);
+    Report(scene, "UI: " + built.error());
     return nullptr;
   }
+  _shaders[slot] = std::move(*built);
   _shaders[slot]->Use();
   _shaders[slot]->Set("uAtlas", 0);
   return _shaders[slot].get();
@@ -361,7 +355,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
   const float centerY = (rectMin.y + rectMax.y) * 0.5f;
   const float firstBaseline = centerY + blockHeight * 0.5f - capHeight;
 
-  const bool withShadow = !EndsWith(object.name(), "Shadow");
+  const bool withShadow = label.dropShadow;
   // Not rounded to whole pixels: the shadow keeps its place relative to the text at every window size.
   const glm::vec2 shadowOffset{0.0f, -std::max(1.0f, TEXT_SHADOW_DROP * pixelSize)};
   Color shadowColor = TEXT_SHADOW;

@@ -8,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
 #include "platform/foundation/Color.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiSpriteSet.h"
@@ -37,15 +38,13 @@ class UiRenderer {
   ~UiRenderer();
 
   /// Makes the buffers and opens the font (empty: the system font the build names); `sprites` says how
-  /// the Images' sprites are drawn. Needs a current GL context. Returns false, with the reason in error(),
-  /// when any of that fails. The shaders are built when first needed; one that fails is reported in the
+  /// the Images' sprites are drawn. Needs a current GL context. A failure saying why when any of that
+  /// fails. The shaders are built when first needed; one that fails is reported in the
   /// scene's log and its widgets are left out.
-  bool Load(UiSpriteSet sprites = UiSpriteSet::Basic(), const std::string& fontPath = {});
+  Result<void> Load(UiSpriteSet sprites = UiSpriteSet::Basic(), const std::string& fontPath = {});
   /// Frees the GL objects; the context that Load used must still be current. Safe to call twice.
   void Unload();
   bool isLoaded() const { return _loaded; }
-  /// Why the last Load failed; empty after a success.
-  const std::string& error() const { return _error; }
 
   /// Draws every canvas of `scene` over the current framebuffer, whose size is `viewportPixels`. Sets the
   /// viewport to the whole of it, turns depth testing and face culling off and blending on, and leaves
@@ -108,7 +107,6 @@ class UiRenderer {
   std::vector<std::unique_ptr<Shader>> _shaders;  ///< by build
   std::vector<bool> _failed;                      ///< by build: did not compile, not tried again
   std::set<std::string> _reported;
-  std::string _error;
   bool _loaded = false;
   unsigned _vao = 0;
   unsigned _vbo = 0;

@@ -7,12 +7,12 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/foundation/Layers.h"
-#include "platform/gl/PrimitiveMeshes.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

@@ -1,6 +1,6 @@
 #include "platform/scene/Component.h"
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"

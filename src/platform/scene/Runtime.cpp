@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/foundation/Log.h"
 #include "platform/os/DataDirLock.h"
+#include "platform/os/Log.h"
 #include "platform/scene/PhysicsScene.h"
 #include "platform/store/PrefStore.h"
 

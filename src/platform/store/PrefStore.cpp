@@ -15,7 +15,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/web/BrowserPage.h"
 
 namespace isle {

@@ -116,7 +116,7 @@ class PrefStore {
   std::filesystem::path MoveAside() const;
   void Store(std::string_view key, const Value& value);
   void EndBatch();
-  /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `valuesMutex` held,
+  /// Hands `changes` to the writer thread as one change (or commits it, without one). Called with `_valuesMutex` held,
   /// so the queue keeps the order of the writes.
   void Queue(Changes& changes);
   void RunWriter();

@@ -32,12 +32,11 @@ int KeyIndex(SDL_Keycode key) {
 }
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
+Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
-    return nullptr;
+    return Fail(SDL_GetError());
   }
 #ifdef __EMSCRIPTEN__
   // The browser's WebGL 2, which is OpenGL ES 3.0.
@@ -67,14 +66,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   }
   SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), x, y, size.x, size.y, flags);
   if (window == nullptr) {
-    error = SDL_GetError();
-    return nullptr;
+    return Fail(SDL_GetError());
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    error = SDL_GetError();
+    Failure failure = Fail(SDL_GetError());
     SDL_DestroyWindow(window);
-    return nullptr;
+    return failure;
   }
   const bool vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);

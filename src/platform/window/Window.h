@@ -6,6 +6,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 class Input;
@@ -25,8 +27,8 @@ struct WindowSettings {
 /// or minimised, or an app sent to the background is away.
 class Window {
  public:
-  /// Opens the window, or returns nothing with SDL's message in `error`.
-  static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+  /// Opens the window, or fails with SDL's message.
+  static Result<std::unique_ptr<Window>> Open(const WindowSettings& settings);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   ~Window();

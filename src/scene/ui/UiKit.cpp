@@ -52,6 +52,7 @@ std::pair<Label*, Label*> UiKit::TextPair(const std::string& name, SceneObject& 
                                           bool translate) const {
   SceneObject& shadow = Node(name + "Shadow", parent, anchor, position + glm::vec2(0.0f, -6.0f), size);
   Label& s = AddLabel(shadow, text, fontSize, SHADOW, translate);
+  s.dropShadow = false;
   SceneObject& main = Node(name, parent, anchor, position, size);
   Label& m = AddLabel(main, text, fontSize, Color::White(), translate);
   return {&m, &s};

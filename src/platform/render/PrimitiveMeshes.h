@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/gl/GpuMesh.h"
+#include "platform/render/MeshData.h"
 #include "platform/render/Primitive.h"
 
 namespace isle {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 
 namespace isle {
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/LogCapture.h"
+#include "platform/os/LogCapture.h"
 
 namespace isle {
 

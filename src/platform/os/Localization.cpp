@@ -1,9 +1,9 @@
-#include "platform/foundation/Localization.h"
+#include "platform/os/Localization.h"
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/JsonReader.h"
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 #include "platform/os/Resources.h"
 
 namespace isle {

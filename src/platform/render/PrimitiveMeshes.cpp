@@ -1,4 +1,4 @@
-#include "platform/gl/PrimitiveMeshes.h"
+#include "platform/render/PrimitiveMeshes.h"
 
 #include <algorithm>
 #include <array>

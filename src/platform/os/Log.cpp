@@ -1,4 +1,4 @@
-#include "platform/foundation/Log.h"
+#include "platform/os/Log.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,0 +1,37 @@
+// The browser's loop: the page owns it and calls the shared frame body once per animation frame, paced to
+// the display; the page captures its own pictures, and stops calling a page nobody sees. Run never returns
+// to main, so the loop's state lives on the heap for as long as the page does.
+#include <chrono>
+#include <memory>
+
+#include <emscripten.h>
+
+#include "app/WindowApp.h"
+#include "app/WindowLoop.h"
+#include "platform/web/BrowserPage.h"
+
+namespace isle {
+
+namespace {
+
+std::unique_ptr<WindowLoop> browserLoop;
+
+void BrowserFrame() {
+  const auto begun = std::chrono::steady_clock::now();
+  const bool running = browserLoop->Frame();
+  const auto worked = std::chrono::steady_clock::now() - begun;
+  BrowserPage::FrameWorked(std::chrono::duration<double, std::milli>(worked).count());
+  if (!running) emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
+  browserLoop = std::make_unique<WindowLoop>(line, dataDir);
+  if (!browserLoop->Open()) return 1;
+  BrowserPage::Attach();
+  emscripten_set_main_loop(BrowserFrame, 0, true);
+  return 0;
+}
+
+}  // namespace isle

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <glm/vec2.hpp>
+
+#include "app/CommandLine.h"
+#include "harness/AutoPlayer.h"
+#include "harness/GameSession.h"
+#include "platform/audio/SdlAudioOutput.h"
+#include "platform/gl/ProgramCache.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/window/Window.h"
+
+namespace isle {
+
+/// The frame body both platform loops share: everything the window's loop keeps from one frame to the next,
+/// and Frame(), which pumps the events, steps the game, draws it and presents. The desktop's loop
+/// (DesktopLoop.cpp) calls Frame() until it returns false and paces the frames itself; the browser's
+/// (BrowserLoop.cpp) has the page call it once per animation frame. What only one platform does comes in
+/// through the hooks.
+class WindowLoop {
+ public:
+  WindowLoop(const CommandLine& line, const std::filesystem::path& dataDir) : _line(line), _dataDir(dataDir) {}
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
+  virtual ~WindowLoop();
+
+  /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
+  bool Open();
+  /// One frame: events, a step of the game, drawing. False once the loop should end.
+  bool Frame();
+  /// What the bot did (for runs with --autoplay), and the process's exit status.
+  int Finish() const;
+
+ protected:
+  /// After the game and its renderers are made.
+  virtual void Opened() {}
+  /// A frame while the player cannot see the game, which is not stepped; `running` says whether the loop goes on.
+  virtual void WhileAway(bool running) { (void)running; }
+  /// The frame is drawn, not yet presented; `lastFrame` says the loop ends after it.
+  virtual void Drawn(glm::ivec2 size, bool lastFrame) {
+    (void)size;
+    (void)lastFrame;
+  }
+  /// The frame is on screen.
+  virtual void Presented() {}
+
+  /// Draws the scene and the screens at the window's size with the main camera's aspect.
+  void Draw(glm::ivec2 size);
+  const CommandLine& line() const { return _line; }
+  const std::filesystem::path& dataDir() const { return _dataDir; }
+  Window& window() { return *_window; }
+  Runtime& runtime() { return _game->runtime(); }
+
+  /// Set by the platform when the picture asked for on the command line was written.
+  bool _screenshotSaved = false;
+
+ private:
+  const CommandLine _line;
+  const std::filesystem::path _dataDir;
+  const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+  std::unique_ptr<Window> _window;
+  std::optional<GameSession> _game;
+  std::unique_ptr<SdlAudioOutput> _audio;
+  std::optional<ProgramCache> _programs;
+  std::unique_ptr<SceneRenderer> _sceneRenderer;
+  std::optional<UiRenderer> _uiRenderer;
+  std::optional<AutoPlayer> _bot;
+  std::chrono::steady_clock::time_point _last;
+  int _frame = 0;
+  bool _away = false;
+  bool _sceneError = false;
+};
+
+}  // namespace isle

@@ -1,0 +1,45 @@
+# Fails when a document names something the tree no longer has, so a map of the code cannot quietly go stale:
+#   - a path in backticks (it holds a "/", or is a file name such as `CMakeLists.txt`) must exist, read from the
+#     tree's root, from its src/, or from src/platform/ (the layer and room tables name folders so);
+#   - a `Class::Member` in backticks must appear as written in some source under src/.
+# Run with: cmake -DROOT=<tree> -DDOC=<file.md> -P CheckDocNames.cmake
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+get_filename_component(DOC "${DOC}" ABSOLUTE)
+if(NOT EXISTS "${DOC}")
+  message(FATAL_ERROR "No document '${DOC}'")
+endif()
+file(READ "${DOC}" text)
+string(REGEX MATCHALL "`[^`\n]+`" quoted "${text}")
+list(REMOVE_DUPLICATES quoted)
+
+file(GLOB_RECURSE sources "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")
+set(code "")
+foreach(source IN LISTS sources)
+  file(READ "${source}" body)
+  string(APPEND code "${body}")
+endforeach()
+
+set(missing "")
+set(checked 0)
+foreach(token IN LISTS quoted)
+  string(REGEX REPLACE "^`(.*)`$" "\\1" name "${token}")
+  if(name MATCHES "^[A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]*)+$" OR name MATCHES "^[A-Za-z0-9_-]+\\.(txt|md|cmake|h|cpp|json|sh)$")
+    math(EXPR checked "${checked} + 1")
+    if(NOT EXISTS "${ROOT}/${name}" AND NOT EXISTS "${ROOT}/src/${name}" AND NOT EXISTS "${ROOT}/src/platform/${name}")
+      list(APPEND missing "the path ${name}")
+    endif()
+  elseif(name MATCHES "^[A-Za-z_][A-Za-z0-9_]*::[A-Za-z_][A-Za-z0-9_]*$")
+    math(EXPR checked "${checked} + 1")
+    string(FIND "${code}" "${name}" at)
+    if(at EQUAL -1)
+      list(APPEND missing "the name ${name}")
+    endif()
+  endif()
+endforeach()
+
+if(missing)
+  list(LENGTH missing count)
+  list(JOIN missing "\n  " list)
+  message(FATAL_ERROR "${DOC} names ${count} thing(s) the tree does not have:\n  ${list}")
+endif()
+message(STATUS "${DOC}: all ${checked} names found")

@@ -1,0 +1,2 @@
+#pragma once
+// A runtime file outside every room: against the layering.
