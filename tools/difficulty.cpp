@@ -5,19 +5,18 @@
 //
 // Usage: difficulty [--model person|expert] [--areas FIRST-LAST] [--seeds N] [--seed-base B] [--skill S]
 //                   [--quick] [--jobs J] [--out DIR] [--events-out EVENTS]
-// --events-out keeps each player's analytics events as the game wrote them, one file a seed
-// (EVENTS/player-SEED.jsonl), for --from-events.
+// Defaults: the person model, areas 0-24, 16 seeds (players B+1..B+N, B = 0), skill 0.5, 4 jobs (at most one
+// per core), DIR = difficulty-report. The person model aims from what the stack shows with a player's own
+// timing (harness/PersonModel); the expert tries every spot in a copy of the physics first.
 // --quick ends each play at its first loss: the first-try rates are the same, drops and restarts are not
-// measured.
+// measured. --events-out keeps each player's analytics events as the game wrote them, one file a seed
+// (EVENTS/player-SEED.jsonl), for --from-events.
+// Writes DIR/report.md, DIR/curve.png (when gnuplot is installed) and DIR/runs.tsv (one line per play).
 //
 // The real players' curve: difficulty --from-events FILES... [--compare REPORT]
 // reads analytics files that players' games wrote (one player a file; harness/PlayerEvents) and prints the
 // same per-stage and per-area first-try table with intervals, with REPORT's (a model report's directory or
 // its runs.tsv) beside it. Lines it cannot trust are counted and listed on stderr with file and line.
-// Defaults: the person model, areas 0-24, 16 seeds (players B+1..B+N, B = 0), skill 0.5, 4 jobs (at most one
-// per core), DIR = difficulty-report. The person model aims from what the stack shows with a player's own
-// timing (harness/PersonModel); the expert tries every spot in a copy of the physics first.
-// Writes DIR/report.md, DIR/curve.png (when gnuplot is installed) and DIR/runs.tsv (one line per play).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -15,14 +15,15 @@ class ObjectController;
 
 /// A bot that plays as a person does: it starts from the menu, picks where to drop among the spots a player
 /// would consider, taps with a person's timing, and presses next, open and collect when they appear. It
-/// reads the scene (where things are now) and tries its candidate spots in a copy of the physics, never
-/// in the game itself.
+/// reads the scene (where things are now); the expert model also tries its candidate spots in a copy of
+/// the physics, never in the game itself, and the person model goes by what the stack shows (Model).
 ///
 /// Timing: a person sees the offered object arrive, needs a reaction time before the first tap is
-/// possible, then taps when the sweep reaches the chosen spot, with a normal timing error. Both shrink with
-/// `skill`: reaction 0.35 s to 0.2 s, timing error 60 ms to 30 ms (standard deviation). Each seed is a
-/// different player: its own slight habit of tapping early or late and its own reaction time, besides the
-/// error of every tap. Runs are deterministic for a seed.
+/// possible, then taps when the sweep reaches the chosen spot, with a normal timing error. For the expert
+/// both shrink with `skill`: reaction 0.35 s to 0.2 s, timing error 60 ms to 30 ms (standard deviation);
+/// the person model draws them per player from human ranges (PersonModel). Each seed is a different
+/// player: its own slight habit of tapping early or late and its own reaction time, besides the error of
+/// every tap. Runs are deterministic for a seed.
 class AutoPlayer {
  public:
   /// How the bot chooses where to drop. The expert tries each spot, and each a tap early and late, in a
