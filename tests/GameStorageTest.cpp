@@ -1,12 +1,19 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "GameServices.h"
 #include "TestRuntime.h"
+#include "content/Constants.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 #include "services/GameStorage.h"
 #include "services/LabelTranslator.h"
@@ -76,7 +83,7 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
     auto& gs = Singleton::Require<GameStorage>();
     gs.SetCurrentAreaIndex(12);
     gs.SetCurrentStageIndex(2);
-    gs.SetCoins(-40);  // stored unchanged; the shop checks its own bounds
+    gs.SetCoins(40);
     gs.SetNIslandUpgrades(5);
     gs.SetBaseColor({1.0f, 0.5f, 0.25f, 1.0f});
     gs.SetSoundEnabled(false);
@@ -87,10 +94,64 @@ TEST(GameStorageReopenTest, ValuesSurviveARestartAndAMutedGameStartsMuted) {
   auto& gs = *services.GetComponent<GameStorage>();
   EXPECT_EQ(gs.currentAreaIndex(), 12);
   EXPECT_EQ(gs.currentStageIndex(), 2);
-  EXPECT_EQ(gs.coins(), -40);
+  EXPECT_EQ(gs.coins(), 40);
   EXPECT_EQ(gs.nIslandUpgrades(), 5);
   EXPECT_EQ(gs.baseColor(), (Color{1.0f, 0.5f, 0.25f, 1.0f}));
   EXPECT_EQ(services.GetComponent<AudioSource>()->volume(), 0.0f);
+}
+
+static_assert(GameStorage::MAX_ISLAND_UPGRADES == static_cast<std::int32_t>(Constants::COST_PER_UPGRADE.size()));
+
+// A hand-edited or hostile save: every value outside what the game can use is brought into range as it is
+// read, and said once with its key, however often it is read (some are read every frame).
+TEST_F(GameStorageTest, StoredValuesOutOfRangeAreClampedAndReportedOnce) {
+  PrefStore& prefs = t.runtime.prefs();
+  struct Case {
+    const char* key;
+    PrefStore::Value stored;
+    std::function<float()> read;
+    float expected;
+  };
+  const auto ints = [&](auto getter) { return [this, getter] { return static_cast<float>((gs.*getter)()); }; };
+  const std::vector<Case> cases = {
+      {"coins", -1000, ints(&GameStorage::coins), 0},
+      {"coins", std::numeric_limits<std::int32_t>::max(), ints(&GameStorage::coins), GameStorage::MAX_COINS},
+      {"nIslandUpgrades", 999, ints(&GameStorage::nIslandUpgrades), 14},
+      {"nIslandUpgrades", -5, ints(&GameStorage::nIslandUpgrades), 0},
+      {"currentArea", 3.0f, ints(&GameStorage::currentAreaIndex), 3},
+      {"currentArea", std::numeric_limits<std::int32_t>::max(), ints(&GameStorage::currentAreaIndex), 0},
+      {"currentArea", -4, ints(&GameStorage::currentAreaIndex), 0},
+      {"currentArea", std::numeric_limits<float>::quiet_NaN(), ints(&GameStorage::currentAreaIndex), 0},
+      {"currentStage", 2.0f, ints(&GameStorage::currentStageIndex), 2},
+      {"baseColor_r", 5.0f, [this] { return gs.baseColor().r; }, 1.0f},
+      {"baseColor_g", -2.0f, [this] { return gs.baseColor().g; }, 0.0f},
+      {"soundEnabled", 1.0f, [this] { return gs.soundEnabled() ? 1.0f : 0.0f; }, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + testing::PrintToString(c.stored));
+    t.runtime.log().ClearLines();
+    if (const auto* i = std::get_if<std::int32_t>(&c.stored)) {
+      prefs.SetInt(c.key, *i);
+    } else {
+      prefs.SetFloat(c.key, std::get<float>(c.stored));
+    }
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(c.read(), c.expected);
+    const auto lines = t.runtime.log().lines();
+    ASSERT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.find("Stored preference") != std::string::npos; }),
+        1)
+        << testing::PrintToString(lines);
+    EXPECT_THAT(lines, testing::Contains(testing::StartsWith(std::string("Stored preference ") + c.key + " holds")));
+    prefs.SetInt(c.key, 0);
+    prefs.SetFloat(c.key, 1.0f);
+    if (std::string(c.key).rfind("baseColor", 0) != 0) prefs.SetInt(c.key, 0);
+  }
+  // A value in range says nothing.
+  t.runtime.log().ClearLines();
+  prefs.SetInt("coins", 500);
+  EXPECT_EQ(gs.coins(), 500);
+  EXPECT_TRUE(t.runtime.log().lines().empty()) << testing::PrintToString(t.runtime.log().lines());
 }
 
 TEST_F(GameStorageTest, ASecondServicesObjectDestroysItselfAndEarlierServicesStay) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,128 @@ TEST_F(HostileEnvironmentTest, ADirectoryWhereTheStoreFileBelongsIsLeftAloneAndT
   EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite" / "keep.txt"), "mine");
   EXPECT_THAT(test::ChildProcess::Read(data / "islestack.log"),
               HasSubstr("is not a file; keeping preferences in memory only"));
+}
+
+/// The stage the game has stored as the next one, as (area, stage).
+std::pair<std::int32_t, std::int32_t> StoredPosition(const fs::path& dataDir) {
+  Log log;
+  log.SetStderrEnabled(false);
+  PrefStore store(dataDir / "prefs.sqlite", log);
+  return {store.GetInt("currentArea", 0), store.GetInt("currentStage", 0)};
+}
+
+/// The last "area A stage S:" line the bot printed, as (A, S); (-1, -1) when none.
+std::pair<int, int> LastStagePlayed(const std::string& out) {
+  static const std::regex line(R"(area (\d+) stage (\d+):)");
+  std::pair<int, int> last{-1, -1};
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+    last = {std::stoi((*it)[1]), std::stoi((*it)[2])};
+  }
+  return last;
+}
+
+// A phone with little free storage: every stage played is in the store when the game ends, while the log
+// and the analytics file get what room the save leaves them.
+TEST_F(HostileEnvironmentTest, ASmallDiskStoresEveryStagePlayed) {
+  if (!IsRoot()) GTEST_SKIP() << "a small disk of its own needs root (a tmpfs mount)";
+  for (const auto& [kib, stages] : {std::pair{64, 6}, std::pair{96, 12}}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    const fs::path disk = dir.path() / ("disk" + std::to_string(kib));
+    test::ScratchMount small(disk, static_cast<std::size_t>(kib) * 1024);
+    if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
+    test::ChildProcess::Options options;
+    options.args = {"--headless", "--autoplay", "--stages", std::to_string(stages), "--data-dir", disk.string()};
+    options.outputDir = dir.path() / ("out" + std::to_string(nRuns++));
+    options.env = {{"ISLE_ASSETS", ""}};
+    test::ChildProcess game(options);
+    EXPECT_EQ(game.ExitCode(), 0) << game.Stderr();
+    const auto [area, stage] = LastStagePlayed(game.Stdout());
+    ASSERT_GE(area, 0) << game.Stdout();
+    EXPECT_EQ(StoredPosition(disk), std::make_pair(area, stage + 1)) << game.Stdout();
+  }
+}
+
+// Saves that fail (here the WAL's index cannot be made: a directory holds its name) are said once, on
+// stderr as well as in the log, and the run does not end as if all went well.
+TEST_F(HostileEnvironmentTest, SavesThatFailAreSaidOnceAndFailTheRun) {
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data / "prefs.sqlite-shm");
+  test::ChildProcess::Options options;
+  options.args = {"--headless", "--autoplay", "--stages", "2", "--data-dir", data.string()};
+  options.outputDir = dir.path() / "out";
+  options.env = {{"ISLE_ASSETS", ""}};
+  test::ChildProcess game(options);
+  EXPECT_EQ(game.ExitCode(), 1) << game.Stderr();
+  const std::string err = game.Stderr();
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(err, "could not be saved to " + (data / "prefs.sqlite").string() + ":"), 1u) << err;
+  EXPECT_THAT(err, HasSubstr("islestack: progress of this run could not be saved"));
+  EXPECT_EQ(count(test::ChildProcess::Read(data / "islestack.log"), "could not be saved to"), 1u);
+}
+
+// Nothing in the data directory is followed through a link, and a file shared with another name is never
+// written through: what the link or the second name leads to stays as it was.
+TEST_F(HostileEnvironmentTest, NothingInTheDataDirectoryIsWrittenThroughALink) {
+  struct Case {
+    const char* file;
+    bool symbolic;
+    int exitCode;
+    const char* said;  // in the log or on stderr
+  };
+  const std::vector<Case> cases = {
+      {"islestack.lock", true, 3, "islestack.lock is a symbolic link, which the game does not follow"},
+      {"islestack.log", true, 0, "islestack.log is a symbolic link, which the game does not follow"},
+      {"analytics.jsonl", true, 0, "analytics.jsonl is a symbolic link, which the game does not follow"},
+      {"prefs.sqlite", true, 0, "prefs.sqlite is a symbolic link, which the game does not follow"},
+      {"prefs.sqlite-wal", true, 0, "prefs.sqlite-wal is a symbolic link, which the game does not follow"},
+      {"islestack.lock", false, 0, ""},
+      {"islestack.log", false, 0, "islestack.log has other hard links"},
+      {"analytics.jsonl", false, 0, "analytics.jsonl has other hard links"},
+      {"prefs.sqlite", false, 0, "prefs.sqlite has 2 hard links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.symbolic ? " as a symbolic link" : " as a hard link"));
+    const fs::path data = dir.path() / ("data" + std::to_string(nRuns));
+    const fs::path precious = dir.path() / ("precious" + std::to_string(nRuns));
+    fs::create_directories(data);
+    std::ofstream(precious) << "precious\n";
+    if (c.symbolic) {
+      fs::create_symlink(precious, data / c.file);
+    } else {
+      fs::create_hard_link(precious, data / c.file);
+    }
+    auto game = Play(data);
+    EXPECT_EQ(game->ExitCode(), c.exitCode) << game->Stderr();
+    EXPECT_EQ(test::ChildProcess::Read(precious), "precious\n");
+    const std::string said = game->Stderr() + test::ChildProcess::Read(data / "islestack.log");
+    EXPECT_THAT(said, HasSubstr(c.said));
+  }
+}
+
+// Where the lock cannot be taken (flock fails with ENOLCK, as on some network file systems), a second copy
+// could play and write unseen: the game refuses that directory as it refuses one in use, before writing.
+TEST_F(HostileEnvironmentTest, ADirectoryThatCannotBeLockedIsNotPlayedOn) {
+  const fs::path data = dir.path() / "data";
+  WriteSave(data);
+  const std::string save = test::ChildProcess::Read(data / "prefs.sqlite");
+  test::ChildProcess::Options options;
+  options.args = {"--headless", "--autoplay", "--stages", "1", "--data-dir", data.string()};
+  options.outputDir = dir.path() / "out";
+  // The sanitizer build's runtime must come first among the libraries; the preloaded one is harmless.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {{"ISLE_ASSETS", ""},
+                 {"LD_PRELOAD", ISLE_NO_LOCKS_LIBRARY},
+                 {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+  test::ChildProcess game(options);
+  EXPECT_EQ(game.ExitCode(), 3) << game.Stdout() << game.Stderr();
+  EXPECT_THAT(game.Stderr(), HasSubstr("cannot be locked against other copies of the game"));
+  EXPECT_THAT(game.Stderr(), HasSubstr(std::strerror(ENOLCK)));
+  EXPECT_THAT(game.Stdout(), testing::Not(HasSubstr("area ")));
+  EXPECT_EQ(test::ChildProcess::Read(data / "prefs.sqlite"), save);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "GameFixture.h"
 #include "content/Constants.h"
 #include "platform/foundation/Color.h"
+#include "platform/scene/Runtime.h"
+#include "platform/store/PrefStore.h"
+#include "services/GameStorage.h"
 
 namespace isle {
 namespace {
@@ -18,45 +21,35 @@ constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 
 TEST_F(HostileStoreTest, CoinsAtTheLimitStayThereThroughBonusesAndTheGift) {
   gs.SetCurrentStageIndex(2);
-  gs.SetCoins(MAX - 10);
+  gs.SetCoins(MAX - 10);  // read as GameStorage::MAX_COINS
   game.Back();
   game.Frames(2);
   Play();
   ASSERT_TRUE(CompleteStage());  // first-try bonus, then the area bonus
-  EXPECT_EQ(gs.coins(), MAX);
+  EXPECT_EQ(gs.coins(), GameStorage::MAX_COINS);
   ASSERT_TRUE(OpenGift());
   game.RunFor(0.3f);
   ASSERT_TRUE(PressWhenShown("CollectButton"));
   game.RunFor(1.3f);
-  EXPECT_EQ(gs.coins(), MAX);
+  EXPECT_EQ(gs.coins(), GameStorage::MAX_COINS);
   EXPECT_EQ(gs.currentAreaIndex(), 1);
-  EXPECT_EQ(Text("CoinsText"), "2,147,483,647");
+  EXPECT_EQ(Text("CoinsText"), "1,000,000,000");
 }
 
-TEST_F(HostileStoreTest, TheLastAreaIndexIsPlayedAgainInsteadOfWrapping) {
+// An index past any area a player can reach would only replay its last area: like one below 0, it starts
+// over, and says so.
+TEST_F(HostileStoreTest, AnAreaIndexBeyondReachStartsOver) {
   gs.SetCurrentAreaIndex(MAX);
-  // Past the area's end (an unopened gift at stage 3 waits for the next play instead): the menu moves on.
-  gs.SetCurrentStageIndex(Constants::STAGES_PER_AREA + 1);
+  gs.SetCurrentStageIndex(1);
   game.Back();
   game.Frames(2);
   EXPECT_EQ(logic.state, GameLogic::MENU);
-  EXPECT_EQ(gs.currentAreaIndex(), MAX);
-  EXPECT_EQ(gs.currentStageIndex(), 0);
-  EXPECT_EQ(Text("InitialLevelText"), std::to_string(MAX));
-  EXPECT_EQ(Text("NextLevelText"), std::to_string(MAX));
-  EXPECT_EQ(Text("TopText"), "TOP 1% OF ALL PLAYERS");
-
-  // Through the area's last stage and on to the "next" one, which is the same index again.
-  gs.SetCurrentStageIndex(2);
-  game.Back();
-  game.Frames(2);
-  bot.Play(2, 1200.0f);
-  ASSERT_EQ(bot.results().size(), 2u);
-  EXPECT_EQ(bot.results()[0].area, MAX);
-  EXPECT_EQ(bot.results()[0].stage, 2);
-  EXPECT_EQ(bot.results()[1].area, MAX);
-  EXPECT_EQ(bot.results()[1].stage, 0);
-  EXPECT_EQ(gs.currentAreaIndex(), MAX);
+  EXPECT_EQ(gs.currentAreaIndex(), 0);
+  EXPECT_EQ(Text("InitialLevelText"), "1");
+  bot.Play(1, 1200.0f);
+  ASSERT_EQ(bot.results().size(), 1u);
+  EXPECT_EQ(bot.results()[0].area, 0);
+  EXPECT_EQ(game.runtime().prefs().GetInt("currentArea", -1), 0);
 }
 
 TEST_F(HostileStoreTest, IndicesBelowTheRangeStartOver) {
@@ -67,7 +60,7 @@ TEST_F(HostileStoreTest, IndicesBelowTheRangeStartOver) {
   game.Frames(2);
   EXPECT_EQ(gs.currentAreaIndex(), 0);
   EXPECT_EQ(gs.currentStageIndex(), 0);
-  EXPECT_EQ(Text("CoinsText"), "-2,147,483,648");
+  EXPECT_EQ(Text("CoinsText"), "0");
   Play();
   EXPECT_EQ(logic.state, GameLogic::WAITING_FOR_PLAYER);
 }

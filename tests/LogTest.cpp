@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchMount.h"
 #include "TestRuntime.h"
 #include "platform/os/Log.h"
 #include "platform/os/LogCapture.h"
@@ -203,6 +204,43 @@ TEST(LogDeathTest, ACrashWritesTheBufferedLinesFirst) {
       },
       "");
   EXPECT_EQ(ReadFile(dir.path() / "islestack.log"), "the last words before the crash\n");
+}
+
+// On a full disk the file takes nothing, and the lines wait for the room to come back instead of being
+// dropped: the line that says a save failed reaches the file once it can. A link under the log's name is
+// never followed.
+TEST(LogTest, LinesTheDiskCannotTakeGoInOnceThereIsRoom) {
+  if (const std::string why = test::ScratchMount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  test::ScratchMount mount(dir.path() / "mnt", 256 * 1024);
+  if (!mount.mounted()) GTEST_SKIP() << "no scratch tmpfs could be mounted: " << mount.error();
+  Log log(mount.path());
+  log.SetStderrEnabled(false);
+  log.Write("before");
+  log.Flush();
+  mount.Fill();
+  log.Warn("Progress could not be saved: the device is full");
+  log.Flush();
+  EXPECT_EQ(ReadFile(mount.path() / "islestack.log"), "before\n");
+  std::filesystem::remove(mount.path() / "filler");
+  log.Write("after");
+  log.Flush();
+  EXPECT_EQ(ReadFile(mount.path() / "islestack.log"),
+            "before\nProgress could not be saved: the device is full\nafter\n");
+}
+
+TEST(LogTest, ALinkUnderTheLogsNameIsNotFollowed) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "precious") << "precious\n";
+  std::filesystem::create_symlink(dir.path() / "precious", dir.path() / "islestack.log");
+  Log log(dir.path());
+  log.SetStderrEnabled(false);
+  log.Write("a line");
+  log.Flush();
+  EXPECT_EQ(ReadFile(dir.path() / "precious"), "precious\n");
+  EXPECT_TRUE(log.filePath().empty());
+  EXPECT_EQ(log.lines().front(), "Log file not opened: " + (dir.path() / "islestack.log").string() +
+                                     " is a symbolic link, which the game does not follow; logging to stderr only");
 }
 
 TEST(LogTest, RemovedSinkHearsNothingMoreAndOthersStay) {

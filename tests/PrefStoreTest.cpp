@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -260,17 +262,6 @@ std::string WrongColumns(const fs::path& path) {
   return ReadBytes(path);
 }
 
-std::string NewerVersion(const fs::path& path) {
-  {
-    Log quiet;
-    quiet.SetStderrEnabled(false);
-    PrefStore store(path, quiet);
-    store.SetInt("coins", 99);
-  }
-  ExecSql(path, "PRAGMA user_version = 2;");
-  return ReadBytes(path);
-}
-
 // A store as the game leaves it when it quits: progress in the file, no journal beside it.
 void WriteClosedStore(const fs::path& path) {
   Log quiet;
@@ -344,10 +335,100 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedPrefStoreTest,
     testing::Values(DamagedCase{"RandomBytes", RandomBytes}, DamagedCase{"TextFile", TextFile},
                     DamagedCase{"ForeignDatabase", ForeignDatabase}, DamagedCase{"WrongColumns", WrongColumns},
-                    DamagedCase{"NewerVersion", NewerVersion}, DamagedCase{"CorruptTablePage", CorruptTablePage},
-                    DamagedCase{"ShortByOneByte", ShortByOneByte}, DamagedCase{"ShortByOnePage", ShortByOnePage},
-                    DamagedCase{"HeaderOnly", HeaderOnly}),
+                    DamagedCase{"CorruptTablePage", CorruptTablePage}, DamagedCase{"ShortByOneByte", ShortByOneByte},
+                    DamagedCase{"ShortByOnePage", ShortByOnePage}, DamagedCase{"HeaderOnly", HeaderOnly}),
     [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+
+// A player who goes back to an older build keeps the newer build's save: read, never written, never moved.
+TEST_F(PrefStoreTest, AStoreFromAnotherVersionIsReadAndNeverWritten) {
+  for (const int version : {2, 99, -1}) {
+    SCOPED_TRACE(version);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    log.ClearLines();
+    {
+      PrefStore store(path, log);
+      store.SetInt("coins", 99);
+      store.SetInt("currentArea", 3);
+    }
+    ExecSql(path, "PRAGMA user_version = " + std::to_string(version) + ";");
+    const std::string bytes = ReadBytes(path);
+    log.ClearLines();
+    {
+      auto store = OpenStore();
+      EXPECT_FALSE(store->IsPersistent());
+      EXPECT_EQ(store->GetInt("coins", 0), 99);
+      EXPECT_EQ(store->GetInt("currentArea", 0), 3);
+      store->SetInt("coins", 5);
+      EXPECT_EQ(store->GetInt("coins", 0), 5);
+    }
+    EXPECT_TRUE(DamagedFiles().empty());
+    EXPECT_EQ(ReadBytes(path), bytes);
+    ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+    EXPECT_THAT(log.lines()[0], testing::HasSubstr(fmt::format("comes from {} version of the game (store version {}",
+                                                               version > 1 ? "a newer" : "another", version)));
+  }
+}
+
+// The store's own file and its side files are never followed through a link, and one shared with another
+// name or another user is read but never written.
+TEST_F(PrefStoreTest, LinkedOrForeignFilesAreNeverWrittenThrough) {
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path target = elsewhere / "prefs.sqlite";
+  {
+    PrefStore store(target, log);
+    store.SetInt("coins", 99);
+  }
+  const std::string bytes = ReadBytes(target);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool read;  // the values are read, though never written
+  };
+  const std::vector<Case> cases = {
+      {"a symlinked store", [&] { fs::create_symlink(target, path); }, false},
+      {"a symlinked WAL",
+       [&] {
+         fs::copy_file(target, path);
+         fs::create_symlink(elsewhere / "precious", path.string() + "-wal");
+       },
+       false},
+      {"a hard-linked store", [&] { fs::create_hard_link(target, path); }, true},
+      {"a hard-linked store with a symlinked WAL",
+       [&] {
+         fs::create_hard_link(target, path);
+         fs::create_symlink(elsewhere / "precious", path.string() + "-wal");
+       },
+       false},
+      {"another user's store",
+       [&] {
+         fs::copy_file(target, path);
+         if (::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a file away needs root";
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix);
+    std::ofstream(elsewhere / "precious") << "precious";
+    log.ClearLines();
+    c.make();
+    {
+      auto store = OpenStore();
+      EXPECT_FALSE(store->IsPersistent());
+      EXPECT_EQ(store->GetInt("coins", 0), c.read ? 99 : 0);
+      store->SetInt("coins", 5);
+    }
+    EXPECT_EQ(ReadBytes(target), bytes);
+    EXPECT_EQ(ReadBytes(elsewhere / "precious"), "precious");
+    EXPECT_TRUE(DamagedFiles().empty());
+    ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+    EXPECT_THAT(log.lines()[0],
+                testing::AnyOf(testing::HasSubstr("symbolic link, which the game does not follow"),
+                               testing::HasSubstr("hard links"), testing::HasSubstr("belongs to another user")));
+  }
+}
 
 TEST_F(PrefStoreTest, SideFilesOfADamagedStoreMoveAlong) {
   WriteBytes(path, "not a database at all");
@@ -607,6 +688,107 @@ TEST_F(MountedPrefStoreTest, AFullDiskAtStartKeepsTheSaveAndPlaysFromIt) {
   auto store = OpenStore();
   EXPECT_TRUE(store->IsPersistent());
   ExpectTheSave(*store);
+}
+
+// The failure is said once (with stderr, for the player) however many commits fail behind it, and its end
+// is said too; a store whose changes never reached the file says so when asked.
+TEST_F(MountedPrefStoreTest, CommitsThatKeepFailingAreReportedOnceUntilOneSucceeds) {
+  WriteClosedStore(path);
+  auto store = OpenStore();
+  ASSERT_TRUE(store->IsPersistent());
+  for (int stage = 0; stage < 5; ++stage) {
+    // Full to the last byte before each commit, whatever a failed one left free.
+    mount->Fill();
+    store->SetInt("currentStage", stage);
+    store->Flush();
+  }
+  EXPECT_GE(store->nFailedCommits(), 3u);
+  // A failed commit may leave the WAL room enough for the next one; a run of failures is still one line.
+  if (store->saveFault() == PrefStore::SaveFault::DEVICE_FULL) {
+    EXPECT_TRUE(store->HasUnsavedChanges());
+  }
+
+  fs::remove(mount->path() / "filler");
+  store->SetInt("coins", 7);
+  store->Flush();
+  EXPECT_EQ(store->saveFault(), PrefStore::SaveFault::NONE);
+  EXPECT_FALSE(store->HasUnsavedChanges());
+  // Each failing line opens a run that a "saved again" line closes, and nothing else is said.
+  const auto lines = log.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.size() % 2, 0u) << testing::PrintToString(lines);
+  EXPECT_LT(lines.size(), 2 * store->nFailedCommits()) << testing::PrintToString(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i % 2 == 0) {
+      EXPECT_THAT(lines[i], testing::StartsWith("Preference currentStage could not be saved to " + path.string()));
+      EXPECT_THAT(lines[i], testing::EndsWith(std::string(PrefStore::DEVICE_FULL_NOTICE)));
+    } else {
+      EXPECT_THAT(lines[i], testing::StartsWith("Preferences saved to " + path.string() + " again, after "));
+    }
+  }
+}
+
+// A phone with little room left: the WAL stays a few pages long, so hundreds of stages fit beside a log
+// that grows until the disk is full.
+TEST_F(MountedPrefStoreTest, FiveHundredStagesFitOnA96KiBDiskBesideAGrowingLog) {
+  mount.reset();
+  mount = std::make_unique<test::ScratchMount>(dir.path() / "small", 96 * 1024);
+  ASSERT_TRUE(mount->mounted()) << mount->error();
+  path = mount->path() / "prefs.sqlite";
+  {
+    Log fileLog(mount->path());
+    fileLog.SetStderrEnabled(false);
+    PrefStore store(path, fileLog);
+    ASSERT_TRUE(store.IsPersistent());
+    std::uintmax_t largestWal = 0;
+    for (int stage = 0; stage < 500; ++stage) {
+      {
+        auto batch = store.BeginBatch();
+        store.SetInt("currentArea", stage / 3);
+        store.SetInt("currentStage", stage % 3 + 1);
+        store.SetInt("coins", stage * 10);
+      }
+      store.Flush();
+      // About what a stage logs.
+      for (int line = 0; line < 30; ++line) fileLog.Write(std::string(100, 'x'));
+      fileLog.Flush();
+      std::error_code error;
+      largestWal = std::max(largestWal, fs::file_size(path.string() + "-wal", error));
+    }
+    EXPECT_EQ(store.nFailedCommits(), 0u);
+    EXPECT_LE(largestWal, 32u * 1024u);
+  }
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("currentArea", 0), 499 / 3);
+  EXPECT_EQ(reopened->GetInt("currentStage", 0), 499 % 3 + 1);
+  EXPECT_EQ(reopened->GetInt("coins", 0), 4990);
+}
+
+// A run killed mid-play leaves its last commits in the WAL; on a read-only mount without the WAL's index
+// SQLite can read only the file as last checkpointed, and the log says plainly that this is an older state.
+TEST_F(MountedPrefStoreTest, AReadOnlyMountWithAKilledRunsWalSaysItPlaysAnOlderState) {
+  WriteClosedStore(path);  // area 2, stage 1 in the file
+  std::string file, wal;
+  {
+    auto store = OpenStore();
+    store->SetInt("currentArea", 3);
+    store->SetInt("currentStage", 0);
+    store->Flush();
+    // What a kill leaves: both halves as they are now, before a close folds the WAL in.
+    file = ReadBytes(path);
+    wal = ReadBytes(path.string() + "-wal");
+  }
+  ASSERT_FALSE(wal.empty());
+  WriteBytes(path, file);
+  WriteBytes(path.string() + "-wal", wal);
+  fs::remove(path.string() + "-shm");
+  ASSERT_TRUE(mount->RemountReadOnly());
+  log.ClearLines();
+  auto store = OpenStore();
+  ExpectTheSave(*store);
+  ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+  EXPECT_THAT(log.lines()[0], testing::HasSubstr("playing from an older saved state"));
+  EXPECT_TRUE(DamagedFiles().empty());
 }
 
 TEST_F(MountedPrefStoreTest, ADiskThatFillsDuringPlayLosesNothingOnceThereIsRoomAgain) {

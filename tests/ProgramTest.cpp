@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <utility>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -86,6 +92,78 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeSavedIsAFailure) {
   test::ChildProcess headless(Run({"--headless", "--screenshot", good.string()}));
   EXPECT_EQ(headless.ExitCode(), 2);
   EXPECT_THAT(headless.Stderr(), HasSubstr("--screenshot needs the window"));
+}
+
+// An option the chosen mode would ignore is said, with the usage, rather than run as if it were not there.
+TEST_F(ProgramTest, CombinationsTheGameWouldIgnoreAreUsageErrors) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--screenshot", ""}, "--screenshot needs a file name"},
+      {{"--headless", "--stages", "3"}, "--stages counts the bot's stages; use it with --autoplay"},
+      {{"--headless", "--frames", "0"}, "--frames needs a number of frames above 0"},
+      {{"--frames", "0"}, "--frames needs a number of frames above 0"},
+      {{"--headless", "--seconds", "5"}, "--seconds is the monkey's play time; use it with --monkey"},
+      {{"--headless", "--seed", "5"}, "--seed varies the bot or the monkey"},
+      {{"--headless", "--fullscreen"}, "--fullscreen needs the window"},
+      {{"--headless", "--autoplay", "--frames", "9"}, "--frames does not end a headless run of the bot"},
+      {{"--headless", "--autoplay", "--stages", "0"}, "--stages needs a number above 0 without a window"},
+      {{"--headless", "--monkey", "--autoplay"}, "--monkey brings its own bot"},
+      {{"--validate-content", "--headless"}, "--validate-content only checks the content"},
+      {{"--data-dir", ""}, "--data-dir needs a directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    test::ChildProcess game(Run(args));
+    EXPECT_EQ(game.ExitCode(), 2) << game.Stdout() << game.Stderr();
+    EXPECT_THAT(game.Stderr(), HasSubstr("islestack: " + message));
+    EXPECT_THAT(game.Stderr(), HasSubstr("Usage: islestack"));
+  }
+}
+
+// Lines that never reached stdout (a full disk, here /dev/full) are a failed run, not a quiet success.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenFailsTheRun) {
+  for (const std::string args : {"--help", "--headless --frames 3", "--headless --autoplay --stages 1"}) {
+    SCOPED_TRACE(args);
+    auto options = Run({"-c", "exec \"$0\" " + args + " > /dev/full", ISLE_GAME_BINARY});
+    options.program = "/bin/sh";
+    test::ChildProcess game(options);
+    EXPECT_EQ(game.ExitCode(), 1) << game.Stderr();
+    if (args != "--help") {
+      EXPECT_THAT(game.Stderr(), HasSubstr("islestack: the output could not be written: "));
+    }
+  }
+}
+
+// The picture asked for is written however the window's run ends: here a quit signal, with no --frames.
+TEST_F(ProgramTest, TheScreenshotIsWrittenWhenTheRunEndsOnASignal) {
+  const fs::path picture = dir.path() / "quit.png";
+  const fs::path data = dir.path() / "d";
+  test::ChildProcess game(Run({"--screenshot", picture.string(), "--data-dir", data.string()}));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (test::ChildProcess::Read(data / "islestack.log").find("First frame drawn") == std::string::npos &&
+         game.Running() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!game.Running() && game.Stderr().find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "no offscreen window here: " << game.Stderr();
+  }
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.ExitCode(), 128 + SIGTERM) << game.Stderr();
+  EXPECT_TRUE(fs::is_regular_file(picture)) << game.Stderr();
+}
+
+// The window keeps the save in the per-user preference directory; when that cannot be made the player is
+// told, and no other directory quietly takes its place.
+TEST_F(ProgramTest, APreferenceDirectoryThatCannotBeMadeIsReported) {
+  std::ofstream(dir.path() / "file") << "a file where a directory should be";
+  auto options = Run({"--frames", "1"});
+  for (auto& [name, value] : options.env) {
+    if (name == "XDG_DATA_HOME") value = (dir.path() / "file" / "share").string();
+  }
+  const bool hadData = fs::exists(fs::current_path() / "data");
+  test::ChildProcess game(options);
+  EXPECT_EQ(game.ExitCode(), 1) << game.Stderr();
+  EXPECT_THAT(game.Stderr(), HasSubstr("islestack: the per-user preference directory could not be made ("));
+  EXPECT_EQ(fs::exists(fs::current_path() / "data"), hadData);
 }
 
 TEST_F(ProgramTest, HeadlessRunsAndTheContentCheckNeverTouchThePlayersOwnStore) {

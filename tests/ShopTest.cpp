@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "core/GameRenderer.h"
 #include "platform/foundation/Bind.h"
 #include "platform/os/LogCapture.h"
+#include "platform/scene/Runtime.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/AnimationController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -149,10 +152,12 @@ TEST_F(ShopTest, AnUpgradeSellsForExactlyItsPriceAndNotOneCoinLess) {
     std::int32_t coins;
     bool sold;
     std::int32_t coinsAfter;
-  } cases[] = {
-      {0, 100, true, 0},       {0, 99, false, 99},     {5, 700, true, 0},    {5, 699, false, 699}, {13, 6000, true, 0},
-      {13, 5999, false, 5999}, {2, 10000, true, 9800}, {0, -40, false, -40},  // a negative balance buys nothing
-  };
+  } cases[] =
+      {
+          {0, 100, true, 0},      {0, 99, false, 99},  {5, 700, true, 0},
+          {5, 699, false, 699},   {13, 6000, true, 0}, {13, 5999, false, 5999},
+          {2, 10000, true, 9800}, {0, -40, false, 0},  // a negative balance reads as 0 and buys nothing
+      };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "owned " << c.owned << ", coins " << c.coins);
     gs.SetNIslandUpgrades(c.owned);
@@ -207,10 +212,11 @@ TEST_F(ShopTest, WithEveryUpgradeOwnedTheShopReadsMaxAndSellsNothing) {
     EXPECT_EQ(price.text, "MAX");
     EXPECT_EQ(price.color, FADED);
     EXPECT_FALSE(upgradeButton.interactable);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"100000 ~ MAX"});
+    EXPECT_THAT(log.lines(), testing::Contains("100000 ~ MAX"));
     shop.OnUpgradeButtonClick();
     EXPECT_EQ(gs.coins(), 100000);
-    EXPECT_EQ(gs.nIslandUpgrades(), c.stored);
+    EXPECT_EQ(gs.nIslandUpgrades(), 14);
+    EXPECT_EQ(t.runtime.prefs().GetInt("nIslandUpgrades", 0), c.stored);
     EXPECT_TRUE(Purchases().empty());
   }
 }

@@ -46,7 +46,9 @@ class DesktopLoop : public WindowLoop {
   }
 
   void Drawn(glm::ivec2 size, bool lastFrame) override {
-    if (lastFrame && !line().screenshot.empty()) _screenshotSaved = SaveScreenshot(line().screenshot, size, runtime());
+    if (lastFrame && !line().screenshot.empty() && !_screenshotSaved) {
+      _screenshotSaved = SaveScreenshot(line().screenshot, size, runtime());
+    }
     if (window().screenshotRequested()) {
       SaveScreenshot(dataDir() / fmt::format("screenshot-{:03}.png", _screenshotIndex++), size, runtime());
     }

@@ -139,6 +139,7 @@ bool WindowLoop::Frame() {
   bool botDone = false;
   if (_bot) {
     _bot->Step(dt);
+    PrintStages();
     botDone = _line.stages > 0 && _bot->results().size() >= static_cast<std::size_t>(_line.stages);
   } else {
     _game->Step(dt);
@@ -151,7 +152,9 @@ bool WindowLoop::Frame() {
   }
   ++_frame;
   const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
-  Drawn(size, lastFrame);
+  // The last frame however the run ends: after --frames, with the bot's last stage, on a close of the window
+  // or a quit signal.
+  Drawn(size, lastFrame || !running);
   _window->Present();
   Presented();
   if (_frame == 1) {
@@ -161,13 +164,18 @@ bool WindowLoop::Frame() {
   return running;
 }
 
-int WindowLoop::Finish() const {
-  if (_bot) {
-    for (const auto& r : _bot->results()) {
-      std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects,
-                  r.nDrops, r.nRestarts, static_cast<double>(r.gameSeconds));
-    }
+void WindowLoop::PrintStages() {
+  // One line a stage as it ends, flushed: a kill loses none that were played.
+  for (; _nPrinted < _bot->results().size(); ++_nPrinted) {
+    const auto& r = _bot->results()[_nPrinted];
+    std::printf("area %d stage %d: %d objects, %d drops, %d restarts, %.1f s\n", r.area, r.stage, r.nObjects, r.nDrops,
+                r.nRestarts, static_cast<double>(r.gameSeconds));
+    std::fflush(stdout);
   }
+}
+
+int WindowLoop::Finish() {
+  if (_bot) PrintStages();
   // The picture asked for on the command line: a caller waits for that file, so its absence is a failure.
   if (!_line.screenshot.empty() && !_screenshotSaved) {
     std::fprintf(stderr, "islestack: the screenshot %s was not saved\n", _line.screenshot.c_str());

@@ -34,15 +34,15 @@ class WindowLoop {
   bool Open();
   /// One frame: events, a step of the game, drawing. False once the loop should end.
   bool Frame();
-  /// What the bot did (for runs with --autoplay), and the process's exit status.
-  int Finish() const;
+  /// The bot's stages not yet printed (for runs with --autoplay), and the process's exit status.
+  int Finish();
 
  protected:
   /// After the game and its renderers are made.
   virtual void Opened() {}
   /// A frame while the player cannot see the game, which is not stepped; `running` says whether the loop goes on.
   virtual void WhileAway(bool running) { (void)running; }
-  /// The frame is drawn, not yet presented; `lastFrame` says the loop ends after it.
+  /// The frame is drawn, not yet presented; `lastFrame` says the loop ends after it, however it ends.
   virtual void Drawn(glm::ivec2 size, bool lastFrame) {
     (void)size;
     (void)lastFrame;
@@ -61,6 +61,9 @@ class WindowLoop {
   bool _screenshotSaved = false;
 
  private:
+  /// The bot's stages played since the last call, one line each, flushed.
+  void PrintStages();
+
   const CommandLine _line;
   const std::filesystem::path _dataDir;
   const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
@@ -73,6 +76,7 @@ class WindowLoop {
   std::optional<AutoPlayer> _bot;
   std::chrono::steady_clock::time_point _last;
   int _frame = 0;
+  std::size_t _nPrinted = 0;  ///< the bot's stages printed so far
   bool _away = false;
   bool _sceneError = false;
 };

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/scene/Runtime.h"
+#include "platform/store/PrefStore.h"
 
 namespace {
 
@@ -75,9 +78,26 @@ int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDi
   return 0;
 }
 
+int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game);
+
+/// A run that played on while its saves failed must not end as if all went well: the player's shell or
+/// the tool that started it learns that the progress shown was not kept.
+int SavedOrFailed(isle::GameSession& game, int status) {
+  isle::PrefStore& prefs = game.runtime().prefs();
+  prefs.Flush();
+  if (!prefs.HasUnsavedChanges()) return status;
+  std::fprintf(stderr, "islestack: progress of this run could not be saved to %s (%llu failed commits)\n",
+               prefs.path().c_str(), static_cast<unsigned long long>(prefs.nFailedCommits()));
+  return status == 0 ? 1 : status;
+}
+
 int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
   if (line.monkey) return RunMonkey(line, dataDir);
   isle::GameSession game(isle::GameSession::Options::In(dataDir));
+  return SavedOrFailed(game, PlayHeadless(line, game));
+}
+
+int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game) {
   if (!line.autoplay) {
     const int frames = line.frames > 0 ? line.frames : 600;
     int ran = 0;
@@ -143,7 +163,7 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(isle::CommandLine::Usage(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   isle::Log::FlushOnCrash();
   isle::QuitSignal::Install();
@@ -153,7 +173,16 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = line.dataDir;
   if (dataDir.empty()) {
     if (ownStore) {
-      dataDir = isle::Runtime::DefaultDataDir();
+      std::string why;
+      dataDir = isle::Runtime::DefaultDataDir(&why);
+      if (dataDir.empty()) {
+        // Never some other directory in its place: the player would find their progress gone next time.
+        const std::string message = "islestack: the per-user preference directory could not be made (" + why +
+                                    "); use --data-dir DIR to keep progress elsewhere";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
+        return 1;
+      }
     } else {
       dataDir = scratch.emplace().path();
     }
@@ -163,12 +192,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    const int status = Run(line, dataDir);
+    int status = Run(line, dataDir);
+    // Lines that did not reach stdout (a full disk, a closed pipe) are a failed run, not a quiet one.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "islestack: the output could not be written: %s\n", std::strerror(errno));
+      if (status == 0) status = 1;
+    }
     // The shell's way of saying that a signal cut the run short, once everything is written out.
     if (const int signal = isle::QuitSignal::Received()) return 128 + signal;
     return status;
-  } catch (const isle::DataDirLock::InUse& error) {
-    // A second copy on the same directory would write over the first one's progress.
+  } catch (const isle::DataDirLock::Refused& error) {
+    // A second copy on the same directory would write over the first one's progress; so would any copy
+    // on a directory that cannot be locked.
     const std::string message = std::string("islestack: ") + error.what();
     std::fprintf(stderr, "%s\n", message.c_str());
     if (ownStore) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ContentError.h"
+#include "content/ContentText.h"
 #include "content/Levels.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Random.h"
@@ -87,6 +88,11 @@ Area LevelLoader::GetArea(std::int32_t areaIndex) const {
 }
 
 Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
+  // Bounded before it is read: a huge file must not stall the game on its way in.
+  if (const auto size = runtime().resources().SizeOf(path); size && *size > MAX_FILE_BYTES) {
+    throw ContentError(
+        fmt::format("{} is {} bytes long, more than the {} an area file may be", path, *size, MAX_FILE_BYTES));
+  }
   const std::optional<std::string> text = runtime().resources().LoadText(path);
   if (!text) throw ContentError(fmt::format("{} could not be loaded", path));
 
@@ -109,6 +115,10 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
   for (std::size_t i = 0; i < nStages; ++i) {
     const Json& names = (*stages)[i];
     if (!names.is_array()) throw ContentError(fmt::format("{} has a stage {} that is not an array", path, i));
+    if (names.size() > MAX_STAGE_OBJECTS) {
+      throw ContentError(fmt::format("{} has a stage {} of {} objects, more than the {} a stage may offer", path, i,
+                                     names.size(), MAX_STAGE_OBJECTS));
+    }
     Stage stage;
     stage.reserve(names.size());
     for (const Json& name : names) {
@@ -117,7 +127,9 @@ Area LevelLoader::LoadAreaFromJSON(std::string_view path) const {
           name.is_string() ? ParseObjectType(name.get_ref<const std::string&>()) : std::nullopt;
       if (!type) {
         const std::string shown = name.is_string() ? name.get<std::string>() : name.dump();
-        throw ContentError(fmt::format("{} contains the invalid object type {}", path, shown));
+        // Only a short name is echoed whole: a message must stay a line.
+        throw ContentError(fmt::format("{} contains the invalid object type {}", path,
+                                       shown.size() <= ContentText::ECHO_CHARS ? shown : ContentText::Echo(shown)));
       }
       stage.push_back(*type);
     }

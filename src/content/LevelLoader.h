@@ -18,6 +18,12 @@ class LevelLoader : public Component {
  public:
   /// Areas 0..N_AREA_FILES-1 are authored files; from N_AREA_FILES on they are random.
   static constexpr std::int32_t N_AREA_FILES = 25;
+  /// The largest area file read: a few hundred bytes is what one holds; a megabyte still parses in
+  /// milliseconds.
+  static constexpr std::uintmax_t MAX_FILE_BYTES = 1024 * 1024;
+  /// The most objects a stage may offer: far more than any stack on the island can hold, few enough that
+  /// a stage can never stall the game.
+  static constexpr std::size_t MAX_STAGE_OBJECTS = 64;
 
   /// The area `areaIndex`. Throws ContentError for a missing or faulty area file (a negative index names a
   /// file that does not exist). A random area reseeds the shared generator with its index, so later draws
@@ -28,8 +34,9 @@ class LevelLoader : public Component {
 
   /// Reads and converts the area file at the resource `path` ("Areas/Area7"). Throws ContentError with the
   /// message "<path> could not be loaded", "<path> does not contain 3 stages" or "<path> contains the
-  /// invalid object type <name>"; malformed JSON and a stage that is not an array also throw a ContentError
-  /// whose message starts with the path. Never returns a partial area.
+  /// invalid object type <name>" (a long name shortened); malformed JSON, a file over MAX_FILE_BYTES, a stage
+  /// that is not an array or holds more than MAX_STAGE_OBJECTS also throw a ContentError whose message starts
+  /// with the path. Never returns a partial area.
   Area LoadAreaFromJSON(std::string_view path) const;
   /// Area `seed` of the endless part, built by Levels::GenerateArea from the shared generator, which it
   /// reseeds with `seed`.

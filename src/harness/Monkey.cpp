@@ -15,6 +15,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/services/LocalAdProvider.h"
 #include "platform/services/LocalAnalyticsSink.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -136,7 +137,8 @@ struct Monkey::Checker {
     if (logic.nRestarts > nRestarts) ++restartsSeen;
     nRestarts = logic.nRestarts;
 
-    CheckCoins(gs.coins());
+    // What the store holds, not what a read of it makes of it: a read clamps a negative balance to 0.
+    CheckCoins(game.runtime().prefs().GetInt("coins", 0));
     CheckEvents(gs);
     CheckPosition(gs.currentAreaIndex(), gs.currentStageIndex());
     if (logic.state != state) {

@@ -17,6 +17,7 @@
 #include "scene/ui/UiKit.h"
 #include "services/Singleton.h"
 #include "ui/GameUI.h"
+#include "ui/SaveNotice.h"
 
 namespace isle {
 
@@ -48,6 +49,12 @@ void UiBuilder::Build(Scene& scene, GameScene& game) {
   BannersBuilder::Build(ui, root, game);
   GiftPanelBuilder::BuildBursts(ui, game);
   DialogsBuilder::BuildAdPanel(ui, root);
+
+  // Over everything, and no press stops on it: a save that fails is said whatever the screen.
+  SceneObject& notice = ui.Node("SaveNotice", root, {0.5f, 1.0f}, {0.0f, -640.0f}, {1000.0f, 90.0f});
+  ui.AddImage(notice, "rounded", UiKit::DANGER, false);
+  ui.TextPair("SaveNoticeText", notice, {0.5f, 0.5f}, {0.0f, 0.0f}, {980.0f, 90.0f}, "", 36.0f);
+  notice.AddComponent<SaveNotice>();
 }
 
 }  // namespace isle

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,13 +32,31 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
   std::error_code ignored;
   std::filesystem::create_directories(dataDir, ignored);
   bool writable = true;
-  // Not passed on to programs the game starts, which would otherwise keep the directory locked.
-  _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Not passed on to programs the game starts, which would otherwise keep the directory locked. Never
+  // through a link: the process id would overwrite whatever file it points at.
+  _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   const int createError = errno;
+  if (_fd < 0 && createError == ELOOP) {
+    throw Refused(
+        fmt::format("the lock file {} is a symbolic link, which the game does not follow; this copy "
+                    "does not start until it is removed",
+                    _path.string()));
+  }
   if (_fd < 0) {
     // A lock file left in a directory that became read-only still locks: flock needs no write access.
     writable = false;
-    _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  }
+  if (_fd >= 0) {
+    struct stat info {};
+    if (::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(_fd);
+      _fd = -1;
+      throw Refused(fmt::format("the lock file {} is not a regular file; this copy does not start until it is removed",
+                                _path.string()));
+    }
+    // Someone else's file, or one shared with another name: locked all the same, never written.
+    if (info.st_nlink > 1 || info.st_uid != ::geteuid()) writable = false;
   }
   if (_fd < 0) {
     // Where no file can be made, no copy of the game can write either: there is nothing to guard.
@@ -57,8 +76,11 @@ DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir /
                       "start, so that the two cannot overwrite each other's progress",
                       dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
     }
-    _reason = fmt::format("the lock file {} could not be locked: {}", _path.string(), std::strerror(error));
-    return;
+    // Without the lock a second copy would play and write unseen (a file system without locks).
+    throw Refused(
+        fmt::format("the data directory {} cannot be locked against other copies of the game ({}: {}); "
+                    "this copy does not start, so that two cannot overwrite each other's progress",
+                    dataDir.string(), _path.string(), std::strerror(error)));
   }
   if (writable) {
     // Only for the message of a copy that finds the directory taken; the lock itself is the kernel's.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ class Resources;
 class Localization {
  public:
   static constexpr std::string_view DEFAULT_LOCALE = "en-US";
+  /// The largest table read, and the longest text it may give a label, in bytes and in glyphs: a label
+  /// draws every glyph of its text every frame, so a text of megabytes would stall the window.
+  static constexpr std::uintmax_t MAX_TABLE_BYTES = 1024 * 1024;
+  static constexpr std::size_t MAX_TEXT_BYTES = 256;
+  static constexpr std::size_t MAX_TEXT_GLYPHS = 80;
 
   Localization(Resources& resources, Log& log, std::string locale = std::string(DEFAULT_LOCALE));
   virtual ~Localization() = default;
@@ -23,7 +29,8 @@ class Localization {
   /// the key itself.
   std::string Translate(std::string_view key);
   const std::string& locale() const { return _locale; }
-  /// Reads and checks the table now; the reader's message when it cannot be used, nothing when it is fine.
+  /// Reads and checks the table now; the reader's message when it cannot be used (a text over the limits
+  /// included, so that every label keeps its source text), nothing when it is fine.
   std::optional<std::string> Load();
   std::size_t entryCount() const { return _table.size(); }
 

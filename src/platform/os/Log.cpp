@@ -61,11 +61,16 @@ Log::Log(const std::filesystem::path& dataDir, std::uintmax_t maxFileBytes) {
     Register(this);
     return;
   }
+  const std::string refusal = _file->refusal();
   _file.reset();
   _fileFailed = true;
   const std::string failedPath = _filePath.string();
   _filePath.clear();
-  Write("Log file " + failedPath + " could not be opened; logging to stderr only");
+  if (refusal.empty()) {
+    Write("Log file " + failedPath + " could not be opened; logging to stderr only");
+  } else {
+    Write("Log file not opened: " + refusal + "; logging to stderr only");
+  }
 }
 
 Log::~Log() {
@@ -94,6 +99,17 @@ void Log::Warn(std::string_view line) {
   Flush();
 }
 
+void Log::Alert(std::string_view line) {
+  {
+    const std::lock_guard lock(_mutex);
+    if (!_stderrEnabled && !_fileFailed) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fputc('\n', stderr);
+    }
+  }
+  Warn(line);
+}
+
 void Log::Flush() {
   const std::lock_guard lock(_mutex);
   FlushLocked();
@@ -106,12 +122,17 @@ void Log::FlushIfDue() {
 
 void Log::Append(std::string_view line) {
   if (_nPending + line.size() + 1 > _pending.size()) FlushLocked();
+  if (_nPending + line.size() + 1 > _pending.size()) {
+    // The file would not take the buffer: the oldest lines give way to the newest.
+    _nLostLines += static_cast<std::size_t>(std::count(_pending.data(), _pending.data() + _nPending, '\n'));
+    _nPending = 0;
+  }
   if (_nPending == 0) _oldestPending = std::chrono::steady_clock::now();
   if (line.size() + 1 > _pending.size()) {
     // Longer than the whole buffer: straight to the file.
     std::string whole(line);
     whole += '\n';
-    _file->Append(whole);
+    if (!_file->Append(whole)) ++_nLostLines;
     return;
   }
   std::size_t n = _nPending;
@@ -124,8 +145,13 @@ void Log::Append(std::string_view line) {
 
 void Log::FlushLocked() {
   if (!_file || _nPending == 0) return;
-  _file->Append(std::string_view(_pending.data(), _nPending));
-  _nPending = 0;
+  if (_nLostLines > 0) {
+    const std::string note = std::to_string(_nLostLines) + " log lines were lost: the log file would not take them\n";
+    if (!_file->Append(note)) return;
+    _nLostLines = 0;
+  }
+  // Kept when the file would not take them (a full disk): they go with the next flush.
+  if (_file->Append(std::string_view(_pending.data(), _nPending))) _nPending = 0;
 }
 
 void Log::WriteLastWords() const {

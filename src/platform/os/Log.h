@@ -58,7 +58,12 @@ class Log {
   /// Writes a line that reports a fault (a damaged file, a content error, a failed save): like Write, then
   /// the file is written at once, so the line survives a crash or a kill that follows.
   void Warn(std::string_view line);
-  /// Writes the buffered lines to the file now.
+  /// Writes a line the player or their shell must see even when the log is quiet (a save that failed): like
+  /// Warn, and on stderr whatever SetStderrEnabled says.
+  void Alert(std::string_view line);
+  /// Writes the buffered lines to the file now. Lines the file did not take (a full disk) stay buffered and
+  /// go with the next flush; when they would overflow the buffer they are dropped, and the file is told how
+  /// many once it takes lines again.
   void Flush();
   /// Writes the buffered lines when the oldest has waited FLUSH_INTERVAL. Cheap; called once a frame.
   void FlushIfDue();
@@ -96,7 +101,8 @@ class Log {
   mutable std::mutex _mutex;
   std::filesystem::path _filePath;
   std::unique_ptr<RotatingFile> _file;
-  bool _fileFailed = false;  ///< a data directory was given but its file could not be opened
+  bool _fileFailed = false;     ///< a data directory was given but its file could not be opened
+  std::size_t _nLostLines = 0;  ///< dropped because the file would not take them
   /// The lines not yet in the file. A fixed array, so that a signal handler can read it as it stands.
   std::array<char, BUFFER_BYTES> _pending{};
   std::atomic<std::size_t> _nPending{0};

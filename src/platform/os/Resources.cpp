@@ -53,4 +53,13 @@ std::optional<std::string> Resources::LoadText(std::string_view path) const {
   return std::move(text).str();
 }
 
+std::optional<std::uintmax_t> Resources::SizeOf(std::string_view path) const {
+  const auto file = Locate(path);
+  if (!file) return std::nullopt;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*file, error);
+  if (error) return std::nullopt;
+  return size;
+}
+
 }  // namespace isle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ class Resources {
 
   /// The resource's text, or nothing when no root holds it or it cannot be read.
   std::optional<std::string> LoadText(std::string_view path) const;
+  /// The size in bytes of the resource at `path`, without reading it; none when there is no such file.
+  std::optional<std::uintmax_t> SizeOf(std::string_view path) const;
   /// The file that LoadText would read, if any.
   std::optional<std::filesystem::path> Locate(std::string_view path) const;
   const std::vector<std::filesystem::path>& roots() const { return _roots; }

@@ -1,5 +1,8 @@
 #include "platform/scene/Runtime.h"
 
+#include <stdexcept>
+#include <string>
+
 #include <SDL.h>
 
 #include "platform/os/DataDirLock.h"
@@ -15,16 +18,29 @@ std::vector<std::filesystem::path> RootsOrDefault(std::vector<std::filesystem::p
 }
 }  // namespace
 
-std::filesystem::path Runtime::DefaultDataDir() {
+std::filesystem::path Runtime::DefaultDataDir(std::string* why) {
   char* path = SDL_GetPrefPath("Islestack", "Islestack");
-  if (path == nullptr) return std::filesystem::current_path() / "data";
+  if (path == nullptr) {
+    if (why != nullptr) *why = SDL_GetError();
+    return {};
+  }
   std::filesystem::path result(path);
   SDL_free(path);
   return result;
 }
 
+namespace {
+std::filesystem::path DataDirOrDefault(const std::filesystem::path& given) {
+  if (!given.empty()) return given;
+  std::string why;
+  std::filesystem::path path = Runtime::DefaultDataDir(&why);
+  if (path.empty()) throw std::runtime_error("the per-user preference directory could not be made: " + why);
+  return path;
+}
+}  // namespace
+
 Runtime::Runtime(RuntimeConfig config)
-    : _dataDir(config.dataDir.empty() ? DefaultDataDir() : config.dataDir),
+    : _dataDir(DataDirOrDefault(config.dataDir)),
       _resources(RootsOrDefault(std::move(config.assetRoots))),
       _lock(std::make_unique<DataDirLock>(_dataDir)),
       _log(std::make_unique<Log>(_dataDir)) {

@@ -38,7 +38,7 @@ struct RuntimeConfig {
 /// animations → destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
-  /// Takes the data directory for this run; throws DataDirLock::InUse, before anything is written there,
+  /// Takes the data directory for this run; throws DataDirLock::InUse (or Refused), before anything is written there,
   /// when another copy of the game holds it.
   explicit Runtime(RuntimeConfig config = {});
   Runtime(const Runtime&) = delete;
@@ -75,8 +75,9 @@ class Runtime {
     return *static_cast<T*>(slot.get());
   }
 
-  /// The data directory used when none is given: SDL's per-user preference path.
-  static std::filesystem::path DefaultDataDir();
+  /// The data directory used when none is given: SDL's per-user preference path, or an empty path (with
+  /// `why`) when it cannot be made; never some other directory in its place.
+  static std::filesystem::path DefaultDataDir(std::string* why = nullptr);
 
  private:
   std::filesystem::path _dataDir;

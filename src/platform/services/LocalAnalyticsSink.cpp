@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/ServiceThread.h"
+#include "platform/os/Log.h"
 #include "platform/os/RotatingFile.h"
 #include "platform/scene/Runtime.h"
 
@@ -111,8 +112,10 @@ void LocalAnalyticsSink::WriteLine(const std::string& line) {
     std::error_code ignored;
     std::filesystem::create_directories(_filePath.parent_path(), ignored);
     _file = std::make_unique<RotatingFile>(_filePath, maxFileBytes);
-    // An outside service fails silently; the events stay in memory.
+    // An outside service fails silently; the events stay in memory. A file that is a link or someone
+    // else's is no failure of the service but something in the data directory the player should know of.
     if (!_file->Open()) {
+      if (!_file->refusal().empty()) _runtime.log().Warn("Analytics file not opened: " + _file->refusal());
       _file.reset();
       _fileFailed = true;
     }

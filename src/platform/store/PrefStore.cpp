@@ -1,11 +1,13 @@
 #include "platform/store/PrefStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -117,6 +119,41 @@ std::set<std::uint32_t> PagesInWal(const std::filesystem::path& path, std::uint3
   return pages;
 }
 
+// True when the WAL's last committed version of some page differs from that page in the file: the WAL holds
+// commits not yet folded into the file, which a reader that cannot write the WAL's index does not see.
+bool WalIsAheadOfFile(const std::filesystem::path& path) {
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t FRAME_HEADER_SIZE = 24;
+  std::ifstream wal(path.string() + "-wal", std::ios::binary);
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, HEADER_SIZE> header{};
+  if (!wal.read(reinterpret_cast<char*>(header.data()), header.size()) || !file) return false;
+  const std::uint32_t pageSize = BigEndian(&header[8], 4);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
+  const std::uint32_t salt1 = BigEndian(&header[16], 4);
+  const std::uint32_t salt2 = BigEndian(&header[20], 4);
+  std::map<std::uint32_t, std::vector<char>> pending, committed;
+  std::array<unsigned char, FRAME_HEADER_SIZE> frame{};
+  std::vector<char> page(pageSize);
+  while (wal.read(reinterpret_cast<char*>(frame.data()), frame.size()) &&
+         wal.read(page.data(), static_cast<std::streamsize>(page.size()))) {
+    if (BigEndian(&frame[8], 4) != salt1 || BigEndian(&frame[12], 4) != salt2) break;
+    pending[BigEndian(&frame[0], 4)] = page;
+    // A frame that ends a commit holds the database's size in pages; the others hold 0.
+    if (BigEndian(&frame[4], 4) != 0) {
+      for (auto& [number, bytes] : pending) committed[number] = std::move(bytes);
+      pending.clear();
+    }
+  }
+  std::vector<char> onFile(pageSize);
+  for (const auto& [number, bytes] : committed) {
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(number - 1) * pageSize);
+    if (!file.read(onFile.data(), static_cast<std::streamsize>(onFile.size())) || onFile != bytes) return true;
+  }
+  return false;
+}
+
 // SQLite trusts the page count in the header and reads missing bytes as zeros, so a file cut short loses
 // values without any error. Its own checks cannot see it either; the header and the file size can. Pages
 // that a kill left in the WAL may rightly be missing from the file, so those need not be there.
@@ -192,6 +229,36 @@ int QuickCheck(sqlite3* db) {
   return rc;
 }
 
+// In rising order of what it keeps the store from: a link anywhere is the worst, as nothing of it is read.
+enum class FileTrust { ABSENT, OURS, SHARED, NOT_A_FILE, SYMLINK };
+
+// What the store may do with the file at `path`, looked at without following a link: a symbolic link is
+// never followed (it could point anywhere the player can write), and a file with other hard links or
+// another owner is only read, so that writing it cannot change a file somewhere else or someone else's.
+FileTrust Examine(const std::string& path, std::string& why) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return FileTrust::ABSENT;
+  if (S_ISLNK(info.st_mode)) {
+    why = path + " is a symbolic link, which the game does not follow";
+    return FileTrust::SYMLINK;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    why = path + " is not a file";
+    return FileTrust::NOT_A_FILE;
+  }
+  if (info.st_nlink > 1) {
+    why = fmt::format("{} has {} hard links, so writing it would change another file too", path, info.st_nlink);
+    return FileTrust::SHARED;
+  }
+  if (info.st_uid != ::geteuid()) {
+    why = fmt::format("{} belongs to another user (uid {})", path, info.st_uid);
+    return FileTrust::SHARED;
+  }
+  return FileTrust::OURS;
+}
+
+bool IsDeviceFull(sqlite3* db, int rc) { return (rc & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC; }
+
 bool AnyExists(const std::string& storePath) {
   std::error_code error;
   if (std::filesystem::exists(storePath, error)) return true;
@@ -207,16 +274,39 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
     : _path(std::move(path)), _log(target) {
   const std::string shownPath = _path.string();
   std::error_code error;
-  const auto status = std::filesystem::status(_path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+  // The store and its side files, none followed: the worst finding decides.
+  FileTrust trust = FileTrust::ABSENT;
+  std::string why;
+  for (const std::string_view suffix :
+       {std::string_view(), SIDE_FILE_SUFFIXES[0], SIDE_FILE_SUFFIXES[1], SIDE_FILE_SUFFIXES[2]}) {
+    std::string reason;
+    const FileTrust found = Examine(shownPath + std::string(suffix), reason);
+    // A side file that is a directory is SQLite's to report, at its first use of it.
+    if (found == FileTrust::NOT_A_FILE && !suffix.empty()) continue;
+    if (found > trust) {
+      trust = found;
+      why = std::move(reason);
+    }
+  }
+  if (trust == FileTrust::NOT_A_FILE) {
     // Something else sits where the file belongs; it is not ours to move or delete.
     _log.Warn(fmt::format("Preference store {} is not a file; keeping preferences in memory only", shownPath));
+    return;
+  }
+  if (trust == FileTrust::SYMLINK) {
+    _log.Warn(fmt::format("Preference store {} not opened: {}; keeping preferences in memory only", shownPath, why));
+    return;
+  }
+  if (trust == FileTrust::SHARED) {
+    const int readCode = ReadWithoutWriting();
+    _log.Warn(fmt::format("Preference store {} is not written: {}; {}, changes are kept in memory only", shownPath, why,
+                          readCode == SQLITE_OK ? "playing from its stored values" : "it could not be read"));
     return;
   }
   if (_path.has_parent_path()) std::filesystem::create_directories(_path.parent_path(), error);
 
   int code = SQLITE_OK;
-  const bool fileExisted = std::filesystem::is_regular_file(status);
+  const bool fileExisted = trust == FileTrust::OURS && std::filesystem::is_regular_file(_path, error);
   const bool badHeader = fileExisted && (!LooksLikeDatabase(_path) || IsCutShort(_path));
   OpenResult result = badHeader ? OpenResult::DAMAGED : Open(code);
   if (result == OpenResult::DAMAGED) {
@@ -260,12 +350,23 @@ PrefStore::PrefStore(std::filesystem::path path, Log& target, CommitThread commi
   // The file is there but cannot be written: full disk, read-only mount or directory, an I/O error. It is
   // no damage, so it stays as it is, and the game plays from whatever can be read of it.
   const bool readOnly = IsWriteProtected(_path);
-  const int readCode = _values.empty() ? ReadWithoutWriting() : SQLITE_OK;
-  if (readCode != SQLITE_OK) {
+  const int readCode = result == OpenResult::OTHER_VERSION || !_values.empty() ? SQLITE_OK : ReadWithoutWriting();
+  if (_fileVersion != 0) {
+    _log.Warn(
+        fmt::format("Preference store {} comes from {} version of the game (store version {}, this game "
+                    "writes {}); playing from the values this version knows, changes are kept in memory only "
+                    "and the file is left as it is",
+                    shownPath, _fileVersion > SCHEMA_VERSION ? "a newer" : "another", _fileVersion, SCHEMA_VERSION));
+  } else if (readCode != SQLITE_OK) {
     _log.Warn(
         fmt::format("Preference store {} could not be read ({}); it is left as it is and preferences are "
                     "kept in memory only",
                     shownPath, sqlite3_errstr(readCode)));
+  } else if (_readOlderState) {
+    _log.Warn(
+        fmt::format("Preference store {} is read-only and its newest changes (in {}-wal) cannot be read "
+                    "without writing; playing from an older saved state, changes are kept in memory only",
+                    shownPath, shownPath));
   } else if (readOnly) {
     _log.Warn(fmt::format("Preference store {} is read-only; changes are kept in memory only", shownPath));
   } else {
@@ -304,6 +405,13 @@ float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
   if (it == _values.end()) return defaultValue;
   const auto* value = std::get_if<float>(&it->second);
   return value != nullptr ? *value : defaultValue;
+}
+
+std::optional<PrefStore::Value> PrefStore::Get(std::string_view key) const {
+  const std::lock_guard lock(_valuesMutex);
+  const auto it = _values.find(key);
+  if (it == _values.end()) return std::nullopt;
+  return it->second;
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
@@ -363,6 +471,11 @@ void PrefStore::Flush() {
   _committed.wait(lock, [&] { return _nCommitted >= target || !_writer.joinable(); });
 }
 
+bool PrefStore::HasUnsavedChanges() const {
+  std::unique_lock lock(_queueMutex);
+  return !_unsaved.empty() || !_queued.empty();
+}
+
 void PrefStore::SetCommitObserver(CommitObserver newObserver) {
   const std::lock_guard lock(_queueMutex);
   _observer = std::move(newObserver);
@@ -394,8 +507,9 @@ void PrefStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
     for (const auto& [key, value] : change) merged.insert_or_assign(key, value);
   }
   std::string message;
-  const bool saved = Commit(merged, message) == SQLITE_OK;
-  if (!saved) LogFailedCommit(merged, message);
+  const int rc = Commit(merged, message);
+  const bool saved = rc == SQLITE_OK;
+  NoteCommit(rc, merged, message);
   // In the browser the file reaches persistent storage only when the page copies it there.
   if (saved) BrowserPage::FilesChanged();
 
@@ -443,11 +557,29 @@ int PrefStore::Commit(const Changes& changes, std::string& message) {
   return rc;
 }
 
-void PrefStore::LogFailedCommit(const Changes& changes, const std::string& message) const {
+void PrefStore::NoteCommit(int rc, const Changes& changes, const std::string& message) {
+  if (rc == SQLITE_OK) {
+    _saveFault = SaveFault::NONE;
+    if (_nFailedInARow > 0) {
+      _log.Warn(fmt::format("Preferences saved to {} again, after {} failed {}", _path.string(), _nFailedInARow,
+                            _nFailedInARow == 1 ? "commit" : "commits"));
+    }
+    _nFailedInARow = 0;
+    return;
+  }
+  const bool full = IsDeviceFull(_db, rc);
+  _saveFault = full ? SaveFault::DEVICE_FULL : SaveFault::OTHER;
+  ++_nFailedCommits;
+  // Every later commit retries these changes and fails the same way until the cause goes: one line for
+  // the run of failures, one for its end.
+  if (_nFailedInARow++ > 0) return;
   std::string keys;
   for (const auto& [key, value] : changes) keys += (keys.empty() ? "" : ", ") + key;
-  _log.Warn(fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
-                        _path.string(), message));
+  const std::string line =
+      fmt::format("{} {} could not be saved to {}: {}", changes.size() == 1 ? "Preference" : "Preferences", keys,
+                  _path.string(), message);
+  // The player's progress is at stake and the log may not reach the disk either: stderr gets it too.
+  _log.Alert(full ? fmt::format("{}; {}", line, DEVICE_FULL_NOTICE) : line);
 }
 
 PrefStore::OpenResult PrefStore::Open(int& code) {
@@ -473,7 +605,8 @@ PrefStore::OpenResult PrefStore::Open(int& code) {
     return result;
   };
 
-  int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc =
+      sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(_db, 1);
   sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);
@@ -496,6 +629,15 @@ PrefStore::OpenResult PrefStore::Open(int& code) {
     if ((rc = CreateSchema()) != SQLITE_OK) return fail(rc);
     if ((rc = QueryInt(_db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
   }
+  if (version != SCHEMA_VERSION && version != 0) {
+    // A newer game's store (a player who went back to an older build): its progress is the player's, so
+    // it is read as far as this version understands it and never written or moved aside.
+    _fileVersion = version;
+    ValueMap loaded;
+    if (LoadValues(_db, loaded) == SQLITE_OK) _values = std::move(loaded);
+    Close();
+    return OpenResult::OTHER_VERSION;
+  }
   if (version != SCHEMA_VERSION) {
     Close();
     return OpenResult::DAMAGED;
@@ -516,6 +658,11 @@ PrefStore::OpenResult PrefStore::Open(int& code) {
   std::int64_t ignored = 0;
   if ((rc = QueryInt(_db, "PRAGMA journal_mode = WAL", ignored)) != SQLITE_OK) return fail(rc);
   if ((rc = sqlite3_exec(_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  // A small WAL, folded into the file every few pages and then written again from its start: once it has
+  // grown to those few pages the blocks it needs are the store's, so a disk that fills up later (the log,
+  // another app) still takes every commit, and the flash sees the same few blocks rewritten.
+  const std::string checkpoint = fmt::format("PRAGMA wal_autocheckpoint = {}", WAL_CHECKPOINT_PAGES);
+  if ((rc = sqlite3_exec(_db, checkpoint.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::OPENED;
 }
@@ -524,6 +671,7 @@ int PrefStore::ReadWithoutWriting() {
   // Read-only first, which still sees a WAL's last commits; where even that needs to write (a WAL's index
   // on a read-only or full file system), as an unchanging file, which reads the last checkpoint.
   int rc = SQLITE_OK;
+  _readOlderState = false;
   for (const std::string_view parameters : {"mode=ro", "mode=ro&immutable=1"}) {
     sqlite3* reader = nullptr;
     rc = sqlite3_open_v2(FileUri(_path, parameters).c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -532,11 +680,19 @@ int PrefStore::ReadWithoutWriting() {
       sqlite3_busy_timeout(reader, BUSY_TIMEOUT_MS);
       std::int64_t version = 0;
       rc = QueryInt(reader, "PRAGMA user_version", version);
-      if (rc == SQLITE_OK && version != SCHEMA_VERSION && version != 0) rc = SQLITE_NOTADB;
       if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = QuickCheck(reader);
       ValueMap loaded;
-      if (rc == SQLITE_OK && version == SCHEMA_VERSION) rc = LoadValues(reader, loaded);
-      if (rc == SQLITE_OK) _values = std::move(loaded);
+      if (rc == SQLITE_OK && version != 0) {
+        // Another version's table may not fit ours; what can be read still counts.
+        const int loadCode = LoadValues(reader, loaded);
+        if (version == SCHEMA_VERSION) rc = loadCode;
+      }
+      if (rc == SQLITE_OK) {
+        _values = std::move(loaded);
+        if (version != SCHEMA_VERSION && version != 0) _fileVersion = version;
+        // Without writing the WAL's index SQLite can only read the file as last checkpointed.
+        _readOlderState = parameters != "mode=ro" && WalIsAheadOfFile(_path);
+      }
     }
     sqlite3_close_v2(reader);
     // A file that reads as damaged is damaged either way; no need to try the other way.

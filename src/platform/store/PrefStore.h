@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,15 +31,28 @@ class Log;
 /// those milliseconds. Writes made inside one Batch reach the file in one commit, all or none. Each commit upserts only
 /// the rows it changes, so two copies of the game on the same file keep each other's writes of other keys. Keys are
 /// case-sensitive. An int and a float are different kinds: reading a key as the other kind gives the caller's default.
-/// Only a damaged file (not an SQLite store of this version, cut short, or failing SQLite's own check) is
-/// moved aside, and the store starts from defaults. A file that cannot be written (read-only, full disk,
-/// I/O error) stays as it is: the store plays from what it could read, and keeps changes in memory only.
-/// Either way it says so once in the log. Any thread.
+/// Only a damaged file (not an SQLite store, cut short, or failing SQLite's own check) is moved aside, and
+/// the store starts from defaults. A file that cannot be written (read-only, full disk, I/O error) stays as
+/// it is: the store plays from what it could read, and keeps changes in memory only. So does a store that a
+/// newer version of the game wrote: its values are read, the file is never written. Either way it says so
+/// once in the log. The store file and its side files are never followed through a symbolic link, and one
+/// with other hard links or another owner is only read. Any thread.
+///
+/// The WAL stays small and keeps its blocks while the store is open: it is folded into the file every few
+/// pages and reused from its start, so a disk that fills up later (a growing log, another app) still takes
+/// commits. A commit that fails anyway is logged once, with stderr, until one succeeds again.
 class PrefStore {
  public:
   /// The version in the file's user_version. Raise it, and migrate older files when opening, whenever the
-  /// table changes; a file of any other version is treated as damaged.
+  /// table changes. A file of a higher version is a newer game's: read, never written nor moved aside.
   static constexpr std::int32_t SCHEMA_VERSION = 1;
+  /// WAL pages after which a commit folds the WAL back into the file: a few commits' worth.
+  static constexpr int WAL_CHECKPOINT_PAGES = 4;
+  /// What the player is told, and stderr, while commits fail for want of space.
+  static constexpr std::string_view DEVICE_FULL_NOTICE = "Progress could not be saved: the device is full";
+
+  /// Why the last commit failed; NONE once one succeeds.
+  enum class SaveFault { NONE, DEVICE_FULL, OTHER };
 
   class Batch;
   using Value = std::variant<std::int32_t, float>;
@@ -69,6 +84,8 @@ class PrefStore {
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const;
   /// The float stored under `key`, or `defaultValue` when none was (or the key holds an int).
   float GetFloat(std::string_view key, float defaultValue) const;
+  /// The value stored under `key`, of whichever kind, or none: for a caller that checks what it reads.
+  std::optional<Value> Get(std::string_view key) const;
   /// True when `key` holds a value of either kind.
   bool HasKey(std::string_view key) const;
 
@@ -92,10 +109,16 @@ class PrefStore {
 
   /// False when the store could not use its file for writing and keeps changes in memory only.
   bool IsPersistent() const { return _db != nullptr; }
+  /// Why the newest commit failed, or NONE after a success; for the notice the player sees.
+  SaveFault saveFault() const { return _saveFault.load(std::memory_order_relaxed); }
+  /// Commits that failed so far in this run (each retried with the next).
+  std::uint64_t nFailedCommits() const { return _nFailedCommits.load(std::memory_order_relaxed); }
+  /// True while some change made in memory has not reached the file: after Flush(), the run's saves failed.
+  bool HasUnsavedChanges() const;
   const std::filesystem::path& path() const { return _path; }
 
  private:
-  enum class OpenResult { OPENED, READ_ONLY, DAMAGED, UNAVAILABLE };
+  enum class OpenResult { OPENED, READ_ONLY, OTHER_VERSION, DAMAGED, UNAVAILABLE };
 
   struct KeyHash {
     using is_transparent = void;
@@ -125,7 +148,8 @@ class PrefStore {
   void CommitQueued(std::unique_lock<std::mutex>& lock);
   /// Commits `changes` in one transaction; the SQLite result.
   int Commit(const Changes& changes, std::string& message);
-  void LogFailedCommit(const Changes& changes, const std::string& message) const;
+  /// Logs the first failure of a run of them, and the success that ends one.
+  void NoteCommit(int rc, const Changes& changes, const std::string& message);
 
   std::filesystem::path _path;
   Log& _log;
@@ -137,7 +161,7 @@ class PrefStore {
   int _batchDepth = 0;
   Changes _batchChanges;
 
-  std::mutex _queueMutex;
+  mutable std::mutex _queueMutex;
   std::condition_variable _wakeWriter;
   std::condition_variable _committed;
   std::vector<Changes> _queued;  ///< each a write or a whole batch, in order
@@ -146,6 +170,12 @@ class PrefStore {
   std::uint64_t _nQueued = 0;     ///< changes handed to the writer so far
   std::uint64_t _nCommitted = 0;  ///< of those, how many it has finished with (committed or failed)
   bool _stopping = false;
+  std::int64_t _fileVersion = 0;
+  bool _readOlderState = false;  ///< read as last checkpointed, without the WAL's newer commits  ///< the user_version
+                                 ///< of a file from another version of the game
+  std::atomic<SaveFault> _saveFault{SaveFault::NONE};
+  std::atomic<std::uint64_t> _nFailedCommits{0};
+  std::uint64_t _nFailedInARow = 0;  ///< the committing thread's
   std::thread _writer;
 };
 
