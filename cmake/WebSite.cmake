@@ -1,5 +1,5 @@
-# The browser build of the game: islestack.js + .wasm + .data (the assets and the font packed into the
-# page's file system), and the page's own files beside them, all in ISLE_WEB_SITE.
+# The browser build of the game: islestack.js + .wasm + .data (the assets, the font among them, packed into
+# the page's file system; their READMEs stay out), and the page's own files beside them, all in ISLE_WEB_SITE.
 set(ISLE_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the browser build's static site is put")
 set(ISLE_WEB_PRE_JS "${CMAKE_SOURCE_DIR}/web/islestack-pre.js")
 file(GLOB_RECURSE ISLE_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
@@ -13,8 +13,7 @@ target_link_options(islestack PRIVATE
   # What SDL's own browser code calls into (listed in a file: the names start with a dollar sign).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-runtime-functions.txt"
   -lidbfs.js "SHELL:--pre-js ${ISLE_WEB_PRE_JS}"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${ISLE_SYSTEM_FONT}@${ISLE_SYSTEM_FONT}")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.md")
 set_property(TARGET islestack APPEND PROPERTY LINK_DEPENDS ${ISLE_WEB_PRE_JS} ${CMAKE_SOURCE_DIR}/web/sdl-runtime-functions.txt ${ISLE_ASSET_FILES})
 
 add_custom_target(islestack_web ALL

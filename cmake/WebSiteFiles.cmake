@@ -1,6 +1,14 @@
-# Copies the page's files into the site (cmake -DSOURCE=web -DSITE=build/web -P WebSiteFiles.cmake), with the
-# service worker keyed to this build, so a new build replaces what phones keep offline.
-file(COPY_FILE "${SOURCE}/index.html" "${SITE}/index.html" ONLY_IF_DIFFERENT)
+# Copies the page's files into the site (cmake -DSOURCE=web -DSITE=build/web -P WebSiteFiles.cmake): the page
+# learns the sizes of this build's downloads (for its progress bar), and the service worker is keyed to this
+# build, so a new build replaces what phones keep offline.
+foreach(name js wasm data)
+  file(SIZE "${SITE}/islestack.${name}" bytes)
+  string(TOUPPER "${name}" key)
+  set(ISLE_${key}_BYTES ${bytes})
+  file(SHA256 "${SITE}/islestack.${name}" hash)
+  string(SUBSTRING "${hash}" 0 16 ISLE_${key}_VERSION)
+endforeach()
+configure_file("${SOURCE}/index.html" "${SITE}/index.html" @ONLY)
 file(COPY_FILE "${SOURCE}/manifest.webmanifest" "${SITE}/manifest.webmanifest" ONLY_IF_DIFFERENT)
 foreach(size 192 512)
   if(NOT EXISTS "${SITE}/icon-${size}.png" OR "${SOURCE}/make-icon.sh" IS_NEWER_THAN "${SITE}/icon-${size}.png")

@@ -164,7 +164,7 @@ TEST(LevelProgressTest, StatesNumbersAndScale) {
   bar.initialLevelText = current.handle<Label>();
   bar.nextLevelText = next.handle<Label>();
   t.Frames(1);
-  EXPECT_EQ(Played(animator), (std::vector<std::string>{"Part0"}));  // the start empties the bar
+  EXPECT_EQ(animator.currentState(), "Part0");  // empty until the game says otherwise
 
   animator.ClearHistory();
   bar.SetProgress(3);

@@ -307,6 +307,22 @@ TEST(ProgressionRestartTest, AStoredStageIndexOfThreeAtStartOffersTheAreasGiftOn
   EXPECT_NE(restarted.renderer().FindGift(), nullptr);
 }
 
+TEST(ProgressionRestartTest, TheMenusStageBarShowsTheStoredStagesFromTheFirstFrames) {
+  test::TempDir data;
+  {
+    GameSession first(GameSession::Options::In(data.path()));
+    first.Frames(1);
+    first.storage().SetCurrentAreaIndex(1);
+    first.storage().SetCurrentStageIndex(2);
+  }
+  GameSession restarted(GameSession::Options::In(data.path()));
+  restarted.Frames(3);
+  ASSERT_EQ(restarted.logic().state, GameLogic::MENU);
+  SceneObject* bar = restarted.runtime().scene().Find("LevelProgress");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetComponent<AnimationController>()->currentState(), "Part2-loop");
+}
+
 TEST(ProgressionRestartTest, AStoredStageIndexPastAnAreasEndIsTheNextArea) {
   test::TempDir data;
   {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiRenderer.h"
 #include "platform/os/Log.h"
+#include "platform/os/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -36,8 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The font the renderer draws with by default (the build's ISLE_SYSTEM_FONT).
-constexpr const char* TEST_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The font the renderer draws with by default: the game's own, in its assets.
+const std::string TEST_FONT = std::string(ISLE_SOURCE_ASSETS) + "/" + Resources::FONT;
 constexpr glm::ivec2 LARGEST{1080, 1920};
 // Whole steps of 1/255, so the cleared framebuffer reads back as exactly this.
 constexpr Color BACKGROUND{77.0f / 255.0f, 128.0f / 255.0f, 179.0f / 255.0f, 1.0f};
@@ -729,11 +732,14 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   const int bucket = TextAtlas::BucketFor(64.0f);
   const std::string text = "AVA Wajy, 1/7!";
   // Our layout's ink bounds, pen starting at 0 on the baseline (y up).
-  // SDL_ttf's line rendering leaves kerning out (the atlas's layout puts it in), so it is left out here.
+  // SDL_ttf's line rendering kerns with the font's kerning table, as the atlas's layout does.
   float x = 0.0f, inkX0 = 1e9f, inkX1 = -1e9f, inkTop = -1e9f, inkBottom = 1e9f, kerning = 0.0f;
   char32_t previous = 0;
   for (char32_t c : TextAtlas::DecodeUtf8(text)) {
-    if (previous != 0) kerning += atlas.Kerning(bucket, previous, c);
+    if (previous != 0) {
+      kerning += atlas.Kerning(bucket, previous, c);
+      x += atlas.Kerning(bucket, previous, c);
+    }
     const TextAtlas::Glyph g = atlas.GetGlyph(bucket, c);
     if (g.size.x > 0) {
       inkX0 = std::min(inkX0, x + g.bearing.x);
@@ -746,7 +752,7 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   }
   // SDL_ttf's own rendering of the whole line: pen at 0, baseline at the ascent.
   ASSERT_EQ(TTF_Init(), 0);
-  TTF_Font* font = TTF_OpenFont(TEST_FONT, bucket);
+  TTF_Font* font = TTF_OpenFont(TEST_FONT.c_str(), bucket);
   ASSERT_NE(font, nullptr);
   SDL_Surface* line = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   ASSERT_NE(line, nullptr);
@@ -767,9 +773,39 @@ TEST(TextAtlasTest, GlyphsSitWhereSdlTtfPutsThemInAWholeLine) {
   int width = 0;
   TTF_SizeUTF8(font, text.c_str(), &width, nullptr);
   EXPECT_LT(kerning, 0.0f) << "AV, VA and Wa pull together";
-  EXPECT_NEAR(atlas.LineWidth(bucket, TextAtlas::DecodeUtf8(text)), static_cast<float>(width) + kerning, 1.0f);
+  EXPECT_NEAR(atlas.LineWidth(bucket, TextAtlas::DecodeUtf8(text)), static_cast<float>(width), 1.0f);
   SDL_FreeSurface(argb);
   SDL_FreeSurface(line);
+  TTF_CloseFont(font);
+  TTF_Quit();
+}
+
+TEST(TextAtlasTest, TheShippedFontDrawsEveryTranslatedTextAndAStandInForAnythingElse) {
+  TextAtlas atlas;
+  const auto loaded = atlas.Load(TEST_FONT);
+  ASSERT_TRUE(loaded) << loaded.error();
+  const int bucket = TextAtlas::BucketFor(64.0f);
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font* font = TTF_OpenFont(TEST_FONT.c_str(), bucket);
+  ASSERT_NE(font, nullptr);
+  // Every character of every translation table, and every digit and sign a number or name may show.
+  std::string texts;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ISLE_SOURCE_ASSETS) + "/Locales")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    texts.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (char c = ' '; c <= '~'; ++c) texts.push_back(c);
+  for (const char* sign : {"\u00d7", "\u2192", "\u2212", "\u00b2", "\u2026"}) texts += sign;
+  for (char32_t c : TextAtlas::DecodeUtf8(texts)) {
+    if (c < U' ') continue;
+    EXPECT_NE(TTF_GlyphIsProvided32(font, c), 0) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
+  // A character the font lacks is drawn as the question mark, never as nothing.
+  ASSERT_EQ(TTF_GlyphIsProvided32(font, U'\u6f22'), 0);
+  const TextAtlas::Glyph missing = atlas.GetGlyph(bucket, U'\u6f22');
+  const TextAtlas::Glyph question = atlas.GetGlyph(bucket, U'?');
+  EXPECT_GT(missing.size.x, 0);
+  EXPECT_EQ(missing.texel, question.texel);
   TTF_CloseFont(font);
   TTF_Quit();
 }

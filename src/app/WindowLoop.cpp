@@ -18,6 +18,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/render/Camera.h"
+#include "platform/web/BrowserPage.h"
 #include "scene/GameSprites.h"
 #include "services/Singleton.h"
 
@@ -75,12 +76,7 @@ bool WindowLoop::Open() {
   _game.emplace(options);
   Runtime& runtime = _game->runtime();
 
-  if (auto audio = SdlAudioOutput::Open()) {
-    _audio = std::move(*audio);
-    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
-  } else {
-    runtime.log().Warn("No sound device (" + audio.error() + "); playing silently");
-  }
+  OpenSoundOnceAllowed();
 
   // The window's programs are kept in the data directory, so that later starts link them without compiling.
   _programs.emplace(_dataDir / "shader-cache", runtime.log());
@@ -101,6 +97,18 @@ bool WindowLoop::Open() {
   return true;
 }
 
+void WindowLoop::OpenSoundOnceAllowed() {
+  if (_audioTried || !BrowserPage::PlayerHasActed()) return;
+  _audioTried = true;
+  if (auto audio = SdlAudioOutput::Open()) {
+    _audio = std::move(*audio);
+    if (auto* source = Singleton::Get<AudioSource>()) source->SetOutput(_audio.get());
+    _audio->SetPaused(_away);
+  } else {
+    _game->runtime().log().Warn("No sound device (" + audio.error() + "); playing silently");
+  }
+}
+
 void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
@@ -113,6 +121,7 @@ void WindowLoop::Draw(glm::ivec2 size) {
 bool WindowLoop::Frame() {
   Runtime& runtime = _game->runtime();
   bool running = _window->PumpEvents(runtime.input());
+  OpenSoundOnceAllowed();
   if (const int signal = QuitSignal::Received(); signal != 0 && running) {
     // Asked by the system or the session, as a close of the window would: the loop ends, and the store and
     // the log are written out on the way.

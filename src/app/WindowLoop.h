@@ -52,6 +52,9 @@ class WindowLoop {
 
   /// Draws the scene and the screens at the window's size with the main camera's aspect.
   void Draw(glm::ivec2 size);
+  /// The sound device, opened once the platform lets sound play (in a browser: after the player's first
+  /// touch; until then the game plays silently).
+  void OpenSoundOnceAllowed();
   const CommandLine& line() const { return _line; }
   const std::filesystem::path& dataDir() const { return _dataDir; }
   Window& window() { return *_window; }
@@ -70,6 +73,7 @@ class WindowLoop {
   std::unique_ptr<Window> _window;
   std::optional<GameSession> _game;
   std::unique_ptr<SdlAudioOutput> _audio;
+  bool _audioTried = false;
   std::optional<ProgramCache> _programs;
   std::unique_ptr<SceneRenderer> _sceneRenderer;
   std::optional<UiRenderer> _uiRenderer;

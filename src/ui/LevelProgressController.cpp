@@ -10,8 +10,6 @@ namespace isle {
 
 void LevelProgressController::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void LevelProgressController::OnStart() { SetProgress(0); }
-
 void LevelProgressController::SetProgress(std::int32_t value) {
   // The empty bar has no settled variant of its own.
   animator->PlayState("Part" + std::to_string(value) + (value != 0 ? "-loop" : ""));

@@ -31,7 +31,6 @@ class LevelProgressController : public TimedBehaviour {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
 };
 
 }  // namespace isle

@@ -1,29 +1,41 @@
 #!/usr/bin/env python3
-"""End-to-end check of the browser build in a real browser: the site built by scripts/build-web, served on
-127.0.0.1, played in headless Chromium with a phone's screen and touch, driven through its DevTools protocol.
+"""End-to-end check of the browser build in a real browser: the site built by scripts/build-web, served by
+scripts/serve-web on 127.0.0.1, played in headless Chromium with a phone's screen and touch, driven through
+its DevTools protocol.
 
-The menu draws (its pixels are the game's), the first tap starts the sound, a tap on PLAY starts the first
-stage, the browser's back gesture returns to the menu, a mouse click on PLAY starts the stage again, taps
-drop objects until the stage is complete, and after a reload with no network (the service worker serves
-the game) the stored progress is still there; a damaged store is moved aside and the game starts afresh. Screenshots of each step and
-the page's console are kept in $ISLE_ARTIFACTS; the figures (download size, time to first frame, frame time)
-are printed and kept in web-figures.json there.
+The server sends the precompressed twins with the right headers, and listens on IPv6 too. The splash's bar
+moves at once; the menu draws (its pixels are the game's); sideways the page asks to rotate the phone; the
+first tap starts the sound and asks for persistent storage; a tap on PLAY starts the first stage, the
+browser's back gesture returns to the menu, and back twice in a row stays on the page; a mouse click on PLAY
+starts the stage again, taps drop objects until the stage is complete, and after a reload with no network
+(the service worker serves the game) the stored progress is still there; a damaged store is moved aside and
+the game starts afresh. A full device is shown to the player until a save lands. Two tabs: the second waits
+behind a notice, and the game handed back and forth, played, closed and reloaded loses no progress. A new
+build deployed with files dated in the past reaches the player within two launches, whole. The first visit
+on a slow phone link (1.6 Mbit/s, 150 ms) is measured: bytes on the wire, when the bar moves, the first frame.
+Screenshots of each step and the page's console are kept in $ISLE_ARTIFACTS; the figures are printed and
+kept in web-figures.json there.
 
 Exits 77 (skipped, with the reason) when the web tool chain or the browser is not installed.
 """
 
 import base64
 import functools
+import gzip
+import hashlib
 import http.server
 import json
 import os
+import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -35,6 +47,10 @@ SKIP = 77
 # A phone held upright (CSS pixels) and its pixel density.
 WIDTH, HEIGHT, DENSITY = 390, 844, 2
 DATA = "/libsdl/Islestack/Islestack"
+SERVE_WEB = os.path.join(ROOT, "scripts", "serve-web")
+# The slow phone link of the first-visit figure: 1.6 Mbit/s down, 0.75 up, 150 ms each way.
+SLOW = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 0.75e6 / 8}
+FIRST_VISIT_FILES = ("index.html", "islestack.js", "islestack.wasm", "islestack.data")
 
 
 class Failure(Exception):
@@ -131,6 +147,116 @@ def serve(site):
     return server
 
 
+def start_serve_web(site, log_path, host=None):
+    """scripts/serve-web on a free port; returns (process, the lines it printed first, port)."""
+    env = {**os.environ, "ISLE_WEB_SITE": site}
+    if host:
+        env["ISLE_WEB_HOST"] = host
+    out = open(log_path, "w")
+    process = subprocess.Popen([sys.executable, SERVE_WEB, "0"], env=env, stdout=out, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        with open(log_path) as f:
+            text = f.read()
+        match = re.search(r"^serve-web: http://\S+:(\d+)/ \(Ctrl-C", text, re.M)
+        if match:
+            time.sleep(0.3)  # the network lines come right after
+            with open(log_path) as f:
+                lines = [line for line in f.read().splitlines() if line.startswith("serve-web:")]
+            return process, lines, int(match.group(1))
+        if process.poll() is not None:
+            raise Failure(f"scripts/serve-web exited with status {process.returncode}: {text}")
+        time.sleep(0.1)
+    process.kill()
+    raise Failure("scripts/serve-web printed no address within 20 s")
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
+def game_urls(site):
+    """The addresses the page asks for the game's files by (they name their content)."""
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    urls = {}
+    for name in ("islestack.js", "islestack.wasm", "islestack.data"):
+        match = re.search(re.escape(name) + r"\?v=[0-9a-f]{16}", page)
+        if not match:
+            raise Failure(f"index.html does not ask for {name} by a versioned address")
+        urls[name] = match.group(0)
+    return urls
+
+
+def check_serving(site, work, figures):
+    """serve-web sends each large file as its brotli or gzip twin when the browser takes it, with the
+    original's type, Vary and the cache rule of its kind; and it listens on IPv6 as well as IPv4."""
+    process, _, port = start_serve_web(site, os.path.join(work, "serve-web.log"))
+    try:
+        urls = game_urls(site)
+        cases = [("index.html", "index.html", "text/html", "no-cache")] + [
+            (urls[name], name, kind, "immutable") for name, kind in
+            (("islestack.wasm", "application/wasm"), ("islestack.js", "text/javascript"),
+             ("islestack.data", "application/octet-stream"))]
+        for path, name, kind, cache in cases:
+            with open(os.path.join(site, name), "rb") as f:
+                original = f.read()
+            for accept, encoding, suffix in (("gzip, deflate, br", "br", ".br"), ("gzip", "gzip", ".gz"),
+                                             ("identity", None, "")):
+                request = urllib.request.Request(f"http://127.0.0.1:{port}/{path}",
+                                                 headers={"Accept-Encoding": accept})
+                with urllib.request.urlopen(request, timeout=10) as answer:
+                    body, headers = answer.read(), answer.headers
+                if headers.get("Content-Encoding") != encoding:
+                    raise Failure(f"{path} for '{accept}' came as {headers.get('Content-Encoding')}, not {encoding}")
+                if not (headers.get("Content-Type") or "").startswith(kind):
+                    raise Failure(f"{path} came as {headers.get('Content-Type')}, not {kind}")
+                if cache not in (headers.get("Cache-Control") or ""):
+                    raise Failure(f"{path} came with Cache-Control '{headers.get('Cache-Control')}', not {cache}")
+                if encoding:
+                    with open(os.path.join(site, name + suffix), "rb") as f:
+                        twin = f.read()
+                    if body != twin or "Accept-Encoding" not in (headers.get("Vary") or ""):
+                        raise Failure(f"{path} for '{accept}' was not its {suffix} twin with Vary")
+                    if encoding == "gzip" and gzip.decompress(body) != original:
+                        raise Failure(f"{name}.gz is not {name}")
+                elif body != original:
+                    raise Failure(f"{path} with no encoding was not the file itself")
+            figures.setdefault("brotli_bytes", {})[name] = os.path.getsize(os.path.join(site, name + ".br"))
+    finally:
+        stop(process)
+    log("serve-web sends the .br and .gz twins with their encoding, type, Vary and cache rule")
+
+    # Every address printed is one a browser can open (an IPv6 one in brackets), and IPv6 is listened on.
+    process, lines, port = start_serve_web(site, os.path.join(work, "serve-web-all.log"), host="0.0.0.0")
+    try:
+        for line in lines:
+            address = re.search(r"http://\S+", line).group(0)
+            if not re.fullmatch(r"http://(\[[0-9a-fA-F:.%a-z0-9]+\]|[0-9.]+|[A-Za-z0-9.-]+):\d+/", address):
+                raise Failure(f"serve-web printed an address a browser cannot open: {address}")
+        reached = []
+        for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+            try:
+                with socket.socket(family, socket.SOCK_STREAM) as s:
+                    s.settimeout(5)
+                    s.connect((host, port))
+                    s.sendall(b"GET /index.html HTTP/1.0\r\n\r\n")
+                    reached.append(s.recv(12).startswith(b"HTTP/1.0 200"))
+            except OSError as error:
+                if family == socket.AF_INET6 and not socket.has_ipv6:
+                    continue
+                raise Failure(f"serve-web on 0.0.0.0 is not reachable on {host}: {error}")
+        if not all(reached):
+            raise Failure("serve-web on 0.0.0.0 did not answer on both IPv4 and IPv6")
+    finally:
+        stop(process)
+    log(f"serve-web on 0.0.0.0 answers on IPv4 and IPv6 and prints {len(lines)} openable addresses")
+
+
 def start_browser(chromium, profile, log_file):
     flags = [
         "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
@@ -188,9 +314,9 @@ class Game:
         # Each load's console is checked on its own; the artifact keeps them all.
         self.earlier += ["--- " + line for line in self.page.console_lines()] + ["=== next load"]
         self.page.events.clear()
+        # A mark on the old document, so that only the new one's first frame counts.
+        self.page.evaluate("window.isleOldDocument = true")
         if reload:
-            # A mark on the old document, so that only the new one's first frame counts.
-            self.page.evaluate("window.isleOldDocument = true")
             self.page.send("Page.reload", ignoreCache=False)
         else:
             self.page.send("Page.navigate", url=self.url)
@@ -228,6 +354,62 @@ class Game:
     def console(self):
         return self.page.console_lines()
 
+    def tap_element(self, selector):
+        """A tap on the middle of a page element (the page's own controls, over the game)."""
+        box = self.page.evaluate(f"(() => {{ const r = document.querySelector('{selector}').getBoundingClientRect();"
+                                 f" return [r.x + r.width / 2, r.y + r.height / 2]; }})()")
+        self.tap(*box)
+
+    def shown(self, selector):
+        return self.page.evaluate(f"(() => {{ const e = document.querySelector('{selector}');"
+                                  f" return !!e && getComputedStyle(e).display !== 'none'; }})()")
+
+    def orient(self, landscape):
+        width, height = (HEIGHT, WIDTH) if landscape else (WIDTH, HEIGHT)
+        self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=DENSITY, mobile=True,
+                       screenOrientation={"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                          "angle": 90 if landscape else 0})
+
+    def play_stage(self):
+        """From the menu: PLAY, then drops until a stage is complete and stored. Returns the taps."""
+        menu = self.shot("stage-menu")
+        before = (self.file("analytics.jsonl") or "").count('"Complete Level"')
+        self.tap(*find_play_button(menu))
+        self.page.pump(2.0)
+        for taps in range(1, 31):
+            synced = self.page.evaluate("Module.isleSyncedAt || 0")
+            self.tap(WIDTH / 2, HEIGHT / 2)
+            self.page.pump(3.0)
+            if (self.file("analytics.jsonl") or "").count('"Complete Level"') > before:
+                self.wait_for(f"(Module.isleSyncedAt || 0) > {synced}", 15, "the stage was not stored")
+                # Past the stage's end, to the menu again.
+                self.page.evaluate("history.back()")
+                self.page.pump(2.0)
+                return taps
+        raise Failure("30 taps did not complete a stage")
+
+    def progress(self):
+        """The last "Setting progress to A / S" the game logged, as "A / S"."""
+        lines = [line for line in self.console() if line.startswith("Setting progress to ")]
+        return lines[-1][len("Setting progress to "):] if lines else None
+
+
+# The one warning left to the browser's sound: SDL's Web Audio output is a ScriptProcessorNode.
+KNOWN_BROWSER_WARNINGS = ("The ScriptProcessorNode is deprecated",)
+
+
+def browser_warnings(events):
+    """The warnings and errors the browser itself logged (WebGL, autoplay, deprecations), and the page's
+    console warnings and errors, but the known one."""
+    found = []
+    for e in events:
+        if e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] in ("warning", "error"):
+            found.append(e["params"]["entry"]["text"])
+        elif e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] in ("warning", "error"):
+            found.append(" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"]["args"]))
+    return [text for text in found if not any(known in text for known in KNOWN_BROWSER_WARNINGS)]
+
 
 def site_size(site):
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in sorted(os.listdir(site))}
@@ -238,23 +420,274 @@ def site_size(site):
     return sizes, compressed
 
 
+def device_full(game):
+    """IndexedDB refusing a save for want of room is shown as a full device until a save succeeds. (The
+    browser's own quota override leaves this browser's quota as it is, so IndexedDB is made to refuse
+    each write with the browser's QuotaExceededError, as it does when the device is full.)"""
+    game.page.evaluate("window.isleRealPut = IDBObjectStore.prototype.put;"
+                       "IDBObjectStore.prototype.put = function () {"
+                       " throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; true")
+    try:
+        synced = game.page.evaluate("Module.isleSyncedAt || 0")
+        game.page.evaluate(f"FS.writeFile('{DATA}/big.bin', new Uint8Array(200000)); Module.isleSyncFiles(); true")
+        game.wait_for(f"(Module.isleSyncedAt || 0) > {synced}", 10, "the save to a full device did not finish")
+        text = game.page.evaluate("document.getElementById('notice').innerText")
+        if not game.shown("#notice") or text != "Progress could not be saved: the device is full":
+            raise Failure(f"a save to a full device was not shown to the player ({text!r})")
+        game.shot("6-device-full")
+    finally:
+        game.page.evaluate("IDBObjectStore.prototype.put = window.isleRealPut; true")
+    synced = game.page.evaluate("Module.isleSyncedAt || 0")
+    game.page.evaluate(f"FS.unlink('{DATA}/big.bin'); Module.isleSyncFiles(); true")
+    game.wait_for(f"(Module.isleSyncedAt || 0) > {synced}", 10, "the save after room was made did not finish")
+    if game.shown("#notice"):
+        raise Failure("the full-device notice stayed after a save succeeded")
+    log("a save refused for want of room is shown as a full device until a save lands")
+
+
+def wire_bytes(events):
+    """Bytes on the wire of the page's finished downloads, from the Network events."""
+    return sum(e["params"].get("encodedDataLength", 0) for e in events if e["method"] == "Network.loadingFinished")
+
+
+def slow_first_visit(chromium, work, url, artifacts, figures):
+    """The first visit of a phone on a slow link, in a browser of its own (nothing cached): the bytes on
+    the wire, when the splash's bar first moves, and when the first frame is drawn."""
+    browser_log = open(os.path.join(artifacts, "browser-slow.log"), "w")
+    browser, port = start_browser(chromium, os.path.join(work, "profile-slow"), browser_log)
+    try:
+        page = cdp.open_page(port)
+        game = Game(page, url, artifacts)
+        page.send("Network.enable")
+        page.send("Network.emulateNetworkConditions", **SLOW)
+        started = time.monotonic()
+        page.send("Page.navigate", url=url)
+        game.wait_for("typeof Module === 'object' && Module.isleProgressShare > 0", 30, "the bar did not move")
+        page.pump(max(0.0, 2.5 - (time.monotonic() - started)))
+        early = page.evaluate("Module.isleProgressShare")
+        game.shot("0-splash")
+        page.pump(1.0)
+        later = page.evaluate("Module.isleProgressShare")
+        if not later > early:
+            raise Failure(f"the splash's bar stood still on the slow link ({early:.2f}, then {later:.2f})")
+        game.wait_for("Module.isleFirstFrameAt !== undefined", 120, "the game did not draw on the slow link")
+        figures["slow_link"] = {
+            "progress_moved_ms": round(page.evaluate("Module.isleProgressAt")),
+            "page_arrived_ms": round(page.evaluate("Module.islePageArrivedAt")),
+            "first_frame_ms": round(page.evaluate("Module.isleFirstFrameAt")),
+            "wire_bytes": wire_bytes(page.events),
+            "encodings": sorted({next((v for k, v in e["params"]["response"]["headers"].items()
+                                       if k.lower() == "content-encoding"), "none")
+                                 for e in page.events if e["method"] == "Network.responseReceived"
+                                 and "islestack." in e["params"]["response"]["url"]})}
+        log(f"slow link first visit: {figures['slow_link']}")
+        if figures["slow_link"]["encodings"] != ["br"]:
+            raise Failure(f"the game's files did not come brotli-compressed: {figures['slow_link']['encodings']}")
+        page.close()
+    finally:
+        browser.terminate()
+        try:
+            browser.wait(10)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+        browser_log.close()
+
+
+def fake_build(site, into, build, days_ago):
+    """A copy of the site as another build would be: its page and script carry the build's name, the page
+    and the worker ask for the changed script by its new address, the worker has its own build id; every
+    file is dated `days_ago` days back, as a host's copy may be (the browser then keeps them as fresh)."""
+    shutil.copytree(site, into, ignore=shutil.ignore_patterns("*.br", "*.gz"))
+    old = game_urls(into)["islestack.js"]
+    with open(os.path.join(into, "islestack.js"), "a") as f:
+        f.write(f"\nwindow.isleScriptBuild = '{build}';\n")
+    with open(os.path.join(into, "islestack.js"), "rb") as f:
+        new = "islestack.js?v=" + hashlib.sha256(f.read()).hexdigest()[:16]
+    for name, extra in (("index.html", f"<script>window.islePageBuild = '{build}';</script>\n</body>"),
+                        ("service-worker.js", None)):
+        with open(os.path.join(into, name)) as f:
+            text = f.read().replace(old, new)
+        if extra:
+            text = text.replace("</body>", extra)
+        else:
+            text = re.sub(r"const BUILD_ID = '([0-9a-f]+)'", lambda m: f"const BUILD_ID = '{m.group(1)}{build}'", text)
+        with open(os.path.join(into, name), "w") as f:
+            f.write(text)
+    stamp = time.time() - days_ago * 86400
+    for name in os.listdir(into):
+        os.utime(os.path.join(into, name), (stamp, stamp))
+
+
+def update_arrives(game, work, figures):
+    """Build A is visited; build B is deployed with files dated further back than A's, on a host that sends
+    no cache headers; B's page and script together must run within two launches, and the running game
+    is never switched under the player."""
+    a, b = os.path.join(work, "build-a"), os.path.join(work, "build-b")
+    fake_build(SITE, a, "A", 300)
+    fake_build(SITE, b, "B", 400)
+    deployed = {"site": a}
+    handler = lambda *args, **kwargs: QuietHandler(*args, directory=deployed["site"], **kwargs)  # noqa: E731
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    try:
+        game.url = url
+        game.page.send("Page.bringToFront")
+        game.load()
+        game.wait_for("navigator.serviceWorker.controller !== null", 30, "the worker did not take build A's page")
+        game.load()
+        builds = game.page.evaluate("[window.islePageBuild, window.isleScriptBuild]")
+        if builds != ["A", "A"]:
+            raise Failure(f"build A ran as {builds}")
+        # The deploy comes once this launch's worker is settled (its last check of the host is done).
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not game.page.evaluate(
+                "navigator.serviceWorker.getRegistration().then(r => !!r && !r.installing && !r.waiting"
+                " && r.active.scriptURL.endsWith('A'))", await_promise=True):
+            game.page.pump(0.5)
+        game.page.pump(2.0)
+        deployed["site"] = b
+        seen = []
+        for launch in range(1, 4):
+            game.load()
+            game.page.evaluate("window.isleSameDocument = true")
+            builds = game.page.evaluate("[window.islePageBuild, window.isleScriptBuild]")
+            seen.append("".join(builds))
+            if builds[0] != builds[1]:
+                raise Failure(f"launch {launch} after the deploy mixed two builds: page {builds[0]}, script {builds[1]}")
+            if builds == ["B", "B"]:
+                break
+            # The new worker stores build B meanwhile; the running game stays as it is.
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not game.page.evaluate(
+                    "caches.keys().then(k => k.some(n => n.endsWith('B')))", await_promise=True):
+                game.page.pump(0.5)
+            game.page.pump(1.0)
+            if not game.page.evaluate("window.isleSameDocument === true"):
+                raise Failure("the new build replaced the running game under the player")
+        figures["update_launches"] = len(seen)
+        log(f"after the deploy the launches ran builds {seen}")
+        if seen[-1] != "BB" or len(seen) > 2:
+            raise Failure(f"build B did not arrive within two launches: {seen}")
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def two_tabs(chromium_port, url, artifacts, figures, without_locks=False):
+    """One origin, two tabs: the second waits behind the notice and writes nothing; the game handed over,
+    played, handed back, closed and reloaded in turn keeps every stage either tab completed. Also in a
+    browser without Web Locks, where the tabs agree over a BroadcastChannel."""
+    # (A tab in the background draws nothing: the one being played is brought to the front each time.)
+    def open_tab():
+        tab = Game(cdp.open_page(chromium_port), url, artifacts)
+        if without_locks:
+            tab.page.send("Page.addScriptToEvaluateOnNewDocument", source="delete Navigator.prototype.locks;")
+        return tab
+    first = open_tab()
+    first.page.send("Page.bringToFront")
+    second = None
+    try:
+        first.load()
+        first.page.pump(2.0)
+        if first.progress() != "0 / 0":
+            raise Failure(f"the first tab did not start as a new player ({first.progress()})")
+        second = open_tab()
+        first.page.send("Page.bringToFront")
+        second.page.send("Page.navigate", url=url)
+        second.wait_for("typeof Module === 'object' && Module.isleWaiting === true", 60,
+                        "the second tab did not wait behind the other")
+        second.page.pump(1.0)
+        if without_locks and first.page.evaluate("'locks' in navigator"):
+            raise Failure("the tab still had Web Locks")
+        second.shot("tabs-1-second-tab" + ("-channel" if without_locks else ""))
+        if not second.shown("#other-tab") or "Islestack is open in another tab" not in second.page.evaluate(
+                "document.getElementById('other-tab').innerText"):
+            raise Failure("the second tab did not say the game is open in another tab")
+        if second.page.evaluate("Module.isleFirstFrameAt !== undefined"):
+            raise Failure("the second tab started a game of its own")
+
+        # The first tab plays a stage; the second takes over and sees it.
+        first.page.send("Page.bringToFront")
+        first.play_stage()
+        second.page.send("Page.bringToFront")
+        second.tap_element("#play-here")
+        second.wait_for("Module.isleFirstFrameAt !== undefined", 60, "the second tab did not start after PLAY HERE")
+        second.page.pump(2.0)
+        if second.progress() != "0 / 1":
+            raise Failure(f"the second tab did not find the first tab's stage ({second.progress()})")
+        if not first.page.evaluate("Module.isleHandedOver === true") or not first.shown("#other-tab"):
+            raise Failure("the first tab did not stop and say the game is open in another tab")
+        # Taps on the tab that gave the game away reach nothing.
+        first.page.send("Page.bringToFront")
+        for _ in range(3):
+            first.tap(WIDTH / 2, HEIGHT * 0.77)
+            first.page.pump(0.5)
+
+        second.page.send("Page.bringToFront")
+        second.play_stage()
+        # Back to the first tab: it starts again from the store, with both stages.
+        first.page.send("Page.bringToFront")
+        first.page.evaluate("window.isleOldDocument = true")
+        first.tap_element("#play-here")
+        first.wait_for("!window.isleOldDocument && typeof Module === 'object' && Module.isleFirstFrameAt !== undefined",
+                       60, "the first tab did not start again after PLAY HERE")
+        first.page.pump(2.0)
+        if first.progress() != "0 / 2":
+            raise Failure(f"the first tab lost the second tab's stage ({first.progress()})")
+        if not second.shown("#other-tab"):
+            raise Failure("the second tab did not stop when the first took the game back")
+        # The second tab closes; the first, reloaded, still has both stages.
+        second.page.send("Page.close")
+        first.load(reload=True)
+        first.page.pump(2.0)
+        if first.progress() != "0 / 2":
+            raise Failure(f"after the other tab closed and a reload the progress was {first.progress()}")
+        figures["two_tabs" + ("_channel" if without_locks else "")] = \
+            "play, hand over, play, hand back, close, reload: 0 / 2 kept"
+        log(f"two tabs{' (no Web Locks)' if without_locks else ''}: the second waited; handed over and back,"
+            " closed and reloaded, both stages were kept")
+    finally:
+        with open(os.path.join(artifacts, "console-tabs" + ("-channel" if without_locks else "") + ".log"), "w") as f:
+            f.write("\n".join(["--- first"] + first.earlier + first.console() + ["--- second"] +
+                               (second.earlier + second.console() if second else [])) + "\n")
+        first.page.close()
+
+
 def run(artifacts, work):
     sizes, compressed = site_size(SITE)
+    figures = {"bytes": sizes, "gzip_bytes": compressed,
+               "download_bytes": sum(sizes[n] for n in FIRST_VISIT_FILES)}
+    check_serving(SITE, work, figures)
+    figures["brotli_first_visit_bytes"] = sum(os.path.getsize(os.path.join(SITE, n + ".br")) for n in FIRST_VISIT_FILES)
+    chromium = shutil.which("chromium")
+    serving, _, serving_port = start_serve_web(SITE, os.path.join(work, "serve-web-main.log"))
+    slow_first_visit(chromium, work, f"http://127.0.0.1:{serving_port}/index.html", artifacts, figures)
+    if figures["slow_link"]["wire_bytes"] > 1.3e6:
+        raise Failure(f"the first visit took {figures['slow_link']['wire_bytes']} bytes on the wire")
+
     server = serve(SITE)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     browser_log = open(os.path.join(artifacts, "browser.log"), "w")
-    browser, port = start_browser(shutil.which("chromium"), os.path.join(work, "profile"), browser_log)
-    figures = {"bytes": sizes, "gzip_bytes": compressed,
-               "download_bytes": sum(sizes[n] for n in ("index.html", "islestack.js", "islestack.wasm",
-                                                        "islestack.data"))}
+    browser, port = start_browser(chromium, os.path.join(work, "profile"), browser_log)
     game = None
     try:
-        game = Game(cdp.open_page(port), url, artifacts)
-        # 1. The menu draws.
+        game = Game(cdp.open_page(port), f"http://127.0.0.1:{serving_port}/index.html", artifacts)
+        # 1. The menu draws; the bar moved at once.
+        game.page.send("Network.enable")
+        game.page.send("Log.enable")
         game.load()
         figures["first_frame_ms"] = round(game.page.evaluate("Module.isleFirstFrameAt"))
         figures["game_started_ms"] = round(game.page.evaluate("Module.isleStartedAt"))
+        figures["progress_moved_ms"] = round(game.page.evaluate("Module.isleProgressAt"))
+        figures["page_arrived_ms"] = round(game.page.evaluate("Module.islePageArrivedAt"))
+        figures["local_wire_bytes"] = wire_bytes(game.page.events)
         game.page.pump(3.0)
+        if game.shown("#splash") or game.shown("#rotate"):
+            raise Failure("the splash or the rotate hint still covers the menu")
+        warnings = browser_warnings(game.page.events)
+        if warnings:
+            raise Failure(f"the load wrote warnings on the console: {warnings[:3]}")
         menu = game.shot("1-menu")
         n = colours(menu)
         log(f"menu drawn {figures['first_frame_ms']} ms after the page was opened; {n} colours")
@@ -268,6 +701,18 @@ def run(artifacts, work):
         figures["webgl"] = webgl
         figures["menu_frames"] = game.page.evaluate("Module.isleFrameFigures(5)", await_promise=True)
         log(f"menu frames: {figures['menu_frames']}")
+
+        # A phone turned sideways is asked to turn back; upright again, the game shows.
+        game.orient(landscape=True)
+        game.page.pump(1.0)
+        game.shot("1-landscape")
+        if not game.shown("#rotate"):
+            raise Failure("sideways the page did not ask to rotate the phone")
+        game.orient(landscape=False)
+        game.page.pump(1.0)
+        if game.shown("#rotate"):
+            raise Failure("upright the rotate hint stayed")
+        log("sideways the page asks to rotate the phone; upright the game shows")
 
         sound = game.page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : null")
         if sound == "running":
@@ -286,6 +731,12 @@ def run(artifacts, work):
         sound = game.page.evaluate("Module.SDL2.audioContext.state")
         if sound != "running":
             raise Failure(f"the first tap did not start the sound (it is {sound})")
+        warnings = browser_warnings(game.page.events)
+        if warnings:
+            raise Failure(f"the first tap and the sound wrote warnings on the console: {warnings[:3]}")
+        # The first tap asked for the store to be kept; granted or not, the game plays on.
+        figures["storage_persisted"] = game.wait_for("Module.islePersisted !== undefined && [Module.islePersisted]",
+                                                     10, "the first tap did not ask for persistent storage")[0]
 
         # The browser's back gesture is the game's back key: it leaves the stage for the menu.
         game.page.evaluate("history.back()")
@@ -298,6 +749,21 @@ def run(artifacts, work):
         if like_menu >= like_play:
             raise Failure("after the back gesture the screen looks like play, not like the menu")
         # A mouse works as well as a finger: a click on PLAY starts the stage again.
+        # Back twice in a row (a dialog's back, then the screen's) stays on the page, in the game.
+        game.page.evaluate("window.isleSameDocument = true")
+        menus = sum("Setting progress to" in line for line in game.console())
+        game.tap(*find_play_button(back))
+        game.page.pump(1.5)
+        for _ in range(3):
+            game.page.evaluate("history.back()")
+            game.page.pump(0.6)
+        game.page.pump(1.5)
+        if not game.page.evaluate("window.isleSameDocument === true && typeof Module === 'object'"):
+            raise Failure("back pressed again left the game")
+        if sum("Setting progress to" in line for line in game.console()) <= menus:
+            raise Failure("back pressed again did not reach the game as its back key")
+        back = game.shot("2-back-again")
+        log("back pressed three times in a row stays in the game")
         game.click(*find_play_button(back))
         game.page.pump(2.0)
         if changed_fraction(back, game.shot("2-clicked")) < 0.05:
@@ -337,7 +803,7 @@ def run(artifacts, work):
         cached = game.page.evaluate("caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
                                     ".then(c => c.keys())))).then(l => l.flat().map(r => r.url))",
                                     await_promise=True)
-        if not any(url.endswith("islestack.wasm") for url in cached or []):
+        if not any("islestack.wasm?v=" in url for url in cached or []):
             raise Failure(f"the service worker did not store the game for offline play: {cached}")
         # The browser finds nothing missing for adding the game to a home screen.
         errors = game.page.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
@@ -346,7 +812,7 @@ def run(artifacts, work):
         game.page.send("Network.enable")
         game.page.send("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
                        uploadThroughput=-1)
-        server.shutdown()
+        stop(serving)
         game.load(reload=True)
         game.page.pump(3.0)
         game.shot("5-reloaded")
@@ -374,6 +840,26 @@ def run(artifacts, work):
         if not any("Setting progress to 0 / 0" in line for line in lines) or colours(damaged) < 40:
             raise Failure("after the damaged store the game did not start afresh at the menu")
         log("a damaged store was moved aside and the game started afresh")
+        game.page.send("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                       uploadThroughput=-1)
+
+        # 6. A full device: the player is told until a save lands.
+        device_full(game)
+
+        # 7. Two tabs on one origin (a fresh one: this server's).
+        two_tabs(port, url, artifacts, figures)
+
+        # The same where the browser has no Web Locks, on an origin of its own.
+        channel_server = serve(SITE)
+        try:
+            two_tabs(port, f"http://127.0.0.1:{channel_server.server_address[1]}/index.html", artifacts, figures,
+                     without_locks=True)
+        finally:
+            channel_server.shutdown()
+            channel_server.server_close()
+
+        # 8. A new build reaches a returning player.
+        update_arrives(game, work, figures)
     finally:
         if game is not None:
             with open(os.path.join(artifacts, "console.log"), "w") as f:
@@ -387,7 +873,10 @@ def run(artifacts, work):
         except subprocess.TimeoutExpired:
             browser.kill()
         browser_log.close()
+        server.shutdown()
         server.server_close()
+        if serving.poll() is None:
+            stop(serving)
     log("figures: " + json.dumps(figures))
 
 

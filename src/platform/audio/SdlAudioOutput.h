@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/foundation/Result.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/foundation/Result.h"
 
 namespace isle {
 

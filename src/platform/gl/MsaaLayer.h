@@ -50,7 +50,13 @@ class MsaaLayer {
   std::unique_ptr<Shader> _compositeWithDepth;  ///< for a window that takes no depth blit from the layer
   bool _compositeWithDepthTried = false;
   bool _compositeFailed = false;  ///< tried once; the parts are then drawn straight into the window
-  bool _directDepth = true;       ///< the window takes the layer's depth by a blit
+#ifdef __EMSCRIPTEN__
+  // WebGL's page canvas never matches a layer's depth format (and the browser reports every refused blit
+  // on its console): the composite writes the depth there.
+  bool _directDepth = false;
+#else
+  bool _directDepth = true;  ///< the window takes the layer's depth by a blit
+#endif
   glm::ivec2 _size{0};
   int _samples = 0;
   glm::ivec2 _from{0};

@@ -86,8 +86,6 @@ Result<void> Screenshot::WritePng(const Image& image, const std::filesystem::pat
   return {};
 }
 
-Result<void> Screenshot::Save(glm::ivec2 size, const std::filesystem::path& file) {
-  return WritePng(Read(size), file);
-}
+Result<void> Screenshot::Save(glm::ivec2 size, const std::filesystem::path& file) { return WritePng(Read(size), file); }
 
 }  // namespace isle

@@ -11,6 +11,7 @@
 
 #include "platform/gl/Shader.h"
 #include "platform/os/Log.h"
+#include "platform/os/Resources.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -51,7 +52,12 @@ Result<void> UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) 
     return Fail("the UI needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
                 std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
   }
-  if (auto font = _atlas.Load(fontPath.empty() ? std::string(ISLE_SYSTEM_FONT) : fontPath); !font) return font;
+  std::string fontFile = fontPath;
+  if (fontFile.empty()) {
+    const auto shipped = Resources(Resources::DefaultRoots()).LocateFile(Resources::FONT);
+    fontFile = shipped ? shipped->string() : std::string(Resources::FONT);
+  }
+  if (auto font = _atlas.Load(fontFile); !font) return font;
   _sprites = std::move(sprites);
 
   GLuint vao = 0;

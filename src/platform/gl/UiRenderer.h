@@ -8,8 +8,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/foundation/Result.h"
 #include "platform/foundation/Color.h"
+#include "platform/foundation/Result.h"
 #include "platform/gl/TextAtlas.h"
 #include "platform/gl/UiSpriteSet.h"
 
@@ -37,9 +37,9 @@ class UiRenderer {
   /// Unloads; the GL context must still be current if the renderer is loaded.
   ~UiRenderer();
 
-  /// Makes the buffers and opens the font (empty: the system font the build names); `sprites` says how
-  /// the Images' sprites are drawn. Needs a current GL context. A failure saying why when any of that
-  /// fails. The shaders are built when first needed; one that fails is reported in the
+  /// Makes the buffers and opens the font (empty: the game's own font, Resources::FONT under the asset
+  /// root); `sprites` says how the Images' sprites are drawn. Needs a current GL context. A failure saying
+  /// why when any of that fails. The shaders are built when first needed; one that fails is reported in the
   /// scene's log and its widgets are left out.
   Result<void> Load(UiSpriteSet sprites = UiSpriteSet::Basic(), const std::string& fontPath = {});
   /// Frees the GL objects; the context that Load used must still be current. Safe to call twice.

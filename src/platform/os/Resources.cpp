@@ -42,6 +42,15 @@ std::optional<std::filesystem::path> Resources::Locate(std::string_view path) co
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> Resources::LocateFile(std::string_view relative) const {
+  for (const auto& root : _roots) {
+    auto candidate = root / std::filesystem::path(relative);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
   const auto file = Locate(path);
   if (!file) return std::nullopt;

@@ -23,8 +23,13 @@ class Resources {
   std::optional<std::string> LoadText(std::string_view path) const;
   /// The size in bytes of the resource at `path`, without reading it; none when there is no such file.
   std::optional<std::uintmax_t> SizeOf(std::string_view path) const;
+  /// The font every label is drawn with, relative to the asset root (the same on every platform).
+  static constexpr const char* FONT = "Fonts/IslestackSans-Bold.ttf";
+
   /// The file that LoadText would read, if any.
   std::optional<std::filesystem::path> Locate(std::string_view path) const;
+  /// The first root's file at `relative` (with its extension), if it is there.
+  std::optional<std::filesystem::path> LocateFile(std::string_view relative) const;
   const std::vector<std::filesystem::path>& roots() const { return _roots; }
 
  private:

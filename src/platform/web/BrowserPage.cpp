@@ -42,6 +42,10 @@ void BrowserPage::FilesChanged() {
   });
 }
 
+bool BrowserPage::PlayerHasActed() {
+  return EM_ASM_INT({ return Module.islePlayerActed ? 1 : 0; }) != 0;
+}
+
 void BrowserPage::FrameWorked(double milliseconds) {
   if (lastFrameMs == 0.0) {
     EM_ASM({ Module.isleFirstFrameAt = performance.now(); });
@@ -58,6 +62,7 @@ namespace isle {
 void BrowserPage::Attach() {}
 void BrowserPage::FilesChanged() {}
 void BrowserPage::FrameWorked(double) {}
+bool BrowserPage::PlayerHasActed() { return true; }
 
 }  // namespace isle
 

@@ -17,6 +17,9 @@ class BrowserPage {
   static void FilesChanged();
   /// How long the last loop body took, in milliseconds, for the page's frame-time figure.
   static void FrameWorked(double milliseconds);
+  /// Whether the player has touched, clicked or typed on the page yet: browsers let sound start only then
+  /// (and warn of any that tries earlier). Always true on the desktop.
+  static bool PlayerHasActed();
 };
 
 }  // namespace isle
