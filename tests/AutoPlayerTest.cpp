@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "harness/AutoPlayer.h"
 #include "harness/DropPlanner.h"
+#include "harness/PersonModel.h"
 
 namespace isle::test {
 namespace {
@@ -120,6 +121,97 @@ TEST_F(AutoPlayerTest, AGiftWaitingInTheStoreIsTakenAndCountedAsAGiftNotAStage) 
   EXPECT_EQ(gs.currentAreaIndex(), 1);
   EXPECT_EQ(gs.currentStageIndex(), 1);
   EXPECT_GE(gs.coins(), coins + bot.gifts()[0].coins);
+}
+
+// A spot beside an object is a spot on what that object stands on: a statue set beside a raised statue lands
+// on the plank under both, and a loss there is a loss on the plank, not on the statue.
+TEST_F(AutoPlayerTest, ASpotBesideAnObjectNamesWhatThatObjectStandsOn) {
+  SetDown(Type::WOOD, 0.0f);
+  SetDown(Type::STATUE_APHRODITE, -0.5f);
+  renderer.PickObject(*logic.GetObjectTemplate(Type::STATUE_APHRODITE), true);
+  ASSERT_TRUE(game.RunUntil([&] { return renderer.canDropObject; }, 2.0f));
+  const DropPlanner planner(game);
+  const auto tops = planner.Tops();
+  ASSERT_FALSE(tops.empty());
+  EXPECT_EQ(tops.front().kind, static_cast<std::int32_t>(Type::STATUE_APHRODITE));
+  EXPECT_EQ(tops.front().standsOn, static_cast<std::int32_t>(Type::WOOD));
+  int beside = 0;
+  for (const DropPlanner::Candidate& c : planner.Candidates()) {
+    if (std::abs(c.x - tops.front().x) < 0.5f) continue;  // onto the statue itself
+    ++beside;
+    EXPECT_EQ(c.onKind, static_cast<std::int32_t>(Type::WOOD)) << "spot at " << c.x;
+  }
+  EXPECT_GE(beside, 2);
+}
+
+// The person model aims from what the stack shows: the table gives the stack's tops and what a player does.
+TEST(PersonModelTest, AimsAsAPlayerReadsTheStack) {
+  using Top = DropPlanner::Top;
+  const auto k = [](Type t) { return static_cast<std::int32_t>(t); };
+  const Top plank{0.2f, 1.4f, 1.2f, k(Type::WOOD), std::nullopt, 0.0f, DropPlanner::ISLAND_HALF_WIDTH};
+  const Top chessLeft{-0.8f, 3.0f, 0.4f, k(Type::CHESS_PIECE_WHITE), k(Type::WOOD), 0.0f, 1.2f};
+  const Top chessRight{0.8f, 3.05f, 0.4f, k(Type::CHESS_PIECE_BLACK), k(Type::WOOD), 0.0f, 1.2f};
+  const Top statue{0.6f, 3.7f, 0.45f, k(Type::STATUE_APHRODITE), k(Type::WOOD), 0.1f, 1.2f};
+  const Top rock{-0.3f, 2.3f, 0.45f, k(Type::ROCK), k(Type::CRATE), -0.3f, 0.5f};
+  const Top crate{1.5f, 2.0f, 0.5f, k(Type::CRATE), std::nullopt, 0.0f, DropPlanner::ISLAND_HALF_WIDTH};
+  const struct {
+    const char* what;
+    std::vector<Top> tops;
+    Type offered;
+    float halfWidth;
+    float expectedX;
+  } cases[] = {
+      {"the first object goes to the island's middle", {}, Type::CRATE, 0.5f, 0.0f},
+      {"a box goes onto the middle of the plank", {plank}, Type::CRATE, 0.5f, 0.2f},
+      {"a plank goes across two chess heads", {chessRight, chessLeft}, Type::WOOD, 1.2f, 0.0f},
+      {"the second statue goes beside the first, towards the plank's middle",
+       {statue},
+       Type::STATUE_APHRODITE,
+       0.45f,
+       0.6f - (0.45f + 0.45f + 0.3f)},
+      {"a box goes beside a rock, on the rock's crate side", {rock, crate}, Type::CRATE, 0.5f, 1.5f},
+      {"a box with no flat top in sight goes beside the rock", {rock}, Type::CRATE, 0.5f, -0.3f + 1.25f},
+  };
+  for (const auto& c : cases) {
+    const DropPlanner::Candidate spot = PersonModel::Choose(c.tops, k(c.offered), c.halfWidth);
+    EXPECT_NEAR(spot.x, c.expectedX, 1e-4f) << c.what;
+  }
+}
+
+// Players differ from one another within human ranges, and a beginner is slower and less steady than an expert.
+TEST(PersonModelTest, DrawsEachPlayerFromHumanRanges) {
+  Random random(11);
+  float beginnerTiming = 0.0f, expertTiming = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    const PersonModel::Habits b = PersonModel::DrawPlayer(random, 0.0f);
+    const PersonModel::Habits e = PersonModel::DrawPlayer(random, 1.0f);
+    for (const PersonModel::Habits& h : {b, e}) {
+      EXPECT_GE(h.timingError, 0.025f);
+      EXPECT_LE(h.timingError, 0.075f);
+      EXPECT_GE(h.reaction, 0.18f);
+      EXPECT_LE(h.reaction, 0.45f);
+      EXPECT_GT(h.judgeError, 0.0f);
+      EXPECT_LT(std::abs(h.timingBias), 0.06f);
+    }
+    EXPECT_GT(b.lapseChance, e.lapseChance);
+    beginnerTiming += b.timingError;
+    expertTiming += e.timingError;
+  }
+  EXPECT_GT(beginnerTiming, expertTiming * 1.4f);
+  // Lapses come now and then: taps far off the player's usual scatter, many more than without them.
+  PersonModel::Habits h = PersonModel::DrawPlayer(random, 0.0f);
+  h.timingBias = 0.0f;
+  PersonModel::Habits steady = h;
+  steady.lapseChance = 0.0f;
+  const auto farOff = [&random](const PersonModel::Habits& habits) {
+    int n = 0;
+    for (int i = 0; i < 20000; ++i) n += std::abs(PersonModel::TapError(habits, random)) > 2.5f * habits.timingError;
+    return n;
+  };
+  const int withLapses = farOff(h);
+  const int without = farOff(steady);
+  EXPECT_GT(withLapses, without + static_cast<int>(20000 * h.lapseChance * 0.25f));
+  EXPECT_LT(withLapses, without + static_cast<int>(20000 * h.lapseChance));
 }
 
 }  // namespace

@@ -71,17 +71,75 @@ TEST_F(FairnessTest, FlatFootedKindsStayOverTheTopAndFallPastItsEdge) {
   }
 }
 
-// On its tip the ice cream turns too slowly to fail the rest speeds for seconds, then falls: it must never be
-// counted while it still stands.
-TEST_F(FairnessTest, TheIceCreamIsNeverCountedWhileItBalancesOnItsTip) {
+// A cone does not stay on its point: dropped centred on a plank, the ice cream settles within the usual rest
+// time (it used to balance on its tip with its body asleep until the 10 s timeout counted it), and wherever it
+// settles it is not left standing on the tip.
+TEST_F(FairnessTest, TheIceCreamSettlesWithinTheRestTimeAndNeverStaysOnItsTip) {
   for (const DropTrial::Support& support : DropTrial::Supports()) {
     for (float offset : {0.0f, 0.2f}) {
+      const std::string where = Case(support, Type::ICE_CREAM, offset);
       const DropTrial::Result r = DropTrial::Run(game, support, Type::ICE_CREAM, offset, 8.0f);
-      if (r.countedAtRest) {
-        EXPECT_GT(r.tiltWhenCounted, 25.0f) << Case(support, Type::ICE_CREAM, offset);
-      }
-      EXPECT_FALSE(r.stayed) << Case(support, Type::ICE_CREAM, offset);
+      EXPECT_TRUE(r.countedAtRest) << where;
+      EXPECT_LT(r.countedAfterSeconds, 3.0f) << where;
+      EXPECT_TRUE(r.stayed) << where << " tilt " << r.tiltAtEnd;
+      EXPECT_LT(r.tiltWhenCounted, 5.0f) << where << ": counted while leaning";
     }
+  }
+}
+
+// A player sees a symmetric cone: drops the same distance either side of a support's middle end mirrored.
+TEST_F(FairnessTest, TheIceCreamLandsTheSameWayEitherSideOfTheMiddle) {
+  for (const DropTrial::Support& support : DropTrial::Supports()) {
+    // Not at the very edge, where the support's own settling a few hundredths off its middle decides.
+    for (float offset : {0.3f, support.halfTop * 0.6f, support.halfTop + 0.3f}) {
+      const DropTrial::Result right = DropTrial::Run(game, support, Type::ICE_CREAM, offset, 6.0f);
+      const DropTrial::Result left = DropTrial::Run(game, support, Type::ICE_CREAM, -offset, 6.0f);
+      const std::string where = Case(support, Type::ICE_CREAM, offset);
+      EXPECT_EQ(right.stayed, left.stayed) << where;
+      EXPECT_NEAR(right.driftX, -left.driftX, 0.1f) << where;
+      EXPECT_NEAR(right.tiltAtEnd, left.tiltAtEnd, 3.0f) << where;
+      EXPECT_EQ(right.countedAtRest, left.countedAtRest) << where;
+    }
+  }
+}
+
+// Whatever rests on a support and is counted standing stands level: a piece left leaning on a support makes
+// the next drop luck. A shelf that cannot carry a kind level is not authored under it (a bench or a bridge on a
+// car's roof rests tilted once a leg is past the roof), so only the pairs stages build are held to it.
+TEST_F(FairnessTest, NothingRestsTiltedOnASupportItIsStackedOn) {
+  for (const DropTrial::Support& support : DropTrial::Supports()) {
+    for (const ObjectDef& def : ObjectCatalog::All()) {
+      const bool shelf = def.type == Type::BENCH || def.type == Type::MEDIEVAL_BRIDGE || def.type == Type::CAR ||
+                         def.type == Type::CAR_BLACK;
+      if (shelf && support.kind && (*support.kind == Type::CAR || *support.kind == Type::CAR_BLACK)) continue;
+      for (float share : {0.35f, 0.7f}) {
+        const float offset = support.halfTop * share;
+        const DropTrial::Result r = DropTrial::Run(game, support, def.type, offset, 6.0f);
+        if (!(r.stayed && r.countedAtRest && r.supportStayed)) continue;
+        EXPECT_LT(r.tiltAtEnd, 5.0f) << Case(support, def.type, offset) << " rests tilted";
+      }
+    }
+  }
+}
+
+// A piece set down on a head either stays or clearly falls; it is never left balanced on one point for the
+// stage's 10 s timeout to count. Dropped exactly centred, where nothing tips it, it must still be decided
+// within the usual rest time.
+TEST_F(FairnessTest, WhatIsSetOnAHeadIsDecidedWithinTheRestTime) {
+  const struct {
+    Type under;
+    Type over;
+  } pairs[] = {{Type::STATUE_APHRODITE, Type::STATUE_APHRODITE},
+               {Type::CHESS_PIECE_WHITE, Type::CHESS_PIECE_BLACK},
+               {Type::CHESS_PIECE_BLACK, Type::WOOD}};
+  for (const auto& pair : pairs) {
+    const std::string name(Constants::ObjectTypeName(pair.under));
+    const DropTrial::Support head{name.c_str(), pair.under, 0.0f};
+    const DropTrial::Result r = DropTrial::Run(game, head, pair.over, 0.0f, 6.0f);
+    const std::string where = Case(head, pair.over, 0.0f);
+    EXPECT_TRUE(r.countedAtRest) << where;
+    EXPECT_LT(r.countedAfterSeconds, 4.0f) << where;
+    if (r.stayed && r.supportStayed) EXPECT_LT(r.tiltAtEnd, 5.0f) << where;
   }
 }
 

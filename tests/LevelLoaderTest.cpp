@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "TestRuntime.h"
 #include "content/Area.h"
@@ -309,23 +314,46 @@ TEST_F(LevelLoaderTest, EachCallReadsTheFileAgain) {
   EXPECT_EQ(loader.GetArea(3).environmentColor, "toxic");
 }
 
-// A stored stage index must keep pointing at the same generated stage from one version to the next.
+// A stored stage index must keep pointing at the same generated stage: the content records the generator's
+// version and a fingerprint of areas 25-124, and the code must build exactly those.
+TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
+  std::ifstream file(std::filesystem::path(ISLE_SOURCE_ASSETS) / "Areas" / "Generated.json");
+  ASSERT_TRUE(file) << "Areas/Generated.json is missing";
+  const nlohmann::json recorded = nlohmann::json::parse(file, nullptr, false);
+  ASSERT_TRUE(recorded.is_object());
+  EXPECT_EQ(recorded.value("generator", -1), Levels::GENERATOR_VERSION)
+      << "the generator's version changed: write it into Areas/Generated.json with the new fingerprint";
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&hash](std::uint64_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (std::int32_t index = 25; index <= 124; ++index) {
+    Random random(0);
+    const Area area = Levels::GenerateArea(random, index);
+    for (const Stage& stage : area.stages) {
+      for (const ObjectType kind : stage) mix(static_cast<std::uint64_t>(kind));
+      mix(0xff);
+    }
+    mix(area.environmentRaining ? 1 : 0);
+    for (const char c : area.environmentColor.value_or("")) mix(static_cast<unsigned char>(c));
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  EXPECT_EQ(recorded.value("fingerprint of areas 25-124", std::string()), std::string(text))
+      << "the generated areas changed without a new generator version";
+}
+
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
-  const Area area25{{{T::COW, T::WOOD, T::GREEK_ROOF_SUPPORT, T::CAR_BLACK, T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE,
-                      T::BENCH, T::CRATE, T::ROCK},
-                     {T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH, T::CAR, T::CRATE, T::CRATE,
-                      T::GREEK_ROOF_SUPPORT, T::BARREL, T::WOOD, T::STATUE_APHRODITE},
-                     {T::CRATE, T::GREEK_ROOF_SUPPORT, T::WOOD, T::COW, T::WOOD, T::CRATE, T::HAMBURGER, T::BARREL,
-                      T::GREEK_ROOF_SUPPORT, T::GIFT}},
-                    false,
-                    "random"};
+  const Area area25{
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT,
+        T::GREEK_ROOF_SUPPORT, T::STATUE_APHRODITE},
+       {T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::BARREL, T::WOOD, T::CAR_BLACK, T::ROCK},
+       {T::COW, T::WOOD, T::GREEK_ROOF_SUPPORT, T::BENCH, T::GREEK_ROOF_SUPPORT, T::CAR, T::HAMBURGER, T::GIFT}},
+      false,
+      "random"};
   const Area area1000{
-      {{T::COW, T::WOOD, T::WOOD, T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::MEDIEVAL_BRIDGE,
-        T::MEDIEVAL_BRIDGE, T::BARREL},
-       {T::BENCH, T::HAMBURGER, T::CRATE, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::BARREL, T::CRATE, T::CRATE},
-       {T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::BENCH, T::COW, T::WOOD, T::CAR, T::MEDIEVAL_BRIDGE,
-        T::GIFT}},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CAR_BLACK, T::GREEK_ROOF_SUPPORT, T::BENCH, T::CRATE},
+       {T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::ROCK},
+       {T::WOOD, T::CAR, T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);
@@ -362,27 +390,43 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
     return kind == T::GREEK_COLUMN || kind == T::STATUE_APHRODITE || kind == T::LAMPPOST || kind == T::COW ||
            kind == T::ICE_CREAM || kind == T::CHESS_PIECE_WHITE || kind == T::CHESS_PIECE_BLACK;
   };
+  auto chess = [](T kind) { return kind == T::CHESS_PIECE_WHITE || kind == T::CHESS_PIECE_BLACK; };
+  auto car = [](T kind) { return kind == T::CAR || kind == T::CAR_BLACK; };
   int nRainingNights = 0, nNights = 0;
+  std::map<T, int> used;
+  int nObjects = 0;
+  std::set<std::size_t> lengths;
   std::optional<std::string> previous = "night";  // area 24
   const std::int32_t nAreas = 600;
   for (std::int32_t index = 25; index < 25 + nAreas; ++index) {
     const Area area = loader.GetArea(index);
     SCOPED_TRACE("area " + std::to_string(index));
     ASSERT_EQ(area.stages.size(), 3u);
+    // Every fourth area is a breather of shorter stages.
+    const bool breather = (index - 25) % 4 == 3;
+    int chessPairs = 0;
     for (std::size_t s = 0; s < 3; ++s) {
       const Stage& stage = area.stages[s];
-      // Area 24 has 9 and 10 objects a stage.
-      EXPECT_GE(stage.size(), 9u);
-      EXPECT_LE(stage.size(), 11u);
+      lengths.insert(stage.size());
+      EXPECT_GE(stage.size(), breather ? 6u : 7u);
+      EXPECT_LE(stage.size(), breather ? 8u : 10u);
       for (std::size_t i = 0; i < stage.size(); ++i) {
+        used[stage[i]] += 1;
+        ++nObjects;
         const bool last = i + 1 == stage.size();
         EXPECT_EQ(stage[i] == T::GIFT, s == 2 && last) << "stage " << s << " position " << i;
         if (last) continue;
         EXPECT_FALSE(noUsableTop(stage[i])) << "stage " << s << ": something dropped on " << stage[i];
         EXPECT_FALSE(narrowTop(stage[i]) && tall(stage[i + 1]))
             << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
+        // A car's roof carries no bench, bridge or car level.
+        EXPECT_FALSE(car(stage[i]) &&
+                     (stage[i + 1] == T::BENCH || stage[i + 1] == T::MEDIEVAL_BRIDGE || car(stage[i + 1])))
+            << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
+        if (chess(stage[i]) && chess(stage[i + 1])) ++chessPairs;
       }
     }
+    EXPECT_LE(chessPairs, 1) << "pairs of chess pieces under a beam";
     // The designed areas' environment rules: neighbours differ, rain never with a random theme.
     ASSERT_TRUE(area.environmentColor);
     EXPECT_NE(area.environmentColor, previous);
@@ -397,6 +441,16 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
   }
   EXPECT_GT(nRainingNights, nNights / 4);
   EXPECT_LT(nRainingNights, 3 * nNights / 4);
+  EXPECT_EQ(lengths.size(), 5u) << "stages of 6 to 10 objects";
+  // The whole catalogue comes up, the crowns of a stage (a roof, a lamp, an ice cream) and temples included.
+  // A crown ends one of the first two stages in about one in ten; everything else makes up more of the stack.
+  for (T kind : {T::GREEK_ROOF, T::LAMPPOST, T::ICE_CREAM, T::ROCK}) {
+    EXPECT_GT(used[kind], nObjects / 200) << kind << ": " << used[kind] << " of " << nObjects;
+  }
+  for (T kind : {T::GREEK_COLUMN, T::STATUE_APHRODITE, T::COW, T::MEDIEVAL_BRIDGE, T::CAR, T::CAR_BLACK, T::BENCH,
+                 T::HAMBURGER}) {
+    EXPECT_GT(used[kind], nObjects / 100) << kind << ": " << used[kind] << " of " << nObjects;
+  }
 }
 
 TEST(ShippedAreasTest, EveryAuthoredAreaLoadsWithAGiftAtTheEnd) {

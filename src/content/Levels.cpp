@@ -57,12 +57,14 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
-  // As the difficulty report measured them on generated stages, for a player of middle skill: the share who
-  // lose each object of the move when it comes high on a stack (see HeightShare) on a wide top, over the
-  // steadiest floor; the same for the move's first object on a narrow top, where one may start there (a
-  // plank on a plank hardly moves, a plank on a barrel rocks); how much the move raises the losses of
-  // everything stacked above it; and how much more, as the stage's first move, the floor everything stands
-  // on (two statues or two chess pieces under a beam spread the stack's weight; a temple's columns sway).
+  // As the difficulty report measured them on generated stages, for the expert model of middle skill (the
+  // temple's and the ice cream's lowered to what the person model met once a temple opened stages steadily
+  // and the ice cream stood on its foot): the share who lose each object of the move when it comes high on a
+  // stack (see HeightShare) on a wide top, over the steadiest floor; the same for the move's first object on
+  // a narrow top, where one may start there (a plank on a plank hardly moves, a plank on a barrel rocks); how
+  // much the move raises the losses of everything stacked above it; and how much more, as the stage's first
+  // move, the floor everything stands on (two statues or two chess pieces under a beam spread the stack's
+  // weight; a temple's columns sway).
   std::array<float, 3> loss;
   float firstLossOnNarrow;
   float steadiness;
@@ -81,7 +83,7 @@ constexpr Move MOVES[] = {
     {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,  {0.032f},                0.0f,   1.07f, 2.21f},
     {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,  {0.013f},                0.024f, 1.00f, 2.05f},
     {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,  {0.020f},                0.029f, 0.90f, 2.23f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.052f, 0.056f, 0.038f}, 0.0f,   1.37f, 3.56f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.030f, 0.035f, 0.030f}, 0.0f,   1.20f, 1.60f},
     {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::WIDE,  {0.020f, 0.055f, 0.039f}, 0.0f,   1.06f, 1.31f},
     {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::WIDE,  {0.023f, 0.046f, 0.093f}, 0.0f,   1.27f, 1.28f},
     {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::WIDE,  {0.031f, 0.133f, 0.057f}, 0.0f,   1.14f, 1.00f},
@@ -92,7 +94,7 @@ constexpr Move MOVES[] = {
     {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.032f},                0.031f, 1.11f, 1.78f},
     {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.021f},                0.025f, 1.07f, 1.85f},
     {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,  {0.021f},                0.048f, 1.00f, 1.00f},
-    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.058f},                0.0f,   1.00f, 1.00f},
+    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
     {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
     {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,  {0.042f},                0.0f,   1.00f, 1.00f},
     {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,  {0.010f},                0.0f,   1.00f, 1.00f},
@@ -105,21 +107,38 @@ constexpr float GIFT_LOSS = 0.028f;
 // and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
 float HeightShare(std::size_t position) { return std::clamp((static_cast<float>(position) - 1.0f) / 7.0f, 0.0f, 1.0f); }
 
+bool FitsOnACar(ObjectType kind) {
+  return kind != T::BENCH && kind != T::MEDIEVAL_BRIDGE && kind != T::CAR && kind != T::CAR_BLACK;
+}
+
 bool Fits(Top needs, Top top) { return top == Top::WIDE || (top == Top::NARROW && needs == Top::NARROW); }
 
-// Stages of the length area 24 has: 9 and 10.
-constexpr std::int32_t MIN_LENGTH = 9;
-constexpr std::int32_t MAX_LENGTH = 11;  // exclusive
+struct Rules {
+  std::int32_t minLength = 9;
+  std::int32_t maxLength = 11;  // exclusive
+  bool gift = false;
+  bool chessPairAllowed = true;  // at most one pair of chess pieces under a beam in an area
+  float goal = 0.8f;             // the share of players the stage is drawn for to clear it at the first try
+};
+
+bool IsChessPair(const Move& move) {
+  return move.length > 1 && (move.kinds[0] == T::CHESS_PIECE_WHITE || move.kinds[0] == T::CHESS_PIECE_BLACK);
+}
+
+// A stage that could end on a piece with no usable top does so this often: those kinds (a roof, a lamp, an
+// ice cream, a statue) are a stage's crown, and left to the uniform draw they came once in four hundred.
+constexpr float CROWN_CHANCE = 0.6f;
 
 struct Drawn {
   Stage stage;
   float cleared = 1.0f;  // the share of players expected to clear it at the first try
+  bool chessPair = false;
 };
 
-Drawn DrawStage(Random& random, bool gift) {
-  const std::int32_t length = random.Range(MIN_LENGTH, MAX_LENGTH);
+Drawn DrawStage(Random& random, const Rules& rules) {
+  const std::int32_t length = random.Range(rules.minLength, rules.maxLength);
   // The gift needs the stage's last slot and a flat top under it.
-  const std::int32_t room = gift ? length - 1 : length;
+  const std::int32_t room = rules.gift ? length - 1 : length;
   Drawn drawn;
   Stage& stage = drawn.stage;
   float above = 1.0f;  // how much what is already stacked raises the losses of what comes on it
@@ -130,36 +149,47 @@ Drawn DrawStage(Random& random, bool gift) {
   Top top = Top::WIDE;
   while (static_cast<std::int32_t>(stage.size()) < room) {
     const std::int32_t left = room - static_cast<std::int32_t>(stage.size());
+    // A car's roof is shorter than a bench's or a bridge's legs are apart, and than another car's wheels:
+    // a leg past it leaves them resting tilted, so on a car only a plank or a narrow piece goes next.
+    const bool onCar = !stage.empty() && (stage.back() == T::CAR || stage.back() == T::CAR_BLACK);
     std::array<const Move*, std::size(MOVES)> fitting{};
     std::size_t nFitting = 0;
+    std::array<const Move*, std::size(MOVES)> crowns{};
+    std::size_t nCrowns = 0;
     for (const Move& move : MOVES) {
       if (move.length > left || !Fits(move.needs, top)) continue;
+      if (onCar && !FitsOnACar(move.kinds[0])) continue;
+      if (IsChessPair(move) && (!rules.chessPairAllowed || drawn.chessPair)) continue;
       // A top nothing stands on ends the stage: it must be the stage's last object, and not under the gift.
-      if (move.leaves == Top::NONE && (gift || move.length != left)) continue;
+      if (move.leaves == Top::NONE) {
+        if (rules.gift || move.length != left) continue;
+        crowns[nCrowns++] = &move;
+      }
       fitting[nFitting++] = &move;
     }
     // A wide or narrow top always takes a plank or a box, and a top nothing stands on ends the stage.
     assert(nFitting > 0 && "DrawStage: no move fits the top of the stack");
     if (nFitting == 0) break;
     const bool firstMove = stage.empty();
-    const Move& move = *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
+    const bool crown = nCrowns > 0 && random.Value() < CROWN_CHANCE;
+    const Move& move = crown ? *crowns[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nCrowns)))]
+                             : *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
+    drawn.chessPair = drawn.chessPair || IsChessPair(move);
     for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
       offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
     }
     above *= move.steadiness * (firstMove ? move.foundation : 1.0f);
     top = move.leaves;
   }
-  if (gift) offer(T::GIFT, GIFT_LOSS);
+  if (rules.gift) offer(T::GIFT, GIFT_LOSS);
   return drawn;
 }
 
-// A generated stage asks what area 24's stages ask: about four players in five clear one at the first try,
-// so about half clear a whole area. The moves alone make stages anywhere from trivial to cruel, so several
-// are drawn; of those close enough to the goal the one with the most different kinds is kept (the cheapest
-// stages are towers of boxes), else the nearest.
-constexpr float STAGE_CLEARED_GOAL = 0.80f;
-constexpr float CLOSE_ENOUGH = 0.03f;
-constexpr int STAGE_DRAWS = 16;
+// The moves alone make stages anywhere from trivial to cruel, so several are drawn for each stage; of those
+// close enough to the stage's goal the one that brings the most kinds the area has not shown yet is kept
+// (the cheapest stages are towers of boxes), then the one with the most different kinds, else the nearest.
+constexpr float CLOSE_ENOUGH = 0.02f;
+constexpr int STAGE_DRAWS = 48;
 
 std::size_t DistinctKinds(const Stage& stage) {
   std::array<bool, Constants::N_OBJECT_TYPES> seen{};
@@ -172,14 +202,25 @@ std::size_t DistinctKinds(const Stage& stage) {
   return n;
 }
 
-Stage FairStage(Random& random, bool gift) {
+std::size_t NewKinds(const Stage& stage, const std::array<bool, Constants::N_OBJECT_TYPES>& shown) {
+  std::array<bool, Constants::N_OBJECT_TYPES> seen = shown;
+  std::size_t n = 0;
+  for (const ObjectType kind : stage) {
+    bool& s = seen[static_cast<std::size_t>(kind)];
+    n += s ? 0 : 1;
+    s = true;
+  }
+  return n;
+}
+
+Drawn FairStage(Random& random, const Rules& rules, const std::array<bool, Constants::N_OBJECT_TYPES>& shown) {
   Drawn best;
   float bestDistance = 2.0f;
-  std::size_t bestVariety = 0;
+  std::pair<std::size_t, std::size_t> bestVariety{0, 0};
   for (int draw = 0; draw < STAGE_DRAWS; ++draw) {
-    Drawn drawn = DrawStage(random, gift);
-    const float distance = std::abs(drawn.cleared - STAGE_CLEARED_GOAL);
-    const std::size_t variety = DistinctKinds(drawn.stage);
+    Drawn drawn = DrawStage(random, rules);
+    const float distance = std::abs(drawn.cleared - rules.goal);
+    const std::pair<std::size_t, std::size_t> variety{NewKinds(drawn.stage, shown), DistinctKinds(drawn.stage)};
     const bool bothClose = distance <= CLOSE_ENOUGH && bestDistance <= CLOSE_ENOUGH;
     if (bothClose ? variety > bestVariety : distance < bestDistance) {
       bestDistance = distance;
@@ -187,11 +228,24 @@ Stage FairStage(Random& random, bool gift) {
       best = std::move(drawn);
     }
   }
-  return std::move(best.stage);
+  return best;
 }
 
-// A cycle that keeps the designed areas' rules: neighbours differ, day comes after random and carries its
-// light on, nothing bright follows the toxic gas. Area 24 is a night area, so the cycle starts at random.
+// Stage lengths: 7 to 10 objects, and 6 to 8 in a breather, which comes every fourth area.
+constexpr std::int32_t MIN_LENGTH = 7;
+constexpr std::int32_t MAX_LENGTH = 11;  // exclusive
+constexpr std::int32_t BREATHER_MIN_LENGTH = 6;
+constexpr std::int32_t BREATHER_MAX_LENGTH = 9;  // exclusive
+constexpr std::int32_t BREATHER_EVERY = 4;
+// The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
+// predict it; the rates were measured for a player who tries every spot first, so a person clears fewer:
+// these goals bring the person model to about half the players through an area, and more in a breather.
+constexpr float STAGE_GOAL = 0.91f;
+constexpr float BREATHER_STAGE_GOAL = 0.92f;
+
+// A cycle that keeps the designed areas' rules: neighbours differ, nothing bright follows the toxic gas. A
+// day area restores the day light whatever came before. Area 24 is a night area, so the cycle starts at
+// random.
 constexpr const char* ENVIRONMENTS[] = {"random", "day", "night", "toxic", "random", "night"};
 
 }  // namespace
@@ -207,8 +261,21 @@ Area Levels::GenerateArea(Random& random, std::int32_t areaIndex) {
   // Rain mostly at night, now and then by day, never in a random area: its theme clears it.
   const float rain = random.Value();
   area.environmentRaining = (environment == "night" && rain >= 0.5f) || (environment == "day" && rain >= 0.8f);
+  // Every few areas a breather: shorter stages, asked of more players.
+  const bool breather = (areaIndex - FIRST_GENERATED) % BREATHER_EVERY == BREATHER_EVERY - 1;
+  std::array<bool, Constants::N_OBJECT_TYPES> shown{};
+  bool chessPairAllowed = true;
   for (std::int32_t s = 0; s < Constants::STAGES_PER_AREA; ++s) {
-    area.stages.push_back(FairStage(random, s + 1 == Constants::STAGES_PER_AREA));
+    Rules rules;
+    rules.gift = s + 1 == Constants::STAGES_PER_AREA;
+    rules.chessPairAllowed = chessPairAllowed;
+    rules.minLength = breather ? BREATHER_MIN_LENGTH : MIN_LENGTH;
+    rules.maxLength = breather ? BREATHER_MAX_LENGTH : MAX_LENGTH;
+    rules.goal = breather ? BREATHER_STAGE_GOAL : STAGE_GOAL;
+    Drawn drawn = FairStage(random, rules, shown);
+    chessPairAllowed = chessPairAllowed && !drawn.chessPair;
+    for (const ObjectType kind : drawn.stage) shown[static_cast<std::size_t>(kind)] = true;
+    area.stages.push_back(std::move(drawn.stage));
   }
   return area;
 }

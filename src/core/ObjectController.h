@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "content/Constants.h"
@@ -27,6 +28,10 @@ class ObjectController : public Component {
   bool died = false;                                                ///< the object has entered the lethal volume
   float releaseY = 0.0f;    ///< where its origin was when it was let go (scene units); how far it fell says how hard
   RigidBody* rb = nullptr;  ///< the object's own rigid body
+  /// What the dropped object touched first: another object's kind, or none for the island (or anything that is
+  /// not a stackable object). Read once `firstCollision` is false; it tells a loss on what apart from a loss
+  /// beside it.
+  std::optional<Constants::ObjectType> firstTouchedKind;
 
   bool inWater() const { return _inWater; }
   /// Entering the water turns the trails off, cuts the speeds to a fifth and sets the drag to 3.
@@ -49,9 +54,17 @@ class ObjectController : public Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
+  /// A dropped object left still on a single point (a head, a tip, an edge) is nudged once: in the
+  /// simulation nothing disturbs an exact balance, and its body would sleep there until the stage's timeout
+  /// counted it, where a real one falls at once. One that comes back to the same still balance (a plank on
+  /// a round head, which only rocks) holds there, and counts as at rest.
+  void OnUpdate() override;
 
  private:
   bool _inWater = false;
+  float _balancedFor = 0.0f;   ///< game seconds it has been still on a single point
+  bool _tipped = false;        ///< it has been tipped off a balance once
+  bool _balanceHolds = false;  ///< still on a single point again after the tip: a balance that holds
 };
 
 }  // namespace isle

@@ -42,10 +42,33 @@ float Normal(Random& random) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed, float skillLevel)
-    : skill(std::clamp(skillLevel, 0.0f, 1.0f)), _game(game), _random(seed) {
+AutoPlayer::AutoPlayer(GameSession& game, std::int32_t seed, float skillLevel, Model model)
+    : skill(std::clamp(skillLevel, 0.0f, 1.0f)), _game(game), _model(model), _random(seed) {
+  if (_model == Model::PERSON) {
+    _habits = PersonModel::DrawPlayer(_random, skill);
+    _timingBias = _habits.timingBias;
+    _reaction = _habits.reaction;
+    return;
+  }
   _timingBias = HABIT_SPREAD * Normal(_random);
   _reaction = Lerp(REACTION_BEGINNER, REACTION_EXPERT, skill) + _random.Range(-REACTION_SPREAD, REACTION_SPREAD);
+}
+
+AutoPlayer::Aim AutoPlayer::PlanAsPerson(ObjectController& offered) {
+  const DropPlanner planner(_game);
+  float halfWidth = 0.5f;
+  const Bounds bounds = Utilities::GetWorldBounds(offered.sceneObject());
+  if (!bounds.empty()) halfWidth = bounds.size().x * 0.5f;
+  const DropPlanner::Candidate spot =
+      PersonModel::Choose(planner.Tops(), static_cast<std::int32_t>(offered.objectType), halfWidth);
+  Aim aim;
+  // The eye misjudges where a middle is before the hand misjudges when to tap.
+  aim.x = std::clamp(spot.x + _habits.judgeError * Normal(_random), -SWEEP_BOUND + 0.05f, SWEEP_BOUND - 0.05f);
+  aim.onKind = spot.onKind;
+  const float now = _game.runtime().clock().time();
+  const float earliest = std::max(0.0f, _offeredAt + _reaction - now);
+  aim.tapAt = now + TimeToReach(aim.x, earliest) + PersonModel::TapError(_habits, _random);
+  return aim;
 }
 
 float AutoPlayer::TimeToReach(float x, float earliest) const {
@@ -66,6 +89,7 @@ float AutoPlayer::TimeToReach(float x, float earliest) const {
 }
 
 AutoPlayer::Aim AutoPlayer::Plan(ObjectController& offered) {
+  if (_model == Model::PERSON) return PlanAsPerson(offered);
   const float timingError = Lerp(TIMING_ERROR_BEGINNER, TIMING_ERROR_EXPERT, skill);
   // Where a tap of typical error lands either side of the spot: a careful player wants both to hold.
   const float spread = timingError * SWEEP_SPEED;
@@ -142,6 +166,9 @@ void AutoPlayer::Act() {
       // The tap lands with the next frame: tap in the frame that comes closest to the planned moment.
       if (now + 0.5f * _game.runtime().clock().deltaTime() >= _aim->tapAt) {
         _droppedKind = static_cast<std::int32_t>(offered->objectType);
+        _droppedObject = offered->handle<ObjectController>();
+        _droppedTouched.reset();
+        _droppedLanded = false;
         _droppedPosition = logic.nObjects;
         _lastAim = _aim;
         const float afterOffer = now - _offeredAt;
@@ -177,7 +204,8 @@ void AutoPlayer::NoteFailures() {
   for (int i = 0; i < lost && _droppedKind >= 0; ++i) {
     const GameStorage& gs = _game.storage();
     _failures.push_back({gs.currentAreaIndex(), gs.currentStageIndex(), _droppedKind,
-                         _lastAim ? _lastAim->onKind : std::nullopt, _droppedPosition});
+                         _lastAim ? _lastAim->onKind : std::nullopt, _droppedTouched, !_droppedLanded,
+                         _droppedPosition});
   }
   _lastDrops = logic.nDrops;
   _lastRestarts = logic.nRestarts;
@@ -200,7 +228,15 @@ void AutoPlayer::NoteGift() {
   }
 }
 
+void AutoPlayer::NoteFirstTouch() {
+  const ObjectController* dropped = _droppedObject.Get();
+  if (_droppedLanded || dropped == nullptr || dropped->firstCollision) return;
+  _droppedLanded = true;
+  if (dropped->firstTouchedKind) _droppedTouched = static_cast<std::int32_t>(*dropped->firstTouchedKind);
+}
+
 void AutoPlayer::NoteStage() {
+  NoteFirstTouch();
   NoteFailures();
   NoteGift();
   GameLogic& logic = _game.logic();

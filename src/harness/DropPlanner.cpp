@@ -64,10 +64,37 @@ std::vector<Landed> LandedObjects(GameRenderer& renderer) {
 
 }  // namespace
 
+std::vector<DropPlanner::Top> DropPlanner::Tops() const {
+  std::vector<Landed> landed = LandedObjects(_game.renderer());
+  std::sort(landed.begin(), landed.end(), [](const Landed& a, const Landed& b) { return a.top > b.top; });
+  const auto over = [](const Landed& upper, const Landed& lower) {
+    return upper.object != lower.object && upper.bottom >= lower.top - COVER_SLACK &&
+           std::abs(upper.x - lower.x) < upper.halfWidth + lower.halfWidth;
+  };
+  std::vector<Top> tops;
+  for (const Landed& l : landed) {
+    // Only a top nothing rests on is a place to drop onto: the columns under a lintel are not.
+    if (std::any_of(landed.begin(), landed.end(), [&](const Landed& other) { return over(other, l); })) continue;
+    Top top{l.x, l.top, l.halfWidth, static_cast<std::int32_t>(l.object->objectType), std::nullopt};
+    // What it stands on: the highest object whose top is at its bottom, under it.
+    if (l.bottom >= ISLAND_TOP + 0.1f) {
+      for (const Landed& below : landed) {
+        if (below.object != l.object && below.top <= l.bottom + COVER_SLACK && over(l, below)) {
+          top.standsOn = static_cast<std::int32_t>(below.object->objectType);
+          top.standsOnX = below.x;
+          top.standsOnHalfWidth = below.halfWidth;
+          break;
+        }
+      }
+    }
+    tops.push_back(top);
+  }
+  return tops;
+}
+
 std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
   GameRenderer& renderer = _game.renderer();
-  std::vector<Landed> landed = LandedObjects(renderer);
-  std::sort(landed.begin(), landed.end(), [](const Landed& a, const Landed& b) { return a.top > b.top; });
+  const std::vector<Top> tops = Tops();
   std::vector<Candidate> spots;
   auto add = [&spots](float x, std::optional<std::int32_t> kind) {
     x = std::clamp(x, -AIM_LIMIT, AIM_LIMIT);
@@ -76,15 +103,6 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
     }
     spots.push_back({x, kind});
   };
-  // Only a top nothing rests on is a place to drop onto: the columns under a lintel are not.
-  std::vector<Landed> exposed;
-  for (const Landed& l : landed) {
-    const bool covered = std::any_of(landed.begin(), landed.end(), [&l](const Landed& other) {
-      return other.object != l.object && other.bottom >= l.top - COVER_SLACK &&
-             std::abs(other.x - l.x) < other.halfWidth + l.halfWidth;
-    });
-    if (!covered) exposed.push_back(l);
-  }
   float offeredHalfWidth = 0.5f;
   if (const ObjectController* offered = renderer.currentObject.Get()) {
     const Bounds bounds = Utilities::GetWorldBounds(offered->sceneObject());
@@ -92,22 +110,19 @@ std::vector<DropPlanner::Candidate> DropPlanner::Candidates() const {
   }
   // In the order a player's eye goes, from the highest top down: onto it, beside it on what it stands on
   // (the second of a pair that a beam will cross), and across it and a neighbour as high.
-  for (std::size_t i = 0; i < exposed.size(); ++i) {
-    const Landed& l = exposed[i];
-    add(l.x, static_cast<std::int32_t>(l.object->objectType));
-    const float apart = l.halfWidth + offeredHalfWidth + BESIDE_GAP;
-    const std::optional<std::int32_t> under =
-        l.bottom < ISLAND_TOP + 0.1f ? std::nullopt
-                                     : std::optional<std::int32_t>(static_cast<std::int32_t>(l.object->objectType));
-    add(l.x - apart, under);
-    add(l.x + apart, under);
-    for (std::size_t j = 0; j < exposed.size(); ++j) {
-      const Landed& b = exposed[j];
-      if (j == i || std::abs(l.top - b.top) > BEAM_HEIGHT_STEP || std::abs(l.x - b.x) > BEAM_REACH) continue;
-      add(0.5f * (l.x + b.x), static_cast<std::int32_t>(l.object->objectType));
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    const Top& t = tops[i];
+    add(t.x, t.kind);
+    const float apart = t.halfWidth + offeredHalfWidth + BESIDE_GAP;
+    add(t.x - apart, t.standsOn);
+    add(t.x + apart, t.standsOn);
+    for (std::size_t j = 0; j < tops.size(); ++j) {
+      const Top& b = tops[j];
+      if (j == i || std::abs(t.y - b.y) > BEAM_HEIGHT_STEP || std::abs(t.x - b.x) > BEAM_REACH) continue;
+      add(0.5f * (t.x + b.x), t.kind);
     }
   }
-  if (landed.empty()) add(0.0f, std::nullopt);
+  if (tops.empty()) add(0.0f, std::nullopt);
   return spots;
 }
 

@@ -30,7 +30,23 @@ class DropPlanner {
     float height = 0.0f;   ///< y of the dropped object's origin at the end
   };
 
+  /// Half the island's width along x, its flat top.
+  static constexpr float ISLAND_HALF_WIDTH = 4.0f;
+  /// The top of an object of the stack that nothing rests on, as a player sees it.
+  struct Top {
+    float x = 0.0f;          ///< the object's middle
+    float y = 0.0f;          ///< its highest point
+    float halfWidth = 0.0f;  ///< half its extent along x
+    std::int32_t kind = 0;
+    std::optional<std::int32_t> standsOn;  ///< the kind it stands on; none for the island
+    float standsOnX = 0.0f;                ///< the middle of what it stands on
+    float standsOnHalfWidth = ISLAND_HALF_WIDTH;
+  };
+
   explicit DropPlanner(GameSession& game) : _game(game) {}
+
+  /// The stack's uncovered tops, the highest first: all that a player's eye has to go on.
+  std::vector<Top> Tops() const;
 
   /// The spots for the object on offer, inside the sweep, the stack's top-most object first.
   std::vector<Candidate> Candidates() const;

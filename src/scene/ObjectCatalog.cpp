@@ -415,19 +415,25 @@ ObjectDef Lamppost() {
   return Finish(std::move(def));
 }
 
-// The cone stands on its tip, so the ice cream is as awkward to stack as it looks.
+// The cone ends in a small flat waffle foot: dropped upright onto a flat top it stands on it, and over an
+// edge it tips off, the same either way. On a bare point it balanced until its body slept, or tipped to
+// whichever side its scoops leaned, so the scoops sit on the cone's axis.
 ObjectDef IceCream() {
   ObjectDef def = Begin("IceCream", Type::ICE_CREAM, 0.5f);
+  // Light and tall on a small foot, it rocked on it for seconds after a landing; soft scoops damp that.
+  def.restitution = 0.0f;
+  def.angularDrag = 4.0f;
   def.parts = {
       Part("Cone", Primitive::CONE, {0.7f, 1.0f, 0.7f}, {0.0f, 0.5f, 0.0f}, WAFFLE,
            {.rotationDegrees = {0.0f, 0.0f, 180.0f}}),
+      Part("Foot", Primitive::CYLINDER, {0.24f, 0.07f, 0.24f}, {0.0f, 0.035f, 0.0f}, WAFFLE_DARK),
       Part("WaffleLow", Primitive::CYLINDER, {0.2f, 0.03f, 0.2f}, {0.0f, 0.25f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
       Part("WaffleMiddle", Primitive::CYLINDER, {0.38f, 0.03f, 0.38f}, {0.0f, 0.5f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
       Part("WaffleHigh", Primitive::CYLINDER, {0.55f, 0.03f, 0.55f}, {0.0f, 0.75f, 0.0f}, WAFFLE_DARK, DRAWN_ONLY),
       Part("Rim", Primitive::CYLINDER, {0.76f, 0.08f, 0.76f}, {0.0f, 0.98f, 0.0f}, WAFFLE, DRAWN_ONLY),
       Part("ScoopVanilla", Primitive::SPHERE, {0.7f, 0.7f, 0.7f}, {0.0f, 1.13f, 0.0f}, VANILLA),
-      Part("ScoopStrawberry", Primitive::SPHERE, {0.52f, 0.52f, 0.52f}, {0.02f, 1.3f, 0.0f}, STRAWBERRY),
-      Part("Cherry", Primitive::SPHERE, {0.1f, 0.1f, 0.1f}, {0.02f, 1.55f, 0.0f}, CHERRY, DRAWN_ONLY),
+      Part("ScoopStrawberry", Primitive::SPHERE, {0.52f, 0.52f, 0.52f}, {0.0f, 1.3f, 0.0f}, STRAWBERRY),
+      Part("Cherry", Primitive::SPHERE, {0.1f, 0.1f, 0.1f}, {0.0f, 1.55f, 0.0f}, CHERRY, DRAWN_ONLY),
   };
   def.trailPoints = {{-0.35f, 1.2f, 0.0f}, {0.35f, 1.2f, 0.0f}};
   return Finish(std::move(def));

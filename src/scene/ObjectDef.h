@@ -89,6 +89,7 @@ struct ObjectDef {
   float mass = 1.0f;                   ///< body mass (kg-like, relative: a crate is 1), before a landing doubles it
   std::optional<float> friction;       ///< overrides the body's default friction when set (Coulomb coefficient)
   std::optional<float> restitution;    ///< overrides the body's default bounce when set (0..1)
+  std::optional<float> angularDrag;    ///< overrides the body's default turning drag when set (1/s)
   std::vector<PartDef> parts;          ///< body parts, in drawing order
   std::vector<glm::vec3> trailPoints;  ///< local points where the falling trails start (scene units)
   float blobShadowSize = 1.0f;         ///< diameter of the projected blob shadow (scene units)

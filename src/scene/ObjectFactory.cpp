@@ -100,6 +100,7 @@ SceneObject& ObjectFactory::BuildObject(Scene& scene, const ObjectDef& def) {
   body.def.mass = def.mass;
   if (def.friction) body.def.friction = *def.friction;
   if (def.restitution) body.def.restitution = *def.restitution;
+  if (def.angularDrag) body.def.angularDrag = *def.angularDrag;
   AddColliders(def.parts, glm::vec3(0.0f), body.def);
 
   auto& controller = root.AddComponent<ObjectController>();
