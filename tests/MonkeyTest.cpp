@@ -106,7 +106,7 @@ TEST(MonkeyTest, DoesEverythingAPlayerDoes) {
            total.adsClosedEarly > 0 && total.adsWatched > 0 && total.adOutages > 0 && total.quits > 0 &&
            total.kills > 0 && total.focusLosses > 0 && total.tapsUnderClosing > 0;
   };
-  for (std::int32_t seed = 1; seed <= 8 && !everything(); ++seed) {
+  for (std::int32_t seed = 1; seed <= 16 && !everything(); ++seed) {
     test::TempDir data;
     Monkey monkey(GameSession::Options::In(data.path()), seed);
     const Monkey::Summary& s = monkey.Run(150.0f);

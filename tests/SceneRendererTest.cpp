@@ -539,7 +539,7 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
     const int built = Shader::BuildCount();
 
     environment().SetRainEnabled(true);
-    ASSERT_TRUE(game().Press("PlayButton"));
+    ASSERT_TRUE(game().PressWhenShown("PlayButton"));
     for (int frame = 0; frame < 150; ++frame) {
       if (frame == 60) game().Tap();
       game().Step();

@@ -604,7 +604,11 @@ struct PhysicsWorld::Impl {
       // maxSubSteps 0: exactly one internal step of the given length, no interpolation of Bullet's own.
       const double before = ThreadCpuSeconds();
       world->stepSimulation(settings.fixedStep, 0);
-      bulletCpuSeconds.fetch_add(ThreadCpuSeconds() - before, std::memory_order_relaxed);
+      // A compare-and-swap loop, since the browser's standard library has no fetch_add for doubles.
+      const double spent = ThreadCpuSeconds() - before;
+      double seen = bulletCpuSeconds.load(std::memory_order_relaxed);
+      while (!bulletCpuSeconds.compare_exchange_weak(seen, seen + spent, std::memory_order_relaxed)) {
+      }
       ++nSteps;
       GatherEvents();
     }
