@@ -139,7 +139,9 @@ TEST_F(FairnessTest, WhatIsSetOnAHeadIsDecidedWithinTheRestTime) {
     const std::string where = Case(head, pair.over, 0.0f);
     EXPECT_TRUE(r.countedAtRest) << where;
     EXPECT_LT(r.countedAfterSeconds, 4.0f) << where;
-    if (r.stayed && r.supportStayed) EXPECT_LT(r.tiltAtEnd, 5.0f) << where;
+    if (r.stayed && r.supportStayed) {
+      EXPECT_LT(r.tiltAtEnd, 5.0f) << where;
+    }
   }
 }
 

@@ -104,8 +104,8 @@ TEST_P(OpenedGiftTest, LeavingAfterTheAdPaidKeepsTheFiveTimesAndOffersNoSecondAd
   CollectAndExpect(multiplied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, OpenedGiftTest, ::testing::ValuesIn(WAYS), [](const auto& info) {
-  std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Ways, OpenedGiftTest, ::testing::ValuesIn(WAYS), [](const auto& way) {
+  std::string name = way.param.name;
   std::erase(name, ' ');
   return name;
 });
