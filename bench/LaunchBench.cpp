@@ -188,6 +188,11 @@ void StartUp(const fs::path& binary, const fs::path& work, int runs) {
     const std::string name = start == Start::COLD   ? "cold (empty caches)"
                              : start == Start::WARM ? "warm"
                                                     : "driver's shader cache empty";
+    if (seen.empty()) {
+      // A start that never printed its line is no figure at all, never a zero that passes for fast.
+      std::printf("%s: no launch printed its \"First frame drawn\" line, so there is no figure\n", name.c_str());
+      continue;
+    }
     std::printf("%-54s %8.0f %8.0f %8.0f\n", (name + ", launch to its log line").c_str(), Percentile(seen, 0.0),
                 Percentile(seen, 0.5), Percentile(seen, 1.0));
     std::printf("%-54s %8.0f %8.0f %8.0f\n", (name + ", the game's own figure").c_str(), Percentile(logged, 0.0),

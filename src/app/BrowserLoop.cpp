@@ -14,6 +14,15 @@ namespace isle {
 
 namespace {
 
+class BrowserLoop : public WindowLoop {
+ public:
+  using WindowLoop::WindowLoop;
+
+ protected:
+  // The console is the page's log, out of the player's sight: every line goes there.
+  bool QuietTerminal() const override { return false; }
+};
+
 std::unique_ptr<WindowLoop> browserLoop;
 
 void BrowserFrame() {
@@ -27,7 +36,7 @@ void BrowserFrame() {
 }  // namespace
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
-  browserLoop = std::make_unique<WindowLoop>(line, dataDir);
+  browserLoop = std::make_unique<BrowserLoop>(line, dataDir);
   if (!browserLoop->Open()) return 1;
   BrowserPage::Attach();
   emscripten_set_main_loop(BrowserFrame, 0, true);

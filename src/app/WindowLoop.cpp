@@ -88,13 +88,9 @@ bool WindowLoop::Open() {
   options.logToStderr = true;
   options.waitForServices = false;
   // The window's device: pulses rumble a game controller, addresses open in the browser.
-  options.prepare = [](Runtime& runtime) {
+  options.prepare = [quiet = QuietTerminal()](Runtime& runtime) {
     runtime.Shared<Device>().SetMode(Device::Mode::WINDOW);
-#ifndef __EMSCRIPTEN__
-    // The terminal shows faults; the game's running commentary goes to the log file only. The browser's
-    // console is the page's log, out of the player's sight, so there every line still goes to it.
-    runtime.log().SetStderrWarningsOnly(true);
-#endif
+    runtime.log().SetStderrWarningsOnly(quiet);
   };
   _game.emplace(options);
   Runtime& runtime = _game->runtime();
@@ -236,8 +232,12 @@ bool WindowLoop::Frame() {
   _window->Present();
   Presented();
   if (_frame == 1) {
-    runtime.log().Write(fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
-                                    MillisSinceProcessStart(_started), ProcessCpuMillis()));
+    const std::string firstFrame = fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
+                                               MillisSinceProcessStart(_started), ProcessCpuMillis());
+    runtime.log().Write(firstFrame);
+    // The start-up figure stays on a quiet terminal: whoever launched the game reads it there, the start-up
+    // bench included.
+    if (QuietTerminal()) std::fprintf(stderr, "%s\n", firstFrame.c_str());
   } else if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && Calm()) {
     // From the second frame on, one program a frame is built ahead of the frames that will need it, until
     // none is left; the first frame builds only what it draws.
