@@ -129,19 +129,9 @@ struct Contrast {
   int pixels = 0;
 };
 
-/// The same for any object of the scene: drawn with it and without it.
-Contrast MeasureObject(GameSession& game, SceneRenderer& renderer, SceneObject& object) {
+/// The pixels an object changes between a picture with it and one without, and how far their brightness moved.
+Contrast Compare(const Screenshot::Image& with, const Screenshot::Image& without) {
   Contrast result;
-  Camera* camera = Camera::FindMain(game.runtime().scene());
-  if (camera == nullptr) return result;
-  camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
-  const Screenshot::Image with = Screenshot::Read(PORTRAIT);
-  const glm::vec3 scale = object.localScale;
-  object.localScale = glm::vec3(0.0f);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
-  const Screenshot::Image without = Screenshot::Read(PORTRAIT);
-  object.localScale = scale;
   auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
   double sum = 0.0;
   for (int y = 0; y < PORTRAIT.y; ++y) {
@@ -154,6 +144,21 @@ Contrast MeasureObject(GameSession& game, SceneRenderer& renderer, SceneObject& 
   }
   if (result.pixels > 0) result.luma = static_cast<float>(sum / result.pixels);
   return result;
+}
+
+/// The same for any object of the scene: drawn with it and without it.
+Contrast MeasureObject(GameSession& game, SceneRenderer& renderer, SceneObject& object) {
+  Camera* camera = Camera::FindMain(game.runtime().scene());
+  if (camera == nullptr) return {};
+  camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image with = Screenshot::Read(PORTRAIT);
+  const glm::vec3 scale = object.localScale;
+  object.localScale = glm::vec3(0.0f);
+  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  const Screenshot::Image without = Screenshot::Read(PORTRAIT);
+  object.localScale = scale;
+  return Compare(with, without);
 }
 
 void Environments(Shooter& shot) {
@@ -360,10 +365,9 @@ void ShopScreens(Shooter& shot) {
 }
 
 Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
-  Contrast result;
   ObjectController* offered = game.renderer().currentObject.Get();
   Camera* camera = Camera::FindMain(game.runtime().scene());
-  if (offered == nullptr || camera == nullptr) return result;
+  if (offered == nullptr || camera == nullptr) return {};
   camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
   // Only the object itself: its spot on what lies below is not part of how it reads.
   BlobShadow* spot = offered->blobShadow.Get();
@@ -378,18 +382,7 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   const Screenshot::Image without = Screenshot::Read(PORTRAIT);
   object.localScale = scale;
   if (spot != nullptr) spot->SetEnabled(spotOn);
-  auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
-  double sum = 0.0;
-  for (int y = 0; y < PORTRAIT.y; ++y) {
-    for (int x = 0; x < PORTRAIT.x; ++x) {
-      const Color a = with.At(x, y), b = without.At(x, y);
-      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.02f) continue;
-      sum += static_cast<double>(std::abs(luma(a) - luma(b)));
-      ++result.pixels;
-    }
-  }
-  if (result.pixels > 0) result.luma = static_cast<float>(sum / result.pixels);
-  return result;
+  return Compare(with, without);
 }
 
 /// Every kind that stages use, offered alone above the island in each environment, with how well it reads.
