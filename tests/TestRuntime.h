@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -10,15 +11,22 @@
 
 namespace isle::test {
 
-/// A fresh directory under the system's temp directory, removed with the object.
+/// A fresh directory under the system's temp directory, removed with the object. Its name is made by
+/// mkdtemp, not from the process id: a run killed before its destructors leaves its directories (and any
+/// scratch mount inside them) behind, and a later test whose process reused that id must not land in them.
 class TempDir {
  public:
   TempDir() {
-    static std::atomic<int> counter{0};
-    _path = std::filesystem::temp_directory_path() /
-            ("islestack-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(_path);
-    std::filesystem::create_directories(_path);
+    std::string pattern = (std::filesystem::temp_directory_path() / "islestack-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot make a scratch directory", pattern,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    _path = pattern;
+    // mkdtemp keeps it to its owner; tests that play as another user need to reach inside, as before.
+    std::filesystem::permissions(_path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
