@@ -30,6 +30,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -709,8 +710,12 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   impl.defaultIsMultisampled = sampleBuffers > 0;
 
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  impl.rasteriser = RasteriserOf(name != nullptr ? name : "", impl.rasteriserReason);
+  // A browser names every renderer "WebKit WebGL" here; the page can still tell SwiftShader from a GPU.
+  std::string name = BrowserPage::RendererName();
+  if (const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER)); name.empty() && driver) {
+    name = driver;
+  }
+  impl.rasteriser = RasteriserOf(name, impl.rasteriserReason);
   if (const char* forced = std::getenv("ISLE_RASTERISER")) {
     // For comparing the two looks and costs on one machine.
     const std::string choice(forced);
