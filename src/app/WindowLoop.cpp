@@ -107,8 +107,10 @@ bool WindowLoop::Open() {
   }
   _sceneRenderer = std::move(*sceneRenderer);
   runtime.log().Write(_sceneRenderer->DescribeQuality());
+  const bool software = _sceneRenderer->rasteriser() == RenderSettings::Rasteriser::SOFTWARE;
   _sceneRenderer->DrawCheaplyUntilPrepared();
   _uiRenderer.emplace();
+  _uiRenderer->SetPicturesApart(software);
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
@@ -157,11 +159,14 @@ void WindowLoop::OpenSoundOnceAllowed() {
 
 void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
+  // The screens are laid out first: a dimming over the whole screen goes into the scene's own last pass.
+  _uiRenderer->Layout(runtime.scene(), size);
+  bool veilLaid = false;
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
     camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-    _sceneRenderer->Render(runtime.scene(), *camera, size);
+    veilLaid = _sceneRenderer->Render(runtime.scene(), *camera, size, _uiRenderer->veil());
   }
-  _uiRenderer->Render(runtime.scene(), size);
+  _uiRenderer->Draw(size, veilLaid);
 }
 
 bool WindowLoop::Frame() {

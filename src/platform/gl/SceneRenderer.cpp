@@ -505,9 +505,9 @@ struct SceneRenderer::Impl {
 
   // --- the frame --------------------------------------------------------------------------------------
 
-  void Render(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
+  bool Render(Scene& scene, const Camera& camera, glm::ivec2 viewport, std::optional<Color> veil = {}) {
     stats = FrameStats();
-    if (viewport.x <= 0 || viewport.y <= 0) return;
+    if (viewport.x <= 0 || viewport.y <= 0) return false;
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
     const bool cheap = cheapUntilPrepared && !essentialsReady && !forcedVariant;
     const RenderSettings::Quality quality =
@@ -594,6 +594,7 @@ struct SceneRenderer::Impl {
     lists[N_BATCHES] = &waterInstances;
     lists[N_BATCHES + 1] = &seeThroughInstances;
     const auto offsets = Upload(lists);
+    bool veiled = false;
 
     const int samples = offscreen ? 0 : std::min(quality.msaaSamples, maxSamples);
     bool layered = false;
@@ -647,7 +648,9 @@ struct SceneRenderer::Impl {
       DrawEffects(frame);
       if (offscreen && !forcedVariant) {
         const auto [from, to] = PartsReach(pixels);
-        stats.drawCalls += target.Present(viewport, from, to);
+        const glm::vec4 over = veil ? glm::vec4(veil->r, veil->g, veil->b, veil->a) : glm::vec4(0.0f);
+        stats.drawCalls += target.Present(viewport, from, to, over);
+        veiled = veil.has_value();
       }
     }
 
@@ -659,6 +662,7 @@ struct SceneRenderer::Impl {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
+    return veiled;
   }
 };
 
@@ -761,8 +765,8 @@ std::string SceneRenderer::DescribeQuality() const {
          std::to_string(high.shadowMapSize) + " shadow map (" + _impl->rasteriserReason + ")";
 }
 
-void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
-  _impl->Render(scene, camera, viewportPixels);
+bool SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels, std::optional<Color> veil) {
+  return _impl->Render(scene, camera, viewportPixels, veil);
 }
 
 void SceneRenderer::DrawCheaplyUntilPrepared() { _impl->cheapUntilPrepared = true; }

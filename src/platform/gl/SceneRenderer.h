@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Color.h"
 #include "platform/foundation/Result.h"
 #include "platform/render/RenderSettings.h"
 
@@ -65,8 +67,10 @@ class SceneRenderer {
   /// Draws `scene` as `camera` sees it into the default framebuffer, over the viewport from its bottom-left
   /// corner to `viewportPixels`, every pixel of it (no clear is needed before). Uses the default
   /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
-  /// that the screens can be drawn on top.
-  void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+  /// that the screens can be drawn on top. A `veil` (a plain colour the screens lay over everything, see
+  /// UiRenderer::veil) is blended into the pass that presents a scene drawn off screen; true when it was,
+  /// and the screens then leave it out.
+  bool Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels, std::optional<Color> veil = {});
 
   /// What kind of rasteriser a GL_RENDERER string names (`reason` says why, for the log).
   static RenderSettings::Rasteriser RasteriserOf(std::string_view rendererName, std::string& reason);
