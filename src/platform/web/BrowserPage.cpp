@@ -1,10 +1,10 @@
 #include "platform/web/BrowserPage.h"
 
 #ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 namespace {
 double lastFrameMs = 0.0;
