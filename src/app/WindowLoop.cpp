@@ -159,7 +159,10 @@ void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
     camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-    _sceneRenderer->Render(runtime.scene(), *camera, size);
+    if (const auto drawn = _sceneRenderer->Render(runtime.scene(), *camera, size); !drawn && !_sceneError) {
+      _sceneError = true;
+      runtime.log().Warn("The scene is drawn in part: " + drawn.error());
+    }
   }
   _uiRenderer->Render(runtime.scene(), size);
 }
@@ -220,10 +223,6 @@ bool WindowLoop::Frame() {
   }
   const glm::ivec2 size = _window->drawableSize();
   Draw(size);
-  if (!_sceneError && !_sceneRenderer->error().empty()) {
-    _sceneError = true;
-    runtime.log().Warn("The scene is drawn in part: " + _sceneRenderer->error());
-  }
   ++_frame;
   const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
   // The last frame however the run ends: after --frames, with the bot's last stage, on a close of the window
