@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
       auto made = isle::Runtime::DefaultDataDir();
       if (!made) {
         // Never some other directory in its place: the player would find their progress gone next time.
-        const std::string message = "islestack: the per-user preference directory could not be made (" +
-                                    made.error() + "); use --data-dir DIR to keep progress elsewhere";
+        const std::string message = "islestack: the per-user preference directory could not be made (" + made.error() +
+                                    "); use --data-dir DIR to keep progress elsewhere";
         std::fprintf(stderr, "%s\n", message.c_str());
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
         return 1;

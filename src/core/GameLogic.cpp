@@ -315,7 +315,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
   vibrator().VibrateHit();
   soundManager().PlayLanding(LandingSound::KindOf(obj.objectType),
-                            LandingSound::Strength(obj, runtime().physics().world().GetSettings().gravity.y));
+                             LandingSound::Strength(obj, runtime().physics().world().GetSettings().gravity.y));
   gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island

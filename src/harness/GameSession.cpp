@@ -25,7 +25,8 @@ constexpr std::chrono::milliseconds SERVICE_WAIT{3000};
 }  // namespace
 
 RuntimeConfig GameSession::ConfigOf(const Options& options) {
-  return RuntimeConfig{.dataDir = options.dataDir, .assetRoots = options.assetRoots, .logToStderr = options.logToStderr};
+  return RuntimeConfig{
+      .dataDir = options.dataDir, .assetRoots = options.assetRoots, .logToStderr = options.logToStderr};
 }
 
 Result<std::unique_ptr<GameSession>> GameSession::Open(Options options) {

@@ -15,8 +15,8 @@ class SettingsButton : public TimedBehaviour {
   Handle<ImageToggle> soundToggle;
   Handle<ImageToggle> vibrationToggle;
   Handle<ImageToggle> hqToggle;
-  bool open = false;                         ///< the panel is folded out
-  AnimationController* animator = nullptr;   ///< own, taken at creation; states "Show", "Default"
+  bool open = false;                        ///< the panel is folded out
+  AnimationController* animator = nullptr;  ///< own, taken at creation; states "Show", "Default"
 
   /// Folds the panel out or in; the high-quality switch is set from storage at every press.
   void OnClick();

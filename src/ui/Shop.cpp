@@ -30,7 +30,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-std::int32_t Shop::nUpgradesOwned() const { return std::clamp(Singleton::Require<GameStorage>().nIslandUpgrades(), 0, N_UPGRADES); }
+std::int32_t Shop::nUpgradesOwned() const {
+  return std::clamp(Singleton::Require<GameStorage>().nIslandUpgrades(), 0, N_UPGRADES);
+}
 
 std::optional<std::int32_t> Shop::costOfUpgrade() const {
   const std::int32_t owned = nUpgradesOwned();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/device/Input.h"
-#include "platform/foundation/Result.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/Result.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Resources.h"
 #include "platform/scene/Scene.h"
