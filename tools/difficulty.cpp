@@ -42,7 +42,7 @@
 #include "harness/GameSession.h"
 #include "harness/PlayerEvents.h"
 #include "platform/services/LocalAnalyticsSink.h"
-#include "services/GameStorage.h"
+#include "platform/store/PrefStore.h"
 
 using namespace isle;
 namespace fs = std::filesystem;
@@ -135,14 +135,15 @@ Play PlayOne(const Options& o, int area, int stage, int seed, const fs::path& sc
   play.seed = seed;
   fs::remove_all(scratch);
   {
-    GameSession game(GameSession::Options::In(scratch));
-    game.Frames(2);
-    GameStorage& gs = game.storage();
-    gs.SetCurrentAreaIndex(area);
-    gs.SetCurrentStageIndex(stage);
-    // Back at the menu, as after a fresh start with this store: the stored stage is loaded.
-    game.logic().OnBackButtonClick(false);
-    game.Frames(2);
+    // A player coming back to a save at this stage: the game starts on the stored stage, so what it reports
+    // (its "Start Level" among it) is what a player's game would write.
+    GameSession::Options options = GameSession::Options::In(scratch);
+    options.prepare = [area, stage](Runtime& runtime) {
+      runtime.prefs().SetInt("currentArea", area);
+      runtime.prefs().SetInt("currentStage", stage);
+    };
+    GameSession game(options);
+    game.Frames(4);
     play.nObjects = static_cast<int>(game.logic().currentStage().size());
     for (const Constants::ObjectType kind : game.logic().currentStage()) play.kinds.push_back(static_cast<int>(kind));
     AutoPlayer bot(game, seed, o.skill, o.model);
