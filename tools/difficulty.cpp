@@ -429,7 +429,7 @@ int FromEvents(const std::vector<std::string>& files, const std::string& compare
               side ? " model first try | players - model |" : "");
   std::printf("|---|---:|---:|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
   for (const auto& [key, t] : events.stages()) {
-    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.started));
     std::printf("| %d.%d | %lld | %lld | %s | %lld | %.2f |", key.first, key.second, static_cast<long long>(t.started),
                 static_cast<long long>(t.completed), Percent(real).c_str(), static_cast<long long>(t.skipped),
                 t.completed ? static_cast<double>(t.drops) / static_cast<double>(t.completed) : 0.0);
@@ -444,12 +444,13 @@ int FromEvents(const std::vector<std::string>& files, const std::string& compare
     }
     std::printf("\n");
   }
-  std::printf("\n## Per area (players who completed all its stages)\n\n| area | players | first try |%s\n",
+  std::printf("\n## Per area (players who started it)\n\n| area | started | completed | first try |%s\n",
               side ? " model first try | players - model |" : "");
-  std::printf("|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
+  std::printf("|---:|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
   for (const auto& [area, t] : events.areas()) {
-    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
-    std::printf("| %d | %lld | **%s** |", area, static_cast<long long>(t.completed), Percent(real).c_str());
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.started));
+    std::printf("| %d | %lld | %lld | **%s** |", area, static_cast<long long>(t.started),
+                static_cast<long long>(t.completed), Percent(real).c_str());
     if (side) {
       const auto m = modelAreaSeeds.find(area);
       if (m == modelAreaSeeds.end()) {
