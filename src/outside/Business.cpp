@@ -101,9 +101,7 @@ void Business::OnBuyShopItem(const std::string& item, std::int32_t cost) {
   SendWhenInitialised("Buy Shop Item", {{"Item", item}, {"Cost", cost}});
 }
 
-void Business::OnMultiplyGiftReward() {
-  SendWhenInitialised("Multiply gift reward");
-}
+void Business::OnMultiplyGiftReward() { SendWhenInitialised("Multiply gift reward"); }
 
 void Business::OnGameRated() {
   gs->SetWasGameRated(true);
