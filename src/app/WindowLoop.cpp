@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "app/StartRefusal.h"
 #include "core/GameLogic.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
@@ -75,13 +76,13 @@ WindowLoop::~WindowLoop() {
   if (_trace != nullptr) std::fclose(_trace);
 }
 
-bool WindowLoop::Open() {
+int WindowLoop::Open() {
   WindowSettings settings;
   settings.fullscreen = _line.fullscreen;
   auto window = Window::Open(settings);
   if (!window) {
     std::fprintf(stderr, "islestack: cannot open the window: %s\n", window.error().c_str());
-    return false;
+    return 1;
   }
   _window = std::move(*window);
   auto options = GameSession::Options::In(_dataDir);
@@ -92,7 +93,9 @@ bool WindowLoop::Open() {
     runtime.Shared<Device>().SetMode(Device::Mode::WINDOW);
     runtime.log().SetStderrWarningsOnly(quiet);
   };
-  _game.emplace(options);
+  auto game = GameSession::Open(options);
+  if (!game) return RefuseToStart(game.error(), true);
+  _game = std::move(*game);
   Runtime& runtime = _game->runtime();
 
   OpenSoundOnceAllowed();
@@ -103,7 +106,7 @@ bool WindowLoop::Open() {
   auto sceneRenderer = SceneRenderer::Create();
   if (!sceneRenderer) {
     std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", sceneRenderer.error().c_str());
-    return false;
+    return 1;
   }
   _sceneRenderer = std::move(*sceneRenderer);
   runtime.log().Write(_sceneRenderer->DescribeQuality());
@@ -129,7 +132,7 @@ bool WindowLoop::Open() {
     if (_trace == nullptr) runtime.log().Warn(fmt::format("No frame trace: {} cannot be written", trace));
   }
   _last = std::chrono::steady_clock::now();
-  return true;
+  return 0;
 }
 
 void WindowLoop::PacedAt(double rate, bool displayPaced) {
@@ -159,7 +162,10 @@ void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
     camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-    _sceneRenderer->Render(runtime.scene(), *camera, size);
+    if (const auto drawn = _sceneRenderer->Render(runtime.scene(), *camera, size); !drawn && !_sceneError) {
+      _sceneError = true;
+      runtime.log().Warn("The scene is drawn in part: " + drawn.error());
+    }
   }
   _uiRenderer->Render(runtime.scene(), size);
 }
@@ -220,10 +226,6 @@ bool WindowLoop::Frame() {
   }
   const glm::ivec2 size = _window->drawableSize();
   Draw(size);
-  if (!_sceneError && !_sceneRenderer->error().empty()) {
-    _sceneError = true;
-    runtime.log().Warn("The scene is drawn in part: " + _sceneRenderer->error());
-  }
   ++_frame;
   const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
   // The last frame however the run ends: after --frames, with the bot's last stage, on a close of the window

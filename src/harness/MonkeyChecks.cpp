@@ -22,6 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
+#include "services/Singleton.h"
 #include "ui/GameUI.h"
 #include "ui/GiftContent.h"
 
@@ -244,7 +245,7 @@ void MonkeyChecks::Arm() {
   _lastLoadedTime = logic.levelLoadedTime;
   _eventsSeen = _game->analytics().events().size();
   // Armed after the start: its load's "Start Level" is still held while the service is not up.
-  const Business* business = logic.business.Get();
+  const Business* business = Singleton::Get<Business>();
   const bool held = business != nullptr && !business->fbInitialized && _ledger.stage < Constants::STAGES_PER_AREA;
   _startsHeld = held ? 1 : 0;
   _lastStart.reset();
@@ -338,7 +339,7 @@ void MonkeyChecks::CheckEvents() {
       logic.levelLoadedTime != _lastLoadedTime || (logic.framesSinceLevelLoad == 0.0f && _lastFramesSinceLoad > 0.0f);
   _lastFramesSinceLoad = logic.framesSinceLevelLoad;
   _lastLoadedTime = logic.levelLoadedTime;
-  const Business* business = logic.business.Get();
+  const Business* business = Singleton::Get<Business>();
   const bool reporting = business != nullptr && business->fbInitialized;
   // A load before the service is up is reported once it is, in the frame it comes up.
   const bool startsStage = loaded && now.stage < Constants::STAGES_PER_AREA;
@@ -564,7 +565,7 @@ void MonkeyChecks::CheckAds() {
   _adWasShowing = showing;
   if (_adsRecoveryChecked || !_networkUpAllSession || now() - _armedAt < AD_READY_SECONDS) return;
   _adsRecoveryChecked = true;
-  const Advertising* ads = _game->logic().advertising.Get();
+  const Advertising* ads = Singleton::Get<Advertising>();
   Expect(_adsThisSession > 0 || (ads != nullptr && ads->IsRewardedAdAvailable()),
          "a launch with the ad service up has a rewarded ad ready",
          fmt::format("none ready {:.0f} s after the start", AD_READY_SECONDS));
