@@ -560,10 +560,14 @@ def update_arrives(game, work, figures):
                 raise Failure(f"launch {launch} after the deploy mixed two builds: page {builds[0]}, script {builds[1]}")
             if builds == ["B", "B"]:
                 break
-            # The new worker stores build B meanwhile; the running game stays as it is.
+            # The new worker stores build B meanwhile; the running game stays as it is. A player's next launch
+            # comes long after; the test waits until B's worker has stored everything and taken over (its store
+            # exists from the first file it asks for, so seeing the store alone raced the install).
             deadline = time.monotonic() + 30
             while time.monotonic() < deadline and not game.page.evaluate(
-                    "caches.keys().then(k => k.some(n => n.endsWith('B')))", await_promise=True):
+                    "navigator.serviceWorker.getRegistration().then(r => !!r && !r.installing && !r.waiting"
+                    " && !!r.active && r.active.state === 'activated' && r.active.scriptURL.endsWith('B'))",
+                    await_promise=True):
                 game.page.pump(0.5)
             game.page.pump(1.0)
             if not game.page.evaluate("window.isleSameDocument === true"):
