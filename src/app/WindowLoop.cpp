@@ -55,8 +55,9 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
-/// CPU time of the whole process so far, every thread (a software rasteriser's included), milliseconds.
-double ProcessCpuMillis() {
+}  // namespace
+
+double WindowLoop::ProcessCpuMillis() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto millis = [](const timeval& t) {
@@ -65,7 +66,11 @@ double ProcessCpuMillis() {
   return millis(usage.ru_utime) + millis(usage.ru_stime);
 }
 
-}  // namespace
+void WindowLoop::StartPhaseDone(const char* phase) {
+  const double now = ProcessCpuMillis();
+  _startPhases.emplace_back(phase, now - _startCpu);
+  _startCpu = now;
+}
 
 WindowLoop::~WindowLoop() {
   // The renderers' programs go before the cache they were linked through.
@@ -84,6 +89,7 @@ bool WindowLoop::Open() {
     return false;
   }
   _window = std::move(*window);
+  StartPhaseDone("window and GL context");
   auto options = GameSession::Options::In(_dataDir);
   options.logToStderr = true;
   options.waitForServices = false;
@@ -94,8 +100,10 @@ bool WindowLoop::Open() {
   };
   _game.emplace(options);
   Runtime& runtime = _game->runtime();
+  StartPhaseDone("game");
 
   OpenSoundOnceAllowed();
+  StartPhaseDone("sound device");
 
   // The window's programs are kept in the data directory, so that later starts link them without compiling.
   _programs.emplace(_dataDir / "shader-cache", runtime.log());
@@ -108,10 +116,12 @@ bool WindowLoop::Open() {
   _sceneRenderer = std::move(*sceneRenderer);
   runtime.log().Write(_sceneRenderer->DescribeQuality());
   _sceneRenderer->DrawCheaplyUntilPrepared();
+  StartPhaseDone("scene renderer");
   _uiRenderer.emplace();
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
+  StartPhaseDone("screens' renderer");
   if (_line.autoplay) _bot.emplace(*_game, _line.seed.value_or(1));
   if (const char* fixed = std::getenv("ISLE_RENDER_SCALE"); fixed != nullptr && *fixed != '\0') {
     // A scale of one's own choosing, held: for comparing pictures and costs.
@@ -129,6 +139,7 @@ bool WindowLoop::Open() {
     if (_trace == nullptr) runtime.log().Warn(fmt::format("No frame trace: {} cannot be written", trace));
   }
   _last = std::chrono::steady_clock::now();
+  StartPhaseDone("the rest of opening");
   return true;
 }
 
@@ -232,12 +243,17 @@ bool WindowLoop::Frame() {
   _window->Present();
   Presented();
   if (_frame == 1) {
+    StartPhaseDone("first frame");
     const std::string firstFrame = fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
                                                MillisSinceProcessStart(_started), ProcessCpuMillis());
+    std::string phases = "Start-up CPU by phase:";
+    for (const auto& [phase, ms] : _startPhases) phases += fmt::format(" {} {:.0f} ms,", phase, ms);
+    phases += fmt::format(" programs built {} ({:.0f} ms of it)", Shader::BuildCount(), Shader::BuildCpuMillis());
+    runtime.log().Write(phases);
     runtime.log().Write(firstFrame);
-    // The start-up figure stays on a quiet terminal: whoever launched the game reads it there, the start-up
+    // The start-up figures stay on a quiet terminal: whoever launched the game reads them there, the start-up
     // bench included.
-    if (QuietTerminal()) std::fprintf(stderr, "%s\n", firstFrame.c_str());
+    if (QuietTerminal()) std::fprintf(stderr, "%s\n%s\n", phases.c_str(), firstFrame.c_str());
   } else if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && Calm()) {
     // From the second frame on, one program a frame is built ahead of the frames that will need it, until
     // none is left; the first frame builds only what it draws.
