@@ -10,6 +10,9 @@
 #include <string>
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -81,6 +84,13 @@ WindowLoop::~WindowLoop() {
 }
 
 bool WindowLoop::Open() {
+#if defined(__GLIBC__)
+  // Frame-sized buffers (the driver's targets, vertex streams, a render scale's new target) come and go.
+  // glibc raises its mmap threshold past the size of each big block freed, after which such blocks come from
+  // the heap, which does not shrink back: the window grew by about 5 MB in half a minute of play and held 6 MB
+  // more at its peak. A fixed threshold keeps every big block its own mapping, returned when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   WindowSettings settings;
   settings.fullscreen = _line.fullscreen;
   auto window = Window::Open(settings);
