@@ -7,14 +7,9 @@
 #include <filesystem>
 
 #include "FuzzRuntime.h"
+#include "StoreKeys.h"
 #include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
-
-namespace {
-constexpr const char* kIntKeys[] = {"currentArea",  "currentStage",     "coins",       "nIslandUpgrades",
-                                    "soundEnabled", "vibrationEnabled", "highQuality", "gameRated"};
-constexpr const char* kFloatKeys[] = {"baseColor_r", "baseColor_g", "baseColor_b"};
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (const char* seed = std::getenv("ISLE_FUZZ_WRITE_SEED")) {
@@ -23,8 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     {
       isle::PrefStore store(seed, log);
       int value = 3;
-      for (const char* key : kIntKeys) store.SetInt(key, value++ % 2 == 0 ? value : 1);
-      for (const char* key : kFloatKeys) store.SetFloat(key, 0.25f);
+      for (const char* key : isle::fuzz::STORE_INT_KEYS) store.SetInt(key, value++ % 2 == 0 ? value : 1);
+      for (const char* key : isle::fuzz::STORE_FLOAT_KEYS) store.SetFloat(key, 0.25f);
       persistent = store.IsPersistent();
     }  // closed: everything is in the one file
     std::exit(persistent ? 0 : 1);
@@ -42,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   log.SetStderrEnabled(false);
   {
     PrefStore store(dir / "prefs.sqlite", log);
-    for (const char* key : kIntKeys) (void)store.GetInt(key, 0);
-    for (const char* key : kFloatKeys) (void)store.GetFloat(key, 1.0f);
-    store.SetInt("coins", 7);
-    if (store.GetInt("coins", 0) != 7) std::abort();  // a write is read back, persistent or not
+    fuzz::ReadEveryKeyAndWriteOne(store);
   }
   log.ClearLines();
   return 0;

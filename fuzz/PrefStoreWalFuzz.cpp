@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FuzzRuntime.h"
+#include "StoreKeys.h"
 #include "platform/os/Log.h"
 #include "platform/store/PrefStore.h"
 
@@ -16,10 +17,6 @@
 // still unfolded; with ISLE_FUZZ_WRITE_SEED=FILE the target only writes that WAL to FILE, as the seed.
 
 namespace {
-constexpr const char* kIntKeys[] = {"currentArea",  "currentStage",     "coins",       "nIslandUpgrades",
-                                    "soundEnabled", "vibrationEnabled", "highQuality", "gameRated"};
-constexpr const char* kFloatKeys[] = {"baseColor_r", "baseColor_g", "baseColor_b"};
-
 std::string database;  // the file as it stood beside its WAL
 std::string wal;
 
@@ -39,8 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   {
     isle::PrefStore store(dir / "prefs.sqlite", log);
     int value = 3;
-    for (const char* key : kIntKeys) store.SetInt(key, value++);
-    for (const char* key : kFloatKeys) store.SetFloat(key, 0.25f);
+    for (const char* key : isle::fuzz::STORE_INT_KEYS) store.SetInt(key, value++);
+    for (const char* key : isle::fuzz::STORE_FLOAT_KEYS) store.SetFloat(key, 0.25f);
     store.Flush();
     // Both halves now, before the close folds the WAL into the file.
     database = Read(dir / "prefs.sqlite");
@@ -65,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   log.SetStderrEnabled(false);
   {
     PrefStore store(dir / "prefs.sqlite", log);
-    for (const char* key : kIntKeys) (void)store.GetInt(key, 0);
-    for (const char* key : kFloatKeys) (void)store.GetFloat(key, 1.0f);
-    store.SetInt("coins", 7);
-    store.Flush();
-    if (store.GetInt("coins", 0) != 7) std::abort();  // a write is read back, persistent or not
+    fuzz::ReadEveryKeyAndWriteOne(store);
   }
   log.ClearLines();
   return 0;

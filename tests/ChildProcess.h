@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ class ChildProcess {
     rawEnv.push_back(nullptr);
     const bool changeUser = _options.uid.has_value();
     const uid_t uid = _options.uid.value_or(0);
+    const pid_t test = ::getpid();
     _pid = ::fork();
     if (_pid == 0) {
       const int in = ::open("/dev/null", O_RDONLY);
@@ -67,6 +69,10 @@ class ChildProcess {
       ::dup2(o, 1);
       ::dup2(e, 2);
       if (changeUser && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+      // A test killed before its destructor must not leave a game playing on, holding its scratch files and
+      // mounts: the game goes with the test. Asked after the change of user, which clears it, and checked
+      // against a test that ended before it was asked.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test) ::_exit(126);
       ::execve(rawArgs[0], rawArgs.data(), rawEnv.data());
       ::_exit(127);
     }

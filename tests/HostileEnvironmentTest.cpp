@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "BotRun.h"
 #include "ChildProcess.h"
 #include "ScratchMount.h"
 #include "TestRuntime.h"
@@ -178,16 +179,6 @@ std::pair<std::int32_t, std::int32_t> StoredPosition(const fs::path& dataDir) {
   return {store.GetInt("currentArea", 0), store.GetInt("currentStage", 0)};
 }
 
-/// The last "area A stage S:" line the bot printed, as (A, S); (-1, -1) when none.
-std::pair<int, int> LastStagePlayed(const std::string& out) {
-  static const std::regex line(R"(area (\d+) stage (\d+):)");
-  std::pair<int, int> last{-1, -1};
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-    last = {std::stoi((*it)[1]), std::stoi((*it)[2])};
-  }
-  return last;
-}
-
 // A phone with little free storage: every stage played is in the store when the game ends, while the log
 // and the analytics file get what room the save leaves them.
 TEST_F(HostileEnvironmentTest, ASmallDiskStoresEveryStagePlayed) {
@@ -197,13 +188,9 @@ TEST_F(HostileEnvironmentTest, ASmallDiskStoresEveryStagePlayed) {
     const fs::path disk = dir.path() / ("disk" + std::to_string(kib));
     test::ScratchMount small(disk, static_cast<std::size_t>(kib) * 1024);
     if (!small.mounted()) GTEST_SKIP() << "tmpfs cannot be mounted here: " << small.error();
-    test::ChildProcess::Options options;
-    options.args = {"--headless", "--autoplay", "--stages", std::to_string(stages), "--data-dir", disk.string()};
-    options.outputDir = dir.path() / ("out" + std::to_string(nRuns++));
-    options.env = {{"ISLE_ASSETS", ""}};
-    test::ChildProcess game(options);
+    test::ChildProcess game(test::BotGame(disk, dir.path() / ("out" + std::to_string(nRuns++)), stages));
     EXPECT_EQ(game.ExitCode(), 0) << game.Stderr();
-    const auto [area, stage] = LastStagePlayed(game.Stdout());
+    const auto [area, stage] = test::LastStageReported(game.Stdout());
     ASSERT_GE(area, 0) << game.Stdout();
     EXPECT_EQ(StoredPosition(disk), std::make_pair(area, stage + 1)) << game.Stdout();
   }

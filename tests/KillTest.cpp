@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include "BotRun.h"
 #include "ChildProcess.h"
 #include "TestRuntime.h"
 #include "content/Constants.h"
@@ -113,18 +114,6 @@ Stored OpenAndRead(const fs::path& dataDir) {
   return stored;
 }
 
-/// The stages the run reported on stdout, each only after its completion was stored.
-std::vector<std::pair<std::int32_t, std::int32_t>> ReportedStages(const std::string& out) {
-  static const std::regex line(R"(^area (\d+) stage (\d+): )");
-  std::vector<std::pair<std::int32_t, std::int32_t>> stages;
-  std::istringstream in(out);
-  for (std::string text; std::getline(in, text);) {
-    std::smatch match;
-    if (std::regex_search(text, match, line)) stages.emplace_back(std::stoi(match[1]), std::stoi(match[2]));
-  }
-  return stages;
-}
-
 TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   const int nKills = EnvInt("ISLE_KILLS", 50);
   const auto seed = static_cast<std::uint32_t>(EnvInt(
@@ -140,12 +129,7 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
   int nSurvived = 0, nStagesReported = 0;
   for (int kill = 0; kill < nKills && !HasFailure(); ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill) + " of seed " + std::to_string(seed));
-    test::ChildProcess::Options options;
-    options.args = {"--headless", "--autoplay",         "--stages",   "100000",
-                    "--seed",     std::to_string(kill), "--data-dir", data.string()};
-    options.outputDir = dir.path() / "out";
-    options.env = {{"ISLE_ASSETS", ""}};
-    test::ChildProcess game(options);
+    test::ChildProcess game(test::BotGame(data, dir.path() / "out", 100000, {"--seed", std::to_string(kill)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     ASSERT_TRUE(game.Running()) << "the game ended before it was killed; its output:\n"
                                 << game.Stdout() << "\nits errors:\n"
@@ -160,7 +144,7 @@ TEST(KillTest, AKilledGameLosesNoCommittedProgressAndStartsCleanly) {
     EXPECT_GE(now.coins, last.coins) << "coins went back";
     // Every stage the run reported was stored before the report. A writer thread may still be committing
     // the newest change when the kill comes, so the last report is allowed to be in flight.
-    const auto stages = ReportedStages(game.Stdout());
+    const auto stages = test::StagesReported(game.Stdout());
     nStagesReported += static_cast<int>(stages.size());
     if (stages.size() >= 2) {
       const auto& [area, stage] = stages[stages.size() - 2];
@@ -205,12 +189,8 @@ TEST(KillTest, ASigtermOrSigintQuitsCleanlyAndKeepsWhatWasNotYetCommitted) {
     SCOPED_TRACE(signal);
     test::TempDir dir;
     const fs::path data = dir.path() / "data";
-    test::ChildProcess::Options options;
-    options.args = {"--headless", "--autoplay", "--stages", "100000", "--data-dir", data.string()};
-    options.outputDir = dir.path() / "out";
-    options.env = {{"ISLE_ASSETS", ""}};
-    test::ChildProcess game(options);
-    const auto nReported = [&] { return ReportedStages(game.Stdout()).size(); };
+    test::ChildProcess game(test::BotGame(data, dir.path() / "out"));
+    const auto nReported = [&] { return test::StagesReported(game.Stdout()).size(); };
     ASSERT_TRUE(WaitFor([&] { return nReported() >= 1; }, std::chrono::seconds(60))) << game.Stderr();
 
     sqlite3* db = nullptr;
@@ -231,7 +211,7 @@ TEST(KillTest, ASigtermOrSigintQuitsCleanlyAndKeepsWhatWasNotYetCommitted) {
     ASSERT_TRUE(status.has_value()) << "the game did not quit";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal)
         << "the game was ended by the signal instead of quitting; status " << *status;
-    const auto stages = ReportedStages(game.Stdout());
+    const auto stages = test::StagesReported(game.Stdout());
     ASSERT_GE(stages.size(), lockedAt + 2);
     const Stored stored = OpenAndRead(data);
     // Every stage reported before the quit was stored, the last one too.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "BotRun.h"
 #include "ChildProcess.h"
 #include "TestRuntime.h"
 #include "platform/os/Log.h"
@@ -21,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::pair<int, int> LastStagePlayed(const std::string& out) {
-  static const std::regex line(R"(area (\d+) stage (\d+):)");
-  std::pair<int, int> last{-1, -1};
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-    last = {std::stoi((*it)[1]), std::stoi((*it)[2])};
-  }
-  return last;
-}
-
 TEST(QuitSignalTest, EverySignalThatEndsAGameQuitsItCleanly) {
   struct Case {
     const char* name;
@@ -41,17 +33,14 @@ TEST(QuitSignalTest, EverySignalThatEndsAGameQuitsItCleanly) {
     SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(c.nSent));
     test::TempDir dir;
     const fs::path data = dir.path() / "data";
-    test::ChildProcess::Options options;
-    options.args = {"--headless", "--autoplay", "--stages", "100000", "--data-dir", data.string()};
-    options.outputDir = dir.path() / "out";
-    options.env = {{"ISLE_ASSETS", ""}};
-    test::ChildProcess game(options);
+    test::ChildProcess game(test::BotGame(data, dir.path() / "out"));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // The stage lines are flushed as each stage ends, so they can be watched.
-    while (LastStagePlayed(game.Stdout()).first < 0 && game.Running() && std::chrono::steady_clock::now() < until) {
+    while (test::LastStageReported(game.Stdout()).first < 0 && game.Running() &&
+           std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_GE(LastStagePlayed(game.Stdout()).first, 0) << game.Stderr();
+    ASSERT_GE(test::LastStageReported(game.Stdout()).first, 0) << game.Stderr();
     for (int i = 0; i < c.nSent; ++i) {
       game.Signal(c.signal);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -63,7 +52,7 @@ TEST(QuitSignalTest, EverySignalThatEndsAGameQuitsItCleanly) {
     const std::string log = test::ChildProcess::Read(data / std::string(Log::FILE_NAME));
     EXPECT_THAT(log, testing::HasSubstr(std::string("Quitting on ") + c.name));
     // The last stage reported is in the store.
-    const auto [area, stage] = LastStagePlayed(game.Stdout());
+    const auto [area, stage] = test::LastStageReported(game.Stdout());
     Log quiet;
     quiet.SetStderrEnabled(false);
     PrefStore store(data / "prefs.sqlite", quiet);

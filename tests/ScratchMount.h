@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ class ScratchMount {
 
   ScratchMount(std::filesystem::path where, std::size_t bytes)
       : _path(std::move(where)), _options("size=" + std::to_string(bytes)) {
+    KeepMountsToThisProcess();
     std::filesystem::create_directories(_path);
     if (::mount("tmpfs", _path.c_str(), "tmpfs", 0, _options.c_str()) == 0) {
       _mounted = true;
@@ -62,6 +64,18 @@ class ScratchMount {
   }
 
  private:
+  /// Moves the test (and the games it starts) into a mount namespace of its own, once, so a run killed before
+  /// its destructors takes its scratch mounts with it instead of leaving them in the machine's /tmp. Where that
+  /// cannot be done the mounts are made where they were before, and unmounted by the destructor.
+  static void KeepMountsToThisProcess() {
+    static const bool once = [] {
+      if (::unshare(CLONE_NEWNS) != 0) return false;
+      // Mounts made from here on must not travel back out to the shared namespace.
+      return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    (void)once;
+  }
+
   std::filesystem::path _path;
   std::string _options;
   bool _mounted = false;

@@ -3,12 +3,14 @@
 // the area's end with the gift presented, opened and paid out, the reward moment frame by frame (reward/),
 // the shop with its colour picker and a purchase frame by frame (purchase/), every environment at both
 // qualities, and every kind of object offered in each environment (kinds/). Usage: screens OUTDIR
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "content/Constants.h"
 #include "core/GameLogic.h"
@@ -75,8 +77,7 @@ struct Session {
   std::filesystem::path dir;
   GameSession game;
 
-  Session(const std::string& name, int area, int stage = 0)
-      : dir(std::filesystem::temp_directory_path() / ("islestack-screens-" + name)), game(Options(dir)) {
+  Session(const std::string& name, int area, int stage = 0) : dir(FreshDir(name)), game(GameSession::Options::In(dir)) {
     game.Frames(2);
     game.storage().SetCurrentAreaIndex(area);
     game.storage().SetCurrentStageIndex(stage);
@@ -87,9 +88,14 @@ struct Session {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
-  static GameSession::Options Options(const std::filesystem::path& dir) {
-    std::filesystem::remove_all(dir);
-    return GameSession::Options::In(dir);
+  /// A directory of this run's own: two runs of the tool at once must not share a save.
+  static std::filesystem::path FreshDir(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("islestack-screens-" + name + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot make a scratch directory", pattern,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    return pattern;
   }
 
   GameLogic& logic() { return game.logic(); }
