@@ -424,8 +424,8 @@ TEST_F(SceneRendererTest, TheWaterShowsTheSpotsThatReachItAndTestsNoOthers) {
     int waterBlobs;
     bool marksTheWater;
   };
-  for (const Case& c : {Case{"reaching well past the surface", 30.0f, 1, true},
-                        Case{"ending half a unit above it", 2.0f, 0, false}}) {
+  for (const Case& c :
+       {Case{"reaching well past the surface", 30.0f, 1, true}, Case{"ending half a unit above it", 2.0f, 0, false}}) {
     SCOPED_TRACE(c.name);
     blob->SetEnabled(true);
     blob->maxDistance = c.maxDistance;
