@@ -175,7 +175,9 @@ int main(int argc, char** argv) {
       const auto draw = [&](std::vector<double>* scene, std::vector<double>* hud) {
         game.Step();
         const auto start = std::chrono::steady_clock::now();
-        sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT);
+        if (const auto drawn = sceneRenderer->Render(game.runtime().scene(), *camera, VIEWPORT); !drawn) {
+          std::fprintf(stderr, "RenderBench: the scene is drawn in part: %s\n", drawn.error().c_str());
+        }
         context->Finish();
         const auto between = std::chrono::steady_clock::now();
         uiRenderer.Render(game.runtime().scene(), VIEWPORT);

@@ -92,7 +92,10 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < SETTLE_FRAMES; ++frame) runtime.Step(FRAME_SECONDS);
 
   // One frame drawn and read back before it is presented.
-  renderer.Render(scene, camera, SIZE);
+  if (const auto drawn = renderer.Render(scene, camera, SIZE); !drawn) {
+    std::fprintf(stderr, "%s\n", drawn.error().c_str());
+    return 1;
+  }
   const Screenshot::Image image = Screenshot::Read(SIZE);
   if (const auto written = Screenshot::WritePng(image, file); !written) {
     std::fprintf(stderr, "%s\n", written.error().c_str());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,31 +27,33 @@ std::vector<std::string> Entries(const fs::path& dir) {
 
 TEST(DataDirLockTest, ASecondHolderIsToldWhoHasTheDirectory) {
   test::TempDir dir;
-  DataDirLock first(dir.path());
-  ASSERT_TRUE(first.held());
-  try {
-    DataDirLock second(dir.path());
-    FAIL() << "a second lock was granted";
-  } catch (const DataDirLock::InUse& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the data directory " + dir.path().string() + " is in use by another copy of the game (process " +
-                  std::to_string(::getpid()) +
-                  "); this copy does not start, so that the two cannot overwrite each other's progress");
-  }
+  const auto first = DataDirLock::Take(dir.path());
+  ASSERT_TRUE(first && (*first)->held());
+  const auto second = DataDirLock::Take(dir.path());
+  ASSERT_FALSE(second) << "a second lock was granted";
+  EXPECT_EQ(second.error(), "the data directory " + dir.path().string() +
+                                " is in use by another copy of the game (process " + std::to_string(::getpid()) +
+                                "); this copy does not start, so that the two cannot overwrite each other's progress");
 }
 
 TEST(DataDirLockTest, TheDirectoryIsFreeOnceTheHolderIsGone) {
   test::TempDir dir;
-  { DataDirLock first(dir.path()); }
-  DataDirLock next(dir.path());
-  EXPECT_TRUE(next.held());
+  ASSERT_TRUE(DataDirLock::Take(dir.path()));
+  const auto next = DataDirLock::Take(dir.path());
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_TRUE((*next)->held());
 }
 
 TEST(DataDirLockTest, ACopyOnADirectoryInUseWritesNothingThere) {
   test::TempDir dir;
-  DataDirLock holder(dir.path());
-  EXPECT_THROW(Runtime(RuntimeConfig{dir.path(), {ISLE_SOURCE_ASSETS}, false}), DataDirLock::InUse);
+  const auto holder = DataDirLock::Take(dir.path());
+  ASSERT_TRUE(holder);
+  const auto second = Runtime::Open(RuntimeConfig{dir.path(), {ISLE_SOURCE_ASSETS}, false});
+  ASSERT_FALSE(second);
+  EXPECT_THAT(second.error(), testing::HasSubstr("is in use by another copy of the game"));
   EXPECT_THAT(Entries(dir.path()), testing::ElementsAre(DataDirLock::FILE_NAME));
+  // Tests and tools build on a directory of their own: taking a held one is their own fault, said loudly.
+  EXPECT_THROW(Runtime(RuntimeConfig{dir.path(), {ISLE_SOURCE_ASSETS}, false}), std::logic_error);
 }
 
 TEST(DataDirLockTest, AStaleLockFileDoesNotKeepTheGameOut) {
@@ -64,13 +67,16 @@ TEST(DataDirLockTest, AStaleLockFileDoesNotKeepTheGameOut) {
 TEST(DataDirLockTest, AReadOnlyDirectoryStillLocksWithAnOldLockFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens any file for writing";
   test::TempDir dir;
-  { DataDirLock first(dir.path()); }
+  ASSERT_TRUE(DataDirLock::Take(dir.path()));
   fs::permissions(dir.path() / DataDirLock::FILE_NAME, fs::perms::owner_read);
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   {
-    DataDirLock first(dir.path());
-    EXPECT_TRUE(first.held());
-    EXPECT_THROW(DataDirLock second(dir.path()), DataDirLock::InUse);
+    const auto first = DataDirLock::Take(dir.path());
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_TRUE((*first)->held());
+    const auto second = DataDirLock::Take(dir.path());
+    ASSERT_FALSE(second);
+    EXPECT_THAT(second.error(), testing::HasSubstr("is in use by another copy of the game"));
   }
   fs::permissions(dir.path(), fs::perms::owner_all);
 }
@@ -81,9 +87,10 @@ TEST(DataDirLockTest, AReadOnlyMountNeedsNoLockAndSaysNothing) {
   test::ScratchMount mount(dir.path() / "mnt", 64 * 1024);
   if (!mount.mounted()) GTEST_SKIP() << "no scratch tmpfs could be mounted: " << mount.error();
   ASSERT_TRUE(mount.RemountReadOnly());
-  DataDirLock lock(mount.path());
-  EXPECT_FALSE(lock.held());
-  EXPECT_EQ(lock.reason(), "");
+  const auto lock = DataDirLock::Take(mount.path());
+  ASSERT_TRUE(lock) << lock.error();
+  EXPECT_FALSE((*lock)->held());
+  EXPECT_EQ((*lock)->reason(), "");
 }
 
 }  // namespace

@@ -164,6 +164,27 @@ TEST_F(AdIntegrityTest, ASkipRewardThatLandsAfterTheGameFlowIsGoneSkipsNothing) 
   EXPECT_EQ(gs.currentStageIndex(), stage) << "no stage is skipped for a game flow that is gone";
 }
 
+TEST_F(AdIntegrityTest, AMultiplyRewardThatLandsAfterTheGiftPanelIsGonePaysNothing) {
+  PlayStage(2);
+  ASSERT_TRUE(CompleteStage());
+  ASSERT_TRUE(OpenGift());
+  WaitForAd();
+  ASSERT_TRUE(PressWhenShown("MultiplyButton"));
+  ASSERT_TRUE(game.adShowing());
+  // The panel goes under the ad; the ad service keeps the reward and pays it when the ad says so.
+  const std::int32_t opened = gs.openedGift();
+  const std::int32_t coins = gs.coins();
+  const int multiplies = Count("Multiply gift reward");
+  game.runtime().scene().Destroy(Object("GiftPanel"));
+  game.Frames(2);
+  game.FinishAd();
+  game.CloseAd();
+  game.Frames(5);
+  EXPECT_EQ(gs.openedGift(), opened) << "no multiplied gift is stored for a panel that is gone";
+  EXPECT_EQ(gs.coins(), coins);
+  EXPECT_EQ(Count("Multiply gift reward"), multiplies) << "the reward reached a panel that is gone";
+}
+
 TEST_F(AdIntegrityTest, BackDuringASkipAdClosesNothingUnderTheAd) {
   PlayStage(0);
   WaitForAd();

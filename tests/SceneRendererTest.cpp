@@ -211,7 +211,8 @@ class SceneRendererTest : public ::testing::Test {
 
   /// Draws the scene as the main camera sees it and reads the picture back.
   Screenshot::Image Draw() {
-    _renderer->Render(_game->runtime().scene(), *_camera, SIZE);
+    const auto drawn = _renderer->Render(_game->runtime().scene(), *_camera, SIZE);
+    EXPECT_TRUE(drawn) << drawn.error();
     Screenshot::Image image = Screenshot::Read(SIZE);
     EXPECT_EQ(image.width, SIZE.x);
     return image;
@@ -580,7 +581,7 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
     ASSERT_TRUE(made) << made.error();
     std::unique_ptr<SceneRenderer> fresh = std::move(*made);
     fresh->UseRasteriser(_rasteriser);
-    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    EXPECT_TRUE(fresh->Render(game().runtime().scene(), *_camera, SIZE));
     int prepared = 0;
     while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) ++prepared;
     EXPECT_GT(prepared, 1);
@@ -589,14 +590,15 @@ TEST_F(SceneRendererTest, ProgramsPreparedFromTheMenuLeaveNoneToBuildInPlay) {
 
     environment().SetRainEnabled(true);
     ASSERT_TRUE(game().PressWhenShown("PlayButton"));
+    Result<void> drawn;
     for (int frame = 0; frame < 150; ++frame) {
       if (frame == 60) game().Tap();
       game().Step();
-      fresh->Render(game().runtime().scene(), *_camera, SIZE);
+      drawn = fresh->Render(game().runtime().scene(), *_camera, SIZE);
     }
     EXPECT_GT(fresh->lastFrame().particles, 0);
     EXPECT_EQ(Shader::BuildCount(), built) << "a frame in play built a program";
-    EXPECT_TRUE(fresh->error().empty()) << fresh->error();
+    EXPECT_TRUE(drawn) << drawn.error();
   }
 }
 
@@ -611,23 +613,24 @@ TEST_F(SceneRendererTest, TheFirstFramesDrawCheaplyUntilTheLevelsProgramsAreBuil
   fresh->UseRasteriser(RenderSettings::Rasteriser::SOFTWARE);
   fresh->DrawCheaplyUntilPrepared();
   const int before = Shader::BuildCount();
-  fresh->Render(game().runtime().scene(), *_camera, SIZE);
+  EXPECT_TRUE(fresh->Render(game().runtime().scene(), *_camera, SIZE));
   EXPECT_FALSE(fresh->lastFrame().shadowMap);
   EXPECT_FALSE(fresh->lastFrame().edgeFilter);
   // The parts, the water and the sky: nothing else.
   EXPECT_EQ(Shader::BuildCount() - before, 3);
   int prepared = 0;
+  Result<void> drawn;
   while (fresh->PrepareNext(game().runtime().scene(), *_camera, SIZE) && prepared < 40) {
     ++prepared;
-    fresh->Render(game().runtime().scene(), *_camera, SIZE);
+    drawn = fresh->Render(game().runtime().scene(), *_camera, SIZE);
   }
   EXPECT_TRUE(fresh->lastFrame().shadowMap);
   EXPECT_TRUE(fresh->lastFrame().edgeFilter);
-  EXPECT_TRUE(fresh->error().empty()) << fresh->error();
+  EXPECT_TRUE(drawn) << drawn.error();
 }
 
 TEST_F(SceneRendererTest, AnEmptyViewportDrawsNothing) {
-  _renderer->Render(game().runtime().scene(), *_camera, {0, 0});
+  EXPECT_TRUE(_renderer->Render(game().runtime().scene(), *_camera, {0, 0}));
   EXPECT_EQ(stats().drawCalls, 0);
 }
 

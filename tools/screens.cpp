@@ -57,7 +57,10 @@ struct Shooter {
     Camera* camera = Camera::FindMain(runtime.scene());
     if (camera == nullptr) return false;
     camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-    scene.Render(runtime.scene(), *camera, size);
+    if (const auto drawn = scene.Render(runtime.scene(), *camera, size); !drawn) {
+      std::fprintf(stderr, "screens: %s: the scene is drawn in part: %s\n", name.c_str(), drawn.error().c_str());
+      return false;
+    }
     ui.Render(runtime.scene(), size);
     const auto file = out / (name + ".png");
     std::filesystem::create_directories(file.parent_path());
@@ -152,16 +155,23 @@ Contrast Compare(const Screenshot::Image& with, const Screenshot::Image& without
   return result;
 }
 
+/// Draws the scene in portrait, saying so when a pass is left out of the picture.
+void DrawScene(GameSession& game, SceneRenderer& renderer, Camera& camera) {
+  if (const auto drawn = renderer.Render(game.runtime().scene(), camera, PORTRAIT); !drawn) {
+    std::fprintf(stderr, "screens: the scene is drawn in part: %s\n", drawn.error().c_str());
+  }
+}
+
 /// The same for any object of the scene: drawn with it and without it.
 Contrast MeasureObject(GameSession& game, SceneRenderer& renderer, SceneObject& object) {
   Camera* camera = Camera::FindMain(game.runtime().scene());
   if (camera == nullptr) return {};
   camera->aspect = static_cast<float>(PORTRAIT.x) / static_cast<float>(PORTRAIT.y);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  DrawScene(game, renderer, *camera);
   const Screenshot::Image with = Screenshot::Read(PORTRAIT);
   const glm::vec3 scale = object.localScale;
   object.localScale = glm::vec3(0.0f);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  DrawScene(game, renderer, *camera);
   const Screenshot::Image without = Screenshot::Read(PORTRAIT);
   object.localScale = scale;
   return Compare(with, without);
@@ -379,12 +389,12 @@ Contrast MeasureOffered(GameSession& game, SceneRenderer& renderer) {
   BlobShadow* spot = offered->blobShadow.Get();
   const bool spotOn = spot != nullptr && spot->enabled();
   if (spot != nullptr) spot->SetEnabled(false);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  DrawScene(game, renderer, *camera);
   const Screenshot::Image with = Screenshot::Read(PORTRAIT);
   SceneObject& object = offered->sceneObject();
   const glm::vec3 scale = object.localScale;
   object.localScale = glm::vec3(0.0f);
-  renderer.Render(game.runtime().scene(), *camera, PORTRAIT);
+  DrawScene(game, renderer, *camera);
   const Screenshot::Image without = Screenshot::Read(PORTRAIT);
   object.localScale = scale;
   if (spot != nullptr) spot->SetEnabled(spotOn);

@@ -37,7 +37,7 @@ void BrowserFrame() {
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
   browserLoop = std::make_unique<BrowserLoop>(line, dataDir);
-  if (!browserLoop->Open()) return 1;
+  if (const int status = browserLoop->Open(); status != 0) return status;
   BrowserPage::Attach();
   emscripten_set_main_loop(BrowserFrame, 0, true);
   return 0;

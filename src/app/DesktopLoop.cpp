@@ -76,7 +76,7 @@ class DesktopLoop : public WindowLoop {
 
 int WindowApp::Run(const CommandLine& line, const std::filesystem::path& dataDir) {
   DesktopLoop loop(line, dataDir);
-  if (!loop.Open()) return 1;
+  if (const int status = loop.Open(); status != 0) return status;
   while (loop.Frame()) {
   }
   return loop.Finish();

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "app/StartRefusal.h"
 #include "core/GameLogic.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
@@ -83,7 +84,7 @@ WindowLoop::~WindowLoop() {
   if (_trace != nullptr) std::fclose(_trace);
 }
 
-bool WindowLoop::Open() {
+int WindowLoop::Open() {
 #if defined(__GLIBC__)
   // Frame-sized buffers (the driver's targets, vertex streams, a render scale's new target) come and go.
   // glibc raises its mmap threshold past the size of each big block freed, after which such blocks come from
@@ -96,7 +97,7 @@ bool WindowLoop::Open() {
   auto window = Window::Open(settings);
   if (!window) {
     std::fprintf(stderr, "islestack: cannot open the window: %s\n", window.error().c_str());
-    return false;
+    return 1;
   }
   _window = std::move(*window);
   StartPhaseDone("window and GL context");
@@ -108,7 +109,9 @@ bool WindowLoop::Open() {
     runtime.Shared<Device>().SetMode(Device::Mode::WINDOW);
     runtime.log().SetStderrWarningsOnly(quiet);
   };
-  _game.emplace(options);
+  auto game = GameSession::Open(options);
+  if (!game) return RefuseToStart(game.error(), true);
+  _game = std::move(*game);
   Runtime& runtime = _game->runtime();
   StartPhaseDone("game");
 
@@ -121,7 +124,7 @@ bool WindowLoop::Open() {
   auto sceneRenderer = SceneRenderer::Create();
   if (!sceneRenderer) {
     std::fprintf(stderr, "islestack: cannot draw the scene: %s\n", sceneRenderer.error().c_str());
-    return false;
+    return 1;
   }
   _sceneRenderer = std::move(*sceneRenderer);
   runtime.log().Write(_sceneRenderer->DescribeQuality());
@@ -150,7 +153,7 @@ bool WindowLoop::Open() {
   }
   _last = std::chrono::steady_clock::now();
   StartPhaseDone("the rest of opening");
-  return true;
+  return 0;
 }
 
 void WindowLoop::PacedAt(double rate, bool displayPaced) {
@@ -180,7 +183,10 @@ void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
     camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-    _sceneRenderer->Render(runtime.scene(), *camera, size);
+    if (const auto drawn = _sceneRenderer->Render(runtime.scene(), *camera, size); !drawn && !_sceneError) {
+      _sceneError = true;
+      runtime.log().Warn("The scene is drawn in part: " + drawn.error());
+    }
   }
   _uiRenderer->Render(runtime.scene(), size);
 }
@@ -241,10 +247,6 @@ bool WindowLoop::Frame() {
   }
   const glm::ivec2 size = _window->drawableSize();
   Draw(size);
-  if (!_sceneError && !_sceneRenderer->error().empty()) {
-    _sceneError = true;
-    runtime.log().Warn("The scene is drawn in part: " + _sceneRenderer->error());
-  }
   ++_frame;
   const bool lastFrame = (_line.frames > 0 && _frame >= _line.frames) || botDone;
   // The last frame however the run ends: after --frames, with the bot's last stage, on a close of the window

@@ -34,8 +34,9 @@ class WindowLoop {
   WindowLoop& operator=(const WindowLoop&) = delete;
   virtual ~WindowLoop();
 
-  /// Opens the window and everything drawn in it; false (with the reason on stderr) when it cannot.
-  bool Open();
+  /// Opens the window and everything drawn in it: 0, or when it cannot the process's exit status, with the
+  /// reason on stderr.
+  int Open();
   /// One frame: events, a step of the game, drawing. False once the loop should end.
   bool Frame();
   /// The bot's stages not yet printed (for runs with --autoplay), and the process's exit status.
@@ -91,7 +92,7 @@ class WindowLoop {
   std::vector<std::pair<const char*, double>> _startPhases{{"to the window loop", ProcessCpuMillis()}};
   double _startCpu = _startPhases.front().second;
   std::unique_ptr<Window> _window;
-  std::optional<GameSession> _game;
+  std::unique_ptr<GameSession> _game;
   std::unique_ptr<SdlAudioOutput> _audio;
   bool _audioTried = false;
   std::optional<ProgramCache> _programs;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -14,12 +15,12 @@
 
 #include "app/CommandLine.h"
 #include "app/ScratchDataDir.h"
+#include "app/StartRefusal.h"
 #include "app/WindowApp.h"
 #include "content/ContentValidator.h"
 #include "harness/AutoPlayer.h"
 #include "harness/GameSession.h"
 #include "harness/Monkey.h"
-#include "platform/os/DataDirLock.h"
 #include "platform/os/Log.h"
 #include "platform/os/QuitSignal.h"
 #include "platform/scene/Runtime.h"
@@ -58,7 +59,10 @@ void NoteQuit(isle::GameSession& game) {
 }
 
 int RunMonkey(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
-  isle::Monkey monkey(isle::GameSession::Options::In(dataDir), line.seed.value_or(1));
+  const auto options = isle::GameSession::Options::In(dataDir);
+  auto first = isle::GameSession::Open(options);
+  if (!first) return isle::RefuseToStart(first.error(), false);
+  isle::Monkey monkey(std::move(*first), options, line.seed.value_or(1));
   const auto wallStart = std::chrono::steady_clock::now();
   const std::clock_t cpuStart = std::clock();
   const auto& s = monkey.Run(static_cast<float>(line.seconds));
@@ -90,8 +94,9 @@ int SavedOrFailed(isle::GameSession& game, int status) {
 
 int RunHeadless(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
   if (line.monkey) return RunMonkey(line, dataDir);
-  isle::GameSession game(isle::GameSession::Options::In(dataDir));
-  return SavedOrFailed(game, PlayHeadless(line, game));
+  auto game = isle::GameSession::Open(isle::GameSession::Options::In(dataDir));
+  if (!game) return isle::RefuseToStart(game.error(), false);
+  return SavedOrFailed(**game, PlayHeadless(line, **game));
 }
 
 int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game) {
@@ -149,8 +154,9 @@ int PlayHeadless(const isle::CommandLine& line, isle::GameSession& game) {
 
 int Run(const isle::CommandLine& line, const std::filesystem::path& dataDir) {
   if (line.validateContent) {
-    isle::Runtime runtime(isle::RuntimeConfig{.dataDir = dataDir, .logToStderr = true});
-    return ValidateContent(runtime);
+    auto runtime = isle::Runtime::Open(isle::RuntimeConfig{.dataDir = dataDir, .logToStderr = true});
+    if (!runtime) return isle::RefuseToStart(runtime.error(), false);
+    return ValidateContent(**runtime);
   }
   if (line.headless) return RunHeadless(line, dataDir);
   return isle::WindowApp::Run(line, dataDir);
@@ -177,16 +183,16 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = line.dataDir;
   if (dataDir.empty()) {
     if (ownStore) {
-      std::string why;
-      dataDir = isle::Runtime::DefaultDataDir(&why);
-      if (dataDir.empty()) {
+      auto made = isle::Runtime::DefaultDataDir();
+      if (!made) {
         // Never some other directory in its place: the player would find their progress gone next time.
-        const std::string message = "islestack: the per-user preference directory could not be made (" + why +
+        const std::string message = "islestack: the per-user preference directory could not be made (" + made.error() +
                                     "); use --data-dir DIR to keep progress elsewhere";
         std::fprintf(stderr, "%s\n", message.c_str());
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
         return 1;
       }
+      dataDir = std::move(*made);
     } else {
       dataDir = scratch.emplace().path();
     }
@@ -196,22 +202,13 @@ int main(int argc, char** argv) {
                  prepared.error().c_str());
     return 1;
   }
-  try {
-    int status = Run(line, dataDir);
-    // Lines that did not reach stdout (a full disk, a closed pipe) are a failed run, not a quiet one.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-      std::fprintf(stderr, "islestack: the output could not be written: %s\n", std::strerror(errno));
-      if (status == 0) status = 1;
-    }
-    // The shell's way of saying that a signal cut the run short, once everything is written out.
-    if (const int signal = isle::QuitSignal::Received()) return 128 + signal;
-    return status;
-  } catch (const isle::DataDirLock::Refused& error) {
-    // A second copy on the same directory would write over the first one's progress; so would any copy
-    // on a directory that cannot be locked.
-    const std::string message = std::string("islestack: ") + error.what();
-    std::fprintf(stderr, "%s\n", message.c_str());
-    if (ownStore) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Islestack", message.c_str(), nullptr);
-    return 3;
+  int status = Run(line, dataDir);
+  // Lines that did not reach stdout (a full disk, a closed pipe) are a failed run, not a quiet one.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "islestack: the output could not be written: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
   }
+  // The shell's way of saying that a signal cut the run short, once everything is written out.
+  if (const int signal = isle::QuitSignal::Received()) return 128 + signal;
+  return status;
 }

@@ -19,10 +19,6 @@ void DropPraise::OnCreate() {
   gameUI = GetComponent<GameUI>();
 }
 
-void DropPraise::OnStart() {
-  if (SoundManager* sound = Singleton::Get<SoundManager>()) _soundManager = sound->handle<SoundManager>();
-}
-
 float DropPraise::OffsetFromSupport(const GameRenderer& renderer, ObjectController& piece) {
   const Bounds landed = Utilities::GetWorldBounds(piece.sceneObject());
   const Bounds* support = nullptr;
@@ -60,7 +56,7 @@ void DropPraise::OnLanded(ObjectController& piece) {
     ring->Play();
   }
   if (gameUI != nullptr) gameUI->ShowPerfect(streak);
-  if (SoundManager* sound = _soundManager.Get()) sound->PlayStreak(streak);
+  if (SoundManager* sound = Singleton::Get<SoundManager>()) sound->PlayStreak(streak);
 }
 
 void DropPraise::EndStreak() { streak = 0; }

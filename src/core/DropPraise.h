@@ -12,7 +12,6 @@ class GameRenderer;
 class GameUI;
 class ObjectController;
 class ParticleSystem;
-class SoundManager;
 
 /// Praise for a well-aimed drop: a piece whose first touch lands it centred on what it came down on shows
 /// "PERFECT", with the streak of such drops in a row once there are two, a ring of dust thrown off along
@@ -48,10 +47,6 @@ class DropPraise : public TimedBehaviour {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
-
- private:
-  Handle<SoundManager> _soundManager;
 };
 
 }  // namespace isle

@@ -106,19 +106,20 @@ void GameLogic::OnCreate() {
   dropPraise = GetComponent<DropPraise>();
 }
 
+GameStorage& GameLogic::gs() const { return Singleton::Require<GameStorage>(); }
+SoundManager& GameLogic::soundManager() const { return Singleton::Require<SoundManager>(); }
+Business& GameLogic::business() const { return Singleton::Require<Business>(); }
+Advertising& GameLogic::advertising() const { return Singleton::Require<Advertising>(); }
+Vibrator& GameLogic::vibrator() const { return Singleton::Require<Vibrator>(); }
+
 void GameLogic::OnStart() {
-  soundManager = Singleton::Require<SoundManager>().handle<SoundManager>();
-  gs = Singleton::Require<GameStorage>().handle<GameStorage>();
-  business = Singleton::Require<Business>().handle<Business>();
-  advertising = Singleton::Require<Advertising>().handle<Advertising>();
-  vibrator = Singleton::Require<Vibrator>().handle<Vibrator>();
-  wasHighQualityLastFrame = gs->highQuality();
-  gameRenderer->SetRealTimeShadowsEnabled(gs->highQuality());
+  wasHighQualityLastFrame = gs().highQuality();
+  gameRenderer->SetRealTimeShadowsEnabled(gs().highQuality());
   OnBackButtonClick(false);
 }
 
 const Stage& GameLogic::currentStage() const {
-  const std::int32_t index = gs->currentStageIndex();
+  const std::int32_t index = gs().currentStageIndex();
   if (index < 0 || static_cast<std::size_t>(index) >= currentArea.stages.size()) return NO_STAGE;
   return currentArea.stages[static_cast<std::size_t>(index)];
 }
@@ -179,11 +180,11 @@ void GameLogic::Enter(GameState entered) {
       return;
     case LEVEL_COMPLETED:
       gameUI->SetNextButtonText("NEXT");
-      if (business->ShouldShowRateUsDialog()) {
+      if (business().ShouldShowRateUsDialog()) {
         gameUI->SetNextButtonVisible(false);
         Later(
             [this] {
-              business->OnReviewDialogOpen();
+              business().OnReviewDialogOpen();
               gameUI->ShowRateUsDialog([this] { GotoNextLevel(); });
             },
             NEXT_BUTTON_SECONDS);
@@ -198,7 +199,7 @@ void GameLogic::Enter(GameState entered) {
       Later([this] { Fire(Event::REWARD_SHOWN); }, GIFT_REWARD_SECONDS);
       return;
     case GIFT_OPENED:
-      gameUI->ShowGiftReward(gs->openedGift(), gs->openedGift() == _giftReward);
+      gameUI->ShowGiftReward(gs().openedGift(), gs().openedGift() == _giftReward);
       return;
     case MOVING_ON:
       gameUI->SetNextButtonVisible(false);
@@ -234,7 +235,7 @@ void GameLogic::Later(del step, float seconds, bool wholeAttempt, bool unscaled)
 
 void GameLogic::OnUpdate() {
   framesSinceLevelLoad += 1.0f;
-  const bool highQuality = gs->highQuality();
+  const bool highQuality = gs().highQuality();
   if (highQuality != wasHighQualityLastFrame) {
     gameRenderer->SetRealTimeShadowsEnabled(highQuality);
     wasHighQualityLastFrame = highQuality;
@@ -259,7 +260,7 @@ void GameLogic::OnUpdate() {
 }
 
 void GameLogic::OnObjectStabilized() {
-  vibrator->VibrateTap();  // a tick in the hand: the object counts
+  vibrator().VibrateTap();  // a tick in the hand: the object counts
   nObjects += 1;
   UpdateGoalStatus();
   gameUI->SetResetButtonVisible(true);
@@ -305,16 +306,16 @@ void GameLogic::OnTap() {
   gameUI->ShowFocusedGameUI();
   if (gameRenderer->canDropObject) {
     gameRenderer->DropObject();
-    soundManager->PlayRelease();
+    soundManager().PlayRelease();
     Fire(Event::DROP);
   }
 }
 
 void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
   if (state == MENU) return;
-  vibrator->VibrateHit();
-  soundManager->PlayLanding(LandingSound::KindOf(obj.objectType),
-                            LandingSound::Strength(obj, runtime().physics().world().GetSettings().gravity.y));
+  vibrator().VibrateHit();
+  soundManager().PlayLanding(LandingSound::KindOf(obj.objectType),
+                             LandingSound::Strength(obj, runtime().physics().world().GetSettings().gravity.y));
   gameRenderer->PlayDustAnimation(obj);
   obj.SetTrailEnabled(false);
   // Only a drop in flight or settling waits for the stack; a late touch (a lost piece hitting the island
@@ -327,7 +328,7 @@ void GameLogic::OnObjectFirstCollide(ObjectController& obj) {
 
 void GameLogic::OnObjectEnterWater(ObjectController& obj) {
   gameRenderer->PlaySplashAnimation(obj);
-  soundManager->PlayWaterSplash();
+  soundManager().PlayWaterSplash();
   // Water slows a piece so much that it may come to rest before it reaches the lethal volume: a piece that
   // touches the water is lost there and then, never counted as standing.
   if (obj.dropped && !obj.died) {
@@ -340,7 +341,7 @@ void GameLogic::OnObjectFall(ObjectController& obj) {
   if (!Accepts(Event::FAIL)) return;  // no stage in play: nothing to lose
   if (state == OBJECT_FAILED && lastObjectFailed.Is(&obj)) return;
   if (dropPraise != nullptr) dropPraise->EndStreak();
-  if (advertising->IsRewardedAdAvailable()) gameUI->SetSkipLevelButtonVisible(true);
+  if (advertising().IsRewardedAdAvailable()) gameUI->SetSkipLevelButtonVisible(true);
   firstTry = false;
   if (gameRenderer->GetLastObjectDropped() != &obj || lastObjectFailed || !Accepts(Event::MISS)) {
     OnLevelFail();
@@ -369,7 +370,7 @@ void GameLogic::OnLevelFail() {
   if (!Accepts(Event::FAIL)) return;
   nRestarts += 1;
   gameUI->ShowStackFellText();
-  soundManager->PlayFail();
+  soundManager().PlayFail();
   camera->Shake(FAIL_SHAKE_AMPLITUDE, FAIL_SHAKE_SECONDS);
   Fire(Event::FAIL);
 }
@@ -394,8 +395,8 @@ void GameLogic::ResetStage() {
   gameUI->SetResetButtonVisible(false);
   gameUI->SetGoalVisible(true);
   // A completed area waiting for its gift has no stage to start.
-  if (gs->currentStageIndex() < Constants::STAGES_PER_AREA) {
-    business->OnLevelStart(gs->currentAreaIndex(), gs->currentStageIndex());
+  if (gs().currentStageIndex() < Constants::STAGES_PER_AREA) {
+    business().OnLevelStart(gs().currentAreaIndex(), gs().currentStageIndex());
   }
   UpdateGoalStatus();
 }
@@ -407,32 +408,32 @@ void GameLogic::LoadLevel() {
 }
 
 void GameLogic::NormalizeStoredPosition() {
-  const auto change = gs->BeginChange();
-  if (gs->currentAreaIndex() < 0) gs->SetCurrentAreaIndex(0);
-  const std::int32_t stage = gs->currentStageIndex();
+  const auto change = gs().BeginChange();
+  if (gs().currentAreaIndex() < 0) gs().SetCurrentAreaIndex(0);
+  const std::int32_t stage = gs().currentStageIndex();
   if (stage > Constants::STAGES_PER_AREA) {
     // Past any area's end: move on as the flow would have, so the area is not replayed.
-    gs->SetCurrentStageIndex(0);
-    gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
+    gs().SetCurrentStageIndex(0);
+    gs().SetCurrentAreaIndex(Saturating::Next(gs().currentAreaIndex()));
   } else if (stage < 0) {
-    gs->SetCurrentStageIndex(0);
+    gs().SetCurrentStageIndex(0);
   }
   // A completed area whose gift was never taken stays where it is: the next play offers the gift. One
   // whose gift was taken was stored as the next area with the gift's coins.
 }
 
 void GameLogic::StoreNextArea() {
-  if (gs->currentStageIndex() != Constants::STAGES_PER_AREA) return;  // stored already, with the gift
+  if (gs().currentStageIndex() != Constants::STAGES_PER_AREA) return;  // stored already, with the gift
   // One change: stage 0 stored before the new area would replay the finished area and pay it again.
-  const auto change = gs->BeginChange();
-  gs->SetCurrentStageIndex(0);
-  gs->SetCurrentAreaIndex(Saturating::Next(gs->currentAreaIndex()));
+  const auto change = gs().BeginChange();
+  gs().SetCurrentStageIndex(0);
+  gs().SetCurrentAreaIndex(Saturating::Next(gs().currentAreaIndex()));
 }
 
 void GameLogic::RevealGiftReward() {
   static_assert(Constants::MAX_GIFT_REWARD < Constants::MIN_GIFT_REWARD * Constants::GIFT_AD_MULTIPLIER,
                 "a multiplied gift must never look like a single draw");
-  const std::int32_t stored = gs->openedGift();
+  const std::int32_t stored = gs().openedGift();
   const auto drawable = [](std::int32_t coins) {
     return coins >= Constants::MIN_GIFT_REWARD && coins < Constants::MAX_GIFT_REWARD && coins % 10 == 0;
   };
@@ -450,7 +451,7 @@ void GameLogic::RevealGiftReward() {
   }
   // Drawn once, and stored in the same moment: leaving and opening again shows this amount, never a new draw.
   _giftReward = 10 * runtime().random().Range(Constants::MIN_GIFT_REWARD / 10, Constants::MAX_GIFT_REWARD / 10);
-  gs->SetOpenedGift(_giftReward);
+  gs().SetOpenedGift(_giftReward);
 }
 
 void GameLogic::OnGiftTaken() {
@@ -458,13 +459,13 @@ void GameLogic::OnGiftTaken() {
 }
 
 void GameLogic::OnBackButtonClick(bool playAudio) {
-  business->OnShowMenu();
-  if (playAudio) soundManager->PlayButtonClick();
+  business().OnShowMenu();
+  if (playAudio) soundManager().PlayButtonClick();
   gameRenderer->Reset();
   NormalizeStoredPosition();
-  LoadArea(gs->currentAreaIndex());
+  LoadArea(gs().currentAreaIndex());
   if (state != MENU) ResetStage();
-  gameUI->SetProgress(gs->currentAreaIndex(), gs->currentStageIndex(), false);
+  gameUI->SetProgress(gs().currentAreaIndex(), gs().currentStageIndex(), false);
   gameUI->ShowMenu();
   camera->MoveToMenu();
   UpdateGoalStatus();
@@ -472,7 +473,7 @@ void GameLogic::OnBackButtonClick(bool playAudio) {
 }
 
 void GameLogic::StartGame() {
-  const bool atAreaEnd = gs->currentStageIndex() == Constants::STAGES_PER_AREA;
+  const bool atAreaEnd = gs().currentStageIndex() == Constants::STAGES_PER_AREA;
   // A second press of play, or one that arrives once play has begun, finds no row.
   if (!Fire(atAreaEnd ? Event::PLAY_AT_AREA_END : Event::PLAY)) return;
   firstTry = true;
@@ -495,10 +496,10 @@ void GameLogic::StartGame() {
 // Between stages
 
 void GameLogic::LoadArea(std::int32_t areaIndex) {
-  gs->SetCurrentAreaIndex(areaIndex);
-  _loadedArea = gs->currentAreaIndex();
+  gs().SetCurrentAreaIndex(areaIndex);
+  _loadedArea = gs().currentAreaIndex();
   try {
-    currentArea = levelLoader->GetArea(gs->currentAreaIndex());
+    currentArea = levelLoader->GetArea(gs().currentAreaIndex());
     for (std::size_t i = 0; i < currentArea.stages.size(); ++i) {
       // Nothing could ever be offered in an empty stage: the game would wait for its first object forever.
       if (currentArea.stages[i].empty()) {
@@ -529,11 +530,11 @@ void GameLogic::OnLevelComplete() {
   if (!Accepts(Event::COMPLETE)) return;  // a stage completes once
   const float seconds = runtime().clock().realtimeSinceStartup() - levelLoadedTime;
   const float fps = seconds > 0.0f ? framesSinceLevelLoad / seconds : 0.0f;
-  business->OnLevelComplete(gs->currentAreaIndex(), gs->currentStageIndex(), wasSkipped, nDrops, nRestarts, fps);
+  business().OnLevelComplete(gs().currentAreaIndex(), gs().currentStageIndex(), wasSkipped, nDrops, nRestarts, fps);
   gameRenderer->PlayWinAnimations();
-  soundManager->PlaySuccess();
-  vibrator->VibrateSuccess();
-  gameUI->SetProgress(gs->currentAreaIndex(), Saturating::Next(gs->currentStageIndex()), true);
+  soundManager().PlaySuccess();
+  vibrator().VibrateSuccess();
+  gameUI->SetProgress(gs().currentAreaIndex(), Saturating::Next(gs().currentStageIndex()), true);
   gameUI->SetSkipLevelButtonVisible(false);
   gameUI->ShowCongratsText();
   gameUI->SetResetButtonVisible(false);
@@ -542,17 +543,17 @@ void GameLogic::OnLevelComplete() {
     // The stage and its bonuses are one change: a kill between them would replay the stage or lose a bonus.
     // The area's bonus shows a little later, but it is paid here: a quit before it shows must not lose it,
     // and the gift that waits after a relaunch does not pay it again.
-    const auto change = gs->BeginChange();
-    gs->SetCurrentStageIndex(Saturating::Next(gs->currentStageIndex()));
+    const auto change = gs().BeginChange();
+    gs().SetCurrentStageIndex(Saturating::Next(gs().currentStageIndex()));
     if (firstTry) {
       gameUI->ShowBonusText("FIRST TRY", Constants::BONUS_FIRST_TRY);
-      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_FIRST_TRY));
+      gs().SetCoins(Saturating::Add(gs().coins(), Constants::BONUS_FIRST_TRY));
     }
-    if (gs->currentStageIndex() == Constants::STAGES_PER_AREA) {
-      gs->SetCoins(Saturating::Add(gs->coins(), Constants::BONUS_AREA_COMPLETE));
+    if (gs().currentStageIndex() == Constants::STAGES_PER_AREA) {
+      gs().SetCoins(Saturating::Add(gs().coins(), Constants::BONUS_AREA_COMPLETE));
     }
   }
-  const bool areaEnd = gs->currentStageIndex() == Constants::STAGES_PER_AREA;
+  const bool areaEnd = gs().currentStageIndex() == Constants::STAGES_PER_AREA;
   Fire(areaEnd ? Event::COMPLETE_AREA : Event::COMPLETE);
   Later([this] { gameUI->SetGoalVisible(false); }, GOAL_HIDE_SECONDS);
   if (areaEnd) OnAreaComplete();
@@ -635,8 +636,8 @@ void GameLogic::MoveOnToNextArea(Event event) {
   gameUI->ShowGame();
   gameUI->SetNextButtonVisible(false);
   StoreNextArea();  // unless taking the gift stored it already
-  LoadArea(gs->currentAreaIndex());
-  gameUI->SetProgress(gs->currentAreaIndex(), 0, true);
+  LoadArea(gs().currentAreaIndex());
+  gameUI->SetProgress(gs().currentAreaIndex(), 0, true);
   firstTry = true;
   camera->Reset();
   ResetStage();
@@ -653,15 +654,15 @@ void GameLogic::GotoNextLevel() {
 
 void GameLogic::OnSkipLevelButtonClick() {
   if (!Accepts(Event::COMPLETE)) return;
-  const std::int32_t area = gs->currentAreaIndex();
-  const std::int32_t stage = gs->currentStageIndex();
-  advertising->PlayRewardedAd([self = handle<GameLogic>(), area, stage] {
+  const std::int32_t area = gs().currentAreaIndex();
+  const std::int32_t stage = gs().currentStageIndex();
+  advertising().PlayRewardedAd([self = handle<GameLogic>(), area, stage] {
     // The reward lands after the ad, frames later: the scene may have been built anew, or the stage
     // completed on its own meanwhile (its last piece was still falling), or left. It skips only the stage
     // it was asked for, unfinished.
     GameLogic* game = self.Get();
-    if (game == nullptr || !game->Accepts(Event::COMPLETE) || game->gs->currentAreaIndex() != area ||
-        game->gs->currentStageIndex() != stage) {
+    if (game == nullptr || !game->Accepts(Event::COMPLETE) || game->gs().currentAreaIndex() != area ||
+        game->gs().currentStageIndex() != stage) {
       return;
     }
     game->gameRenderer->ResetCurrentObject();
@@ -671,12 +672,12 @@ void GameLogic::OnSkipLevelButtonClick() {
 }
 
 void GameLogic::OnCoinButtonClick() {
-  business->OnShowShop(false);
-  soundManager->PlayButtonClick();
+  business().OnShowShop(false);
+  soundManager().PlayButtonClick();
   gameRenderer->Reset();
   NormalizeStoredPosition();
   // The gift just taken has stored the next area.
-  if (gs->currentAreaIndex() != _loadedArea) LoadArea(gs->currentAreaIndex());
+  if (gs().currentAreaIndex() != _loadedArea) LoadArea(gs().currentAreaIndex());
   if (state != MENU) ResetStage();
   gameUI->ShowMenu();
   gameUI->ShowShop();
@@ -685,8 +686,8 @@ void GameLogic::OnCoinButtonClick() {
 }
 
 void GameLogic::OnShopButtonClick() {
-  soundManager->PlayButtonClick();
-  business->OnShowShop(true);
+  soundManager().PlayButtonClick();
+  business().OnShowShop(true);
   gameUI->ShowShop();
 }
 

@@ -127,13 +127,6 @@ class GameLogic : public TimedBehaviour {
   LevelLoader* levelLoader = nullptr;
   DropPraise* dropPraise = nullptr;  ///< told of each drop's landing and of each loss
 
-  // On the services object, found at start (Singleton::Require: a scene without them is a programming error).
-  Handle<SoundManager> soundManager;
-  Handle<GameStorage> gs;
-  Handle<Business> business;
-  Handle<Advertising> advertising;
-  Handle<Vibrator> vibrator;
-
   std::int32_t nObjects = 0;  ///< objects of the stage placed; also the index of the kind to offer next
   GameState state = LOADING;
   bool firstTry = false;                      ///< no fall or restart since the stage was entered
@@ -235,6 +228,13 @@ class GameLogic : public TimedBehaviour {
   void OnUpdate() override;
 
  private:
+  // The services this flow uses, asked of the services object at each use (Singleton::Require).
+  GameStorage& gs() const;
+  SoundManager& soundManager() const;
+  Business& business() const;
+  Advertising& advertising() const;
+  Vibrator& vibrator() const;
+
   /// Brings a stored position that no stage can be played from back into range, the way the flow itself
   /// would move on from it. A completed area whose gift was not taken keeps its position: the gift is
   /// offered again on the next play.

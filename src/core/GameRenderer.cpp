@@ -71,7 +71,6 @@ void GameRenderer::OnCreate() { runtime().physics().world().SetGravity(GRAVITY);
 
 void GameRenderer::OnStart() {
   SetRealTimeShadowsEnabled(true);
-  gs = &Singleton::Require<GameStorage>();
   UpdateUpgradesVisbility();
 }
 
@@ -207,7 +206,7 @@ void GameRenderer::Reset() {
   spawnedObjects.clear();
   SetTimeout(
       [this] {
-        if (baseController) baseController->SetColor(gs->baseColor());
+        if (baseController) baseController->SetColor(Singleton::Require<GameStorage>().baseColor());
       },
       BASE_COLOR_DELAY_SECONDS);
 }
@@ -345,7 +344,7 @@ void GameRenderer::OpenGift() {
 }
 
 void GameRenderer::UpdateUpgradesVisbility() {
-  const std::int32_t owned = gs->nIslandUpgrades();
+  const std::int32_t owned = Singleton::Require<GameStorage>().nIslandUpgrades();
   for (std::size_t i = 0; i < upgrades.size(); ++i) {
     SceneObject* decoration = upgrades[i].Get();
     if (decoration == nullptr) continue;
@@ -367,7 +366,7 @@ void GameRenderer::SetNextUpgradePreviewed(bool value) {
 
 void GameRenderer::OnUpgradeBought() {
   UpdateUpgradesVisbility();
-  const std::int32_t owned = gs != nullptr ? gs->nIslandUpgrades() : 0;
+  const std::int32_t owned = Singleton::Require<GameStorage>().nIslandUpgrades();
   if (owned < 1 || static_cast<std::size_t>(owned) > upgrades.size()) return;
   SceneObject* newest = upgrades[static_cast<std::size_t>(owned - 1)].Get();
   if (newest == nullptr) return;

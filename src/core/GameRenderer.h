@@ -13,7 +13,6 @@ namespace isle {
 class AnimationController;
 class BaseController;
 class CameraController;
-class GameStorage;
 class Light;
 class ObjectController;
 class ParticleSystem;
@@ -64,7 +63,6 @@ class GameRenderer : public TimedBehaviour {
   Handle<SceneObject> gift;      ///< the gift being spun
   bool canDropObject = false;    ///< the offered object's appear animation is over
   float timeStable = -1.0f;      ///< game time when the stack was first seen at rest; -1 while it moves
-  GameStorage* gs = nullptr;
 
   /// The stack has rested for more than 0.15 s of game time.
   bool isStable() const;

@@ -24,9 +24,22 @@ namespace {
 constexpr std::chrono::milliseconds SERVICE_WAIT{3000};
 }  // namespace
 
-GameSession::GameSession(Options options) : _options(std::move(options)) {
-  _runtime = std::make_unique<Runtime>(RuntimeConfig{
-      .dataDir = _options.dataDir, .assetRoots = _options.assetRoots, .logToStderr = _options.logToStderr});
+RuntimeConfig GameSession::ConfigOf(const Options& options) {
+  return RuntimeConfig{
+      .dataDir = options.dataDir, .assetRoots = options.assetRoots, .logToStderr = options.logToStderr};
+}
+
+Result<std::unique_ptr<GameSession>> GameSession::Open(Options options) {
+  auto runtime = Runtime::Open(ConfigOf(options));
+  if (!runtime) return Fail(runtime.error());
+  return std::unique_ptr<GameSession>(new GameSession(std::move(*runtime), std::move(options)));
+}
+
+GameSession::GameSession(Options options)
+    : GameSession(std::make_unique<Runtime>(ConfigOf(options)), std::move(options)) {}
+
+GameSession::GameSession(std::unique_ptr<Runtime> runtime, Options&& options)
+    : _options(std::move(options)), _runtime(std::move(runtime)) {
   if (_options.waitForServices) {
     // Without a window nothing is gained by waiting for the services in real time: let them answer at once
     // and wait for the answer after each frame, so that a run plays the same on any machine.

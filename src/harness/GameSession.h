@@ -46,6 +46,10 @@ class GameSession {
     }
   };
 
+  /// The game on `options.dataDir`, taken for this run: a failure saying why when this copy must not play
+  /// there (Runtime::Open), before anything is written there.
+  static Result<std::unique_ptr<GameSession>> Open(Options options);
+  /// The same for tests and tools on a directory made for them: throws std::logic_error where Open fails.
   explicit GameSession(Options options);
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
@@ -94,6 +98,9 @@ class GameSession {
   std::vector<std::int64_t> pulses() const;
 
  private:
+  GameSession(std::unique_ptr<Runtime> runtime, Options&& options);
+  static RuntimeConfig ConfigOf(const Options& options);
+
   Options _options;
   std::unique_ptr<Runtime> _runtime;
   GameScene _scene;

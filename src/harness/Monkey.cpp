@@ -115,12 +115,15 @@ std::string Monkey::Summary::Describe() const {
 }
 
 Monkey::Monkey(GameSession::Options options, std::int32_t seed)
+    : Monkey(std::make_unique<GameSession>(options), options, seed) {}
+
+Monkey::Monkey(std::unique_ptr<GameSession> first, GameSession::Options options, std::int32_t seed)
     : _options(std::move(options)), _random(seed), _checks(std::make_unique<MonkeyChecks>(_summary)) {
   _summary.seed = seed;
   // A share of the runs sees ads often: short ones, and the monkey takes every one it is offered.
   _summary.adsOften = _random.Value() < 0.3f;
   _shopper = _random.Value() < 0.5f;
-  _game = std::make_unique<GameSession>(_options);
+  _game = std::move(first);
   // A fresh store starts somewhere in the first forty areas, with coins to spend: a run of a minute then
   // meets area ends, gifts waiting from an earlier play, generated areas, the rating prompt and the shop.
   GameStorage& gs = _game->storage();

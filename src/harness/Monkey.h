@@ -57,6 +57,9 @@ class Monkey {
   /// process). `seed` drives every choice of the monkey and the bot's aim; the game's own generator is
   /// untouched. A fresh store is moved first to a stage and coins drawn from the seed.
   Monkey(GameSession::Options options, std::int32_t seed);
+  /// Starts with `first`, a session opened on `options.dataDir` (the game's start opens it, to say why
+  /// when it cannot); every relaunch opens the directory again.
+  Monkey(std::unique_ptr<GameSession> first, GameSession::Options options, std::int32_t seed);
   Monkey(const Monkey&) = delete;
   Monkey& operator=(const Monkey&) = delete;
   ~Monkey();

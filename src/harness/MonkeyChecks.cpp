@@ -22,6 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "services/GameStorage.h"
+#include "services/Singleton.h"
 #include "ui/GameUI.h"
 #include "ui/GiftContent.h"
 
@@ -334,7 +335,7 @@ void MonkeyChecks::CheckEvents() {
       logic.levelLoadedTime != _lastLoadedTime || (logic.framesSinceLevelLoad == 0.0f && _lastFramesSinceLoad > 0.0f);
   _lastFramesSinceLoad = logic.framesSinceLevelLoad;
   _lastLoadedTime = logic.levelLoadedTime;
-  const Business* business = logic.business.Get();
+  const Business* business = Singleton::Get<Business>();
   const bool reporting = business != nullptr && business->fbInitialized;
   const int startsDue = loaded && reporting && now.stage < Constants::STAGES_PER_AREA ? 1 : 0;
   Expect(static_cast<int>(seen.starts.size()) == startsDue, "each stage load sends exactly one \"Start Level\"",
@@ -556,7 +557,7 @@ void MonkeyChecks::CheckAds() {
   _adWasShowing = showing;
   if (_adsRecoveryChecked || !_networkUpAllSession || now() - _armedAt < AD_READY_SECONDS) return;
   _adsRecoveryChecked = true;
-  const Advertising* ads = _game->logic().advertising.Get();
+  const Advertising* ads = Singleton::Get<Advertising>();
   Expect(_adsThisSession > 0 || (ads != nullptr && ads->IsRewardedAdAvailable()),
          "a launch with the ad service up has a rewarded ad ready",
          fmt::format("none ready {:.0f} s after the start", AD_READY_SECONDS));

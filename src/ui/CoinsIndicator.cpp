@@ -11,7 +11,6 @@
 namespace isle {
 
 void CoinsIndicator::OnStart() {
-  gs = &Singleton::Require<GameStorage>();
   animator = GetComponent<AnimationController>();
   firstIncrease = true;
 }
@@ -35,7 +34,9 @@ void CoinsIndicator::Withhold(std::int32_t coins) { _withheld = Saturating::Add(
 
 void CoinsIndicator::Release(std::int32_t coins) { _withheld -= std::clamp(coins, 0, _withheld); }
 
-std::int32_t CoinsIndicator::shownCoins() const { return Saturating::Subtract(gs->coins(), _withheld); }
+std::int32_t CoinsIndicator::shownCoins() const {
+  return Saturating::Subtract(Singleton::Require<GameStorage>().coins(), _withheld);
+}
 
 void CoinsIndicator::SetValue(std::int32_t value) { text->text = FormatCoins(value); }
 

@@ -9,7 +9,6 @@
 namespace isle {
 
 class AnimationController;
-class GameStorage;
 class Label;
 
 /// The coin counter. It watches the stored coins once per frame and shows every change, up or down: the
@@ -21,7 +20,6 @@ class CoinsIndicator : public TimedBehaviour {
   static constexpr float UPDATE_DELAY = 0.1f;  ///< seconds of game time from "Increase" to the new count
 
   Handle<Label> text;                       ///< the coin count
-  GameStorage* gs = nullptr;                ///< on the services object, found at start
   AnimationController* animator = nullptr;  ///< own, taken at start; state "Increase"
   std::int32_t previousCoins = 0;           ///< the count seen in the previous frame
   bool firstIncrease = false;               ///< the next change is the first one seen; set at start

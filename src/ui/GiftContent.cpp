@@ -24,13 +24,6 @@ constexpr float MULTIPLY_BUTTON_DELAY_SECONDS = 0.2f;
 
 void GiftContent::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void GiftContent::OnStart() {
-  advertising = &Singleton::Require<Advertising>();
-  soundManager = &Singleton::Require<SoundManager>();
-  business = &Singleton::Require<Business>();
-  vibrator = &Singleton::Require<Vibrator>();
-}
-
 void GiftContent::Show(std::int32_t reward, bool canMultiply) {
   amount = reward;
   _collecting = false;
@@ -41,7 +34,7 @@ void GiftContent::Show(std::int32_t reward, bool canMultiply) {
   if (Label* label = textShadow.Get()) label->text = line;
   animator->PlayState("Show");
   if (AnimationController* button = multiplyButtonAnimator.Get()) button->PlayState("Hide");
-  soundManager->PlayGiftOpen();
+  Singleton::Require<SoundManager>().PlayGiftOpen();
   if (!canMultiply) {
     SetSkipAdText("collect all");
     return;
@@ -63,10 +56,10 @@ void GiftContent::Hide() {
 void GiftContent::OnTripleButtonClick() {
   if (!_shown || _collecting) return;
   // The reward arrives from the ad service some frames later, when the panel may be gone or paying out.
-  advertising->PlayRewardedAd([self = handle<GiftContent>()] {
+  Singleton::Require<Advertising>().PlayRewardedAd([self = handle<GiftContent>()] {
     GiftContent* panel = self.Get();
     if (panel == nullptr || !panel->_shown || panel->_collecting) return;
-    panel->business->OnMultiplyGiftReward();
+    Singleton::Require<Business>().OnMultiplyGiftReward();
     if (AnimationController* button = panel->multiplyButtonAnimator.Get()) button->PlayState("Hide");
     const std::int32_t multiplied = panel->amount * AD_MULTIPLIER;
     // Stored at once: the x5 just watched for is what a collect pays, after a quit or a kill as well.
@@ -78,7 +71,7 @@ void GiftContent::OnTripleButtonClick() {
 void GiftContent::OnSkipAdButtonClick() {
   if (_collecting || !_shown) return;
   _collecting = true;
-  soundManager->PlayButtonClick();
+  Singleton::Require<SoundManager>().PlayButtonClick();
   animator->PlayState("Collect");
   {
     // The whole gift and the mark that it is taken are one change; the parts below only show it arriving.
@@ -107,7 +100,7 @@ void GiftContent::SetSkipAdText(const std::string& caption) {
 }
 
 void GiftContent::ShowPart(std::int32_t part) {
-  vibrator->VibrateTap();
+  Singleton::Require<Vibrator>().VibrateTap();
   if (CoinsIndicator* counter = coinsIndicator.Get()) counter->Release(part);
 }
 

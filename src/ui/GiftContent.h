@@ -10,13 +10,9 @@
 
 namespace isle {
 
-class Advertising;
 class AnimationController;
-class Business;
 class CoinsIndicator;
 class Label;
-class SoundManager;
-class Vibrator;
 
 /// The gift reward panel of an area's end: shows the gift's coins, offers a rewarded ad that multiplies
 /// them by five, and on collect pays them, then shows them arriving in three instalments, each with a tap
@@ -43,10 +39,6 @@ class GiftContent : public TimedBehaviour {
 
   std::int32_t amount = 0;                  ///< coins collecting pays, split in three parts once, as it begins
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; "Show", "Hide", "Collect"
-  Advertising* advertising = nullptr;       ///< found at start through the services object
-  SoundManager* soundManager = nullptr;     ///< likewise
-  Business* business = nullptr;             ///< likewise
-  Vibrator* vibrator = nullptr;             ///< likewise
 
   /// Opens the panel with `reward` coins; the multiply button follows 0.2 s later when `canMultiply`.
   /// Showing again also makes the collect button answer again.
@@ -71,7 +63,6 @@ class GiftContent : public TimedBehaviour {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
 
  private:
   /// One instalment arriving: a tap in the hand and a tick of the counter. The coins are stored already.

@@ -15,19 +15,12 @@
 
 namespace isle {
 
-void Menu::OnStart() { gs = &Singleton::Require<GameStorage>(); }
-
-GameStorage& Menu::Storage() {
-  // The game flow may show the menu from its own start step, before this component's start has run.
-  return gs != nullptr ? *gs : Singleton::Require<GameStorage>();
-}
-
 void Menu::Show() {
   sceneObject().localScale = glm::vec3(1.0f);
   UpdateTopText();
   playButtonAnimator->PlayState("Show");
 
-  const GameStorage& storage = Storage();
+  const GameStorage& storage = Singleton::Require<GameStorage>();
   const std::int32_t coins = storage.coins();
   const std::int32_t nUpgrades = storage.nIslandUpgrades();
   // With every upgrade bought there is no next price: nothing is left to buy on that side.
@@ -46,7 +39,7 @@ void Menu::UpdateTopText() {
   float p = 100.0f;
   // The draws per area continue the shared sequence, so every area a player can reach keeps its count; a
   // stored index near the limit would draw for minutes. The percentage is at its floor long before.
-  const std::int32_t area = std::min(Storage().currentAreaIndex(), MAX_RANKED_AREAS);
+  const std::int32_t area = std::min(Singleton::Require<GameStorage>().currentAreaIndex(), MAX_RANKED_AREAS);
   for (std::int32_t i = 0; i < area; ++i) p -= i <= 5 ? random.Range(5.0f, 10.0f) : random.Range(1.0f, 5.0f);
   if (p > 90.0f) {
     topText->text.clear();

@@ -8,7 +8,6 @@
 namespace isle {
 
 class AnimationController;
-class GameStorage;
 class Image;
 class Label;
 
@@ -23,20 +22,15 @@ class Menu : public TimedBehaviour {
   Handle<AnimationController> playButtonAnimator;  ///< the play button; state "Show"
   Handle<Label> topText;                           ///< the ranking line
   Handle<Image> shopNotificationImage;             ///< marker on the shop button
-  GameStorage* gs = nullptr;                       ///< on the services object, found at start
 
   /// Scale 1, the ranking line, the play button's "Show", then the shop marker.
   void Show();
   /// Scale 0.
   void Hide();
 
- protected:
-  void OnStart() override;
-
  private:
   /// Reseeds the game's shared generator, so every later draw of the game continues from that seed.
   void UpdateTopText();
-  GameStorage& Storage();
 };
 
 }  // namespace isle

@@ -10,8 +10,6 @@ namespace isle {
 
 void RateUsDialog::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void RateUsDialog::OnStart() { business = &Singleton::Require<Business>(); }
-
 void RateUsDialog::Show(del callback) {
   onCloseCallback = std::move(callback);
   _open = true;
@@ -24,7 +22,7 @@ void RateUsDialog::OnRateButtonClick() {
   if (!_open) return;
   // The device hands the address over without an answer, so a store that cannot open still counts as rated.
   runtime().Shared<Device>().OpenURL(StoreURL());
-  business->OnGameRated();
+  Singleton::Require<Business>().OnGameRated();
   Close();
 }
 

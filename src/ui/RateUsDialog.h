@@ -7,7 +7,6 @@
 namespace isle {
 
 class AnimationController;
-class Business;
 
 /// The rating prompt. Rating opens the game's store page and remembers the rating; rating or dismissing,
 /// the action given to Show runs once the dialog has closed, and only once per showing: presses that come
@@ -20,7 +19,6 @@ class RateUsDialog : public TimedBehaviour {
   /// Runs at the Close of the showing it was given with; may be empty.
   del onCloseCallback;
   AnimationController* animator = nullptr;  ///< on the same object, found at creation; flag "Visible"
-  Business* business = nullptr;             ///< on the services object, found at start
 
   /// Opens the dialog; `callback` (may be empty) runs when it closes, never before.
   void Show(del callback);
@@ -38,7 +36,6 @@ class RateUsDialog : public TimedBehaviour {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
 
  private:
   bool _open = false;

@@ -11,24 +11,23 @@ namespace isle {
 void SettingsButton::OnCreate() { animator = GetComponent<AnimationController>(); }
 
 void SettingsButton::OnStart() {
-  gs = &Singleton::Require<GameStorage>();
-  qualityManager = &Singleton::Require<QualityManager>();
-  hqToggle->SetIsOn(gs->highQuality());
-  soundToggle->SetIsOn(gs->soundEnabled());
-  vibrationToggle->SetIsOn(gs->vibrationEnabled());
+  const GameStorage& gs = Singleton::Require<GameStorage>();
+  hqToggle->SetIsOn(gs.highQuality());
+  soundToggle->SetIsOn(gs.soundEnabled());
+  vibrationToggle->SetIsOn(gs.vibrationEnabled());
 }
 
 void SettingsButton::OnClick() {
   open = !open;
   // The quality may have been changed elsewhere since the panel was last opened.
-  hqToggle->SetIsOn(gs->highQuality());
+  hqToggle->SetIsOn(Singleton::Require<GameStorage>().highQuality());
   animator->PlayState(open ? "Show" : "Default");
 }
 
-void SettingsButton::OnSoundToggle(bool value) { gs->SetSoundEnabled(value); }
+void SettingsButton::OnSoundToggle(bool value) { Singleton::Require<GameStorage>().SetSoundEnabled(value); }
 
-void SettingsButton::OnVibrationToggle(bool value) { gs->SetVibrationEnabled(value); }
+void SettingsButton::OnVibrationToggle(bool value) { Singleton::Require<GameStorage>().SetVibrationEnabled(value); }
 
-void SettingsButton::OnToggleHQ(bool value) { qualityManager->SetHighQuality(value); }
+void SettingsButton::OnToggleHQ(bool value) { Singleton::Require<QualityManager>().SetHighQuality(value); }
 
 }  // namespace isle

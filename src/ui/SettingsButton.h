@@ -6,9 +6,7 @@
 namespace isle {
 
 class AnimationController;
-class GameStorage;
 class ImageToggle;
-class QualityManager;
 
 /// The settings button and its fold-out panel of three switches (sound, vibration, high quality). The scene
 /// wires the button to OnClick and each switch's onToggle to its handler.
@@ -17,10 +15,8 @@ class SettingsButton : public TimedBehaviour {
   Handle<ImageToggle> soundToggle;
   Handle<ImageToggle> vibrationToggle;
   Handle<ImageToggle> hqToggle;
-  bool open = false;                         ///< the panel is folded out
-  AnimationController* animator = nullptr;   ///< own, taken at creation; states "Show", "Default"
-  GameStorage* gs = nullptr;                 ///< on the services object, found at start
-  QualityManager* qualityManager = nullptr;  ///< on the services object, found at start
+  bool open = false;                        ///< the panel is folded out
+  AnimationController* animator = nullptr;  ///< own, taken at creation; states "Show", "Default"
 
   /// Folds the panel out or in; the high-quality switch is set from storage at every press.
   void OnClick();

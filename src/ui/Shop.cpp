@@ -30,13 +30,9 @@ constexpr Color OUT_OF_REACH{1.0f, 1.0f, 1.0f, 0.6f};
 
 void Shop::OnCreate() { animator = GetComponent<AnimationController>(); }
 
-void Shop::OnStart() {
-  gs = &Singleton::Require<GameStorage>();
-  sound = &Singleton::Require<SoundManager>();
-  business = &Singleton::Require<Business>();
+std::int32_t Shop::nUpgradesOwned() const {
+  return std::clamp(Singleton::Require<GameStorage>().nIslandUpgrades(), 0, N_UPGRADES);
 }
-
-std::int32_t Shop::nUpgradesOwned() const { return std::clamp(gs->nIslandUpgrades(), 0, N_UPGRADES); }
 
 std::optional<std::int32_t> Shop::costOfUpgrade() const {
   const std::int32_t owned = nUpgradesOwned();
@@ -59,7 +55,7 @@ void Shop::Hide() {
 }
 
 void Shop::UpdateUpgradesText() {
-  const std::int32_t coins = gs->coins();
+  const std::int32_t coins = Singleton::Require<GameStorage>().coins();
   const std::optional<std::int32_t> cost = costOfUpgrade();
   const std::string price = cost ? fmt::format("{}", *cost) : std::string(SOLD_OUT_TEXT);
 
@@ -89,26 +85,28 @@ void Shop::UpdateUpgradesText() {
 
 void Shop::OnUpgradeButtonClick() {
   const std::optional<std::int32_t> cost = costOfUpgrade();
-  if (!cost || gs->coins() < *cost) return;
+  GameStorage& gs = Singleton::Require<GameStorage>();
+  if (!cost || gs.coins() < *cost) return;
   {
     // Paid and owned in one change, so that no kill takes the coins without the upgrade.
-    const auto change = gs->BeginChange();
-    gs->SetCoins(Saturating::Subtract(gs->coins(), *cost));
-    gs->SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
+    const auto change = gs.BeginChange();
+    gs.SetCoins(Saturating::Subtract(gs.coins(), *cost));
+    gs.SetNIslandUpgrades(Saturating::Next(nUpgradesOwned()));
   }
-  business->OnBuyShopItem("Upgrade", *cost);
-  sound->PlayPurchase();
+  Singleton::Require<Business>().OnBuyShopItem("Upgrade", *cost);
+  Singleton::Require<SoundManager>().PlayPurchase();
   if (onUpgradeBought) onUpgradeBought();
   UpdateUpgradesText();
 }
 
 void Shop::ShowColorPicker() {
-  sound->PlayButtonClick();
+  Singleton::Require<SoundManager>().PlayButtonClick();
   animator->SetBool("ColorPickerVisible", true);
+  const GameStorage& gs = Singleton::Require<GameStorage>();
   // Strictly more: with exactly the price the player could buy, but the picker keeps its button off.
-  if (Button* buy = buyColorButton.Get()) buy->interactable = gs->coins() > Constants::CHANGE_COLOR_COST;
+  if (Button* buy = buyColorButton.Get()) buy->interactable = gs.coins() > Constants::CHANGE_COLOR_COST;
   // The picker opens on the island as it is; only a move of the slider tries another colour.
-  baseColor = gs->baseColor();
+  baseColor = gs.baseColor();
   if (Slider* slider = colorSlider.Get()) slider->SetValueWithoutNotify(ValueOf(baseColor));
   if (BaseController* base = baseController.Get()) base->SetColor(baseColor);
 }
@@ -135,13 +133,14 @@ void Shop::OnBuyColorButtonClicked() {
   // The button's state was set when the picker opened; an upgrade bought since may have spent the coins,
   // and a quick second tap comes after the picker has closed. A purchase never takes coins below zero and
   // charges once.
-  if (!isColorPickerOpen() || gs->coins() < Constants::CHANGE_COLOR_COST) return;
+  GameStorage& gs = Singleton::Require<GameStorage>();
+  if (!isColorPickerOpen() || gs.coins() < Constants::CHANGE_COLOR_COST) return;
   {
-    const auto change = gs->BeginChange();
-    gs->SetBaseColor(baseColor);
-    gs->SetCoins(Saturating::Subtract(gs->coins(), Constants::CHANGE_COLOR_COST));
+    const auto change = gs.BeginChange();
+    gs.SetBaseColor(baseColor);
+    gs.SetCoins(Saturating::Subtract(gs.coins(), Constants::CHANGE_COLOR_COST));
   }
-  business->OnBuyShopItem(
+  Singleton::Require<Business>().OnBuyShopItem(
       fmt::format("Color RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", baseColor.r, baseColor.g, baseColor.b, baseColor.a),
       Constants::CHANGE_COLOR_COST);
   HideColorPicker();
@@ -149,8 +148,8 @@ void Shop::OnBuyColorButtonClicked() {
 
 void Shop::HideColorPicker() {
   animator->SetBool("ColorPickerVisible", false);
-  sound->PlayButtonClick();
-  if (BaseController* base = baseController.Get()) base->SetColor(gs->baseColor());
+  Singleton::Require<SoundManager>().PlayButtonClick();
+  if (BaseController* base = baseController.Get()) base->SetColor(Singleton::Require<GameStorage>().baseColor());
 }
 
 }  // namespace isle

@@ -12,13 +12,10 @@ namespace isle {
 
 class AnimationController;
 class BaseController;
-class Business;
 class Button;
 class ButtonController;
-class GameStorage;
 class Label;
 class Slider;
-class SoundManager;
 
 /// The shop panel: island upgrades one at a time at rising prices, and a colour for the island base picked
 /// on a hue slider that previews it live on the base. Every purchase takes its coins from storage at once
@@ -40,9 +37,6 @@ class Shop : public TimedBehaviour {
   Handle<Label> upgradeCostText;  ///< price of the next upgrade
 
   AnimationController* animator = nullptr;  ///< on the same object, found at creation
-  GameStorage* gs = nullptr;                ///< found at start through the services object
-  SoundManager* sound = nullptr;            ///< likewise
-  Business* business = nullptr;             ///< likewise
   /// The picker's candidate colour, previewed until bought; kept while the game runs.
   Color baseColor{1.0f, 0.0f, 0.0f, 1.0f};
 
@@ -80,7 +74,6 @@ class Shop : public TimedBehaviour {
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
 };
 
 }  // namespace isle

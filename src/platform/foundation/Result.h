@@ -17,11 +17,11 @@ inline Failure Fail(std::string message) { return Failure{std::move(message)}; }
 
 /// What an operation that can fail on input or I/O returns: its value, or the reason it failed. The one way
 /// the game's code reports such failures; the caller must look (a Result cannot be dropped unread).
-/// Exceptions stay in three places only, each for a reason of its own: the content loader, whose fixed
-/// messages come up from deep inside a parse and are caught once where areas load (ContentError.h); the
-/// runtime's constructor, which cannot be half made when another copy holds the data directory
-/// (DataDirLock::InUse); and programming errors no caller can handle, such as a scene built without a
-/// service it needs (std::logic_error).
+/// Exceptions stay in two places only, each for a reason of its own: the content loader, whose fixed
+/// messages come up from deep inside a parse and are caught once where areas load (ContentError.h); and
+/// programming errors no caller can handle, such as a scene built without a service it needs, or a
+/// runtime built by its constructor (for tests and tools, on a directory of their own) where Open would
+/// have failed (std::logic_error). docs/ARCHITECTURE.md says more under "Failing".
 template <class T>
 class [[nodiscard]] Result {
  public:

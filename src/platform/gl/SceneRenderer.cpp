@@ -160,6 +160,21 @@ struct SceneRenderer::Impl {
     glDeleteVertexArrays(1, &effectVertexArray);
   }
 
+  /// Keeps why a program did not build, unless one failed before: the first is the one worth reading.
+  void Keep(const std::string& why) {
+    if (error.empty()) error = why;
+  }
+  /// Whether what a Result says can be used, keeping the reason when it failed.
+  bool Usable(const Result<bool>& made) {
+    if (!made) Keep(made.error());
+    return made && *made;
+  }
+  /// Whether a step of preparing tried a program, one that did not build included.
+  bool Prepared(const Result<bool>& step) {
+    if (!step) Keep(step.error());
+    return !step || *step;
+  }
+
   /// The shader in `slot`, built on first use; nullptr (and the error kept) when it does not build.
   Shader* Build(std::unique_ptr<Shader>& slot, std::string_view name, std::string_view vertexFile,
                 std::string_view fragmentFile, const std::string& defines) {
@@ -170,7 +185,7 @@ struct SceneRenderer::Impl {
     } else {
       // Tried once: its pass is left out, the others still draw.
       failed.insert(&slot);
-      if (error.empty()) error = built.error();
+      Keep(built.error());
     }
     return slot.get();
   }
@@ -519,10 +534,10 @@ struct SceneRenderer::Impl {
       Build(shadowShader, "shadow", "shadow.vert.glsl", "shadow.frag.glsl", "");
       return true;
     }
-    if (quality.edgeFilter && target.PrepareNext(true, error)) return true;
+    if (quality.edgeFilter && Prepared(target.PrepareNext(true))) return true;
     essentialsReady = true;
     // The render scale may drop on any renderer.
-    if (target.PrepareNext(quality.edgeFilter, error)) return true;
+    if (Prepared(target.PrepareNext(quality.edgeFilter))) return true;
     // The builds play reaches: with the shadow map, the offered object's spot on top of it; without it,
     // the offered object's spot, or several (the gift and its neighbours).
     const std::vector<Variant> later = quality.shadows ? std::vector<Variant>{Variant::SHADOW_MAPPED_BLOB}
@@ -552,7 +567,7 @@ struct SceneRenderer::Impl {
         scale < 1.0f ? glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1)) : viewport;
     SceneTarget& into = forcedVariant ? warmTarget : target;
     const bool offscreen = (forcedVariant || quality.edgeFilter || drawn != viewport) &&
-                           into.Ensure(drawn, forcedVariant ? glm::ivec2(0) : viewport, quality.edgeFilter, error);
+                           Usable(into.Ensure(drawn, forcedVariant ? glm::ivec2(0) : viewport, quality.edgeFilter));
     const glm::ivec2 pixels = offscreen ? drawn : viewport;
     // Scaled up, the picture is soft enough without the filter, which would cost more than the scale saves.
     stats.edgeFilter = offscreen && quality.edgeFilter && drawn == viewport && !forcedVariant;
@@ -633,8 +648,7 @@ struct SceneRenderer::Impl {
     bool layered = false;
     if (samples > 1 && !defaultIsMultisampled) {
       const auto layer = msaa.Ensure(viewport, samples);
-      if (!layer) error = layer.error();
-      layered = layer && *layer;
+      layered = Usable(layer);
     }
     if (defaultIsMultisampled && epoxy_is_desktop_gl()) {
       // A window that multisamples already: the level only says whether to use it.
@@ -791,8 +805,10 @@ std::string SceneRenderer::DescribeQuality() const {
          std::to_string(high.shadowMapSize) + " shadow map (" + _impl->rasteriserReason + ")";
 }
 
-void SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
+Result<void> SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
   _impl->Render(scene, camera, viewportPixels);
+  if (!_impl->error.empty()) return Fail(_impl->error);
+  return {};
 }
 
 void SceneRenderer::DrawCheaplyUntilPrepared() { _impl->cheapUntilPrepared = true; }
@@ -802,7 +818,5 @@ bool SceneRenderer::PrepareNext(Scene& scene, const Camera& camera, glm::ivec2 v
 }
 
 const SceneRenderer::FrameStats& SceneRenderer::lastFrame() const { return _impl->stats; }
-
-const std::string& SceneRenderer::error() const { return _impl->error; }
 
 }  // namespace isle

@@ -66,8 +66,10 @@ class SceneRenderer {
   /// Draws `scene` as `camera` sees it into the default framebuffer, over the viewport from its bottom-left
   /// corner to `viewportPixels`, every pixel of it (no clear is needed before). Uses the default
   /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
-  /// that the screens can be drawn on top.
-  void Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+  /// that the screens can be drawn on top. A failure naming the first program that did not build, once one
+  /// has not (when a frame first needed it, or PrepareNext tried it): its pass is left out of this frame and
+  /// every later one, and the rest is drawn.
+  Result<void> Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
 
   /// What kind of rasteriser a GL_RENDERER string names (`reason` says why, for the log).
   static RenderSettings::Rasteriser RasteriserOf(std::string_view rendererName, std::string& reason);
@@ -88,8 +90,6 @@ class SceneRenderer {
   void DrawCheaplyUntilPrepared();
 
   const FrameStats& lastFrame() const;
-  /// Empty, or why a shader did not build when a frame first needed it (its pass is left out from then on).
-  const std::string& error() const;
 
  private:
   struct Impl;

@@ -22,44 +22,48 @@ void SceneTarget::Destroy() {
   _size = glm::ivec2(0);
 }
 
-bool SceneTarget::Build(Program& program, const char* name, const char* defines, std::string& error) {
+Result<bool> SceneTarget::Build(Program& program, const char* name, const char* defines) {
   if (!program.shader && !program.failed) {
     auto built = Shader::FromFiles(name, "composite.vert.glsl", "present.frag.glsl", defines);
-    if (built) {
-      program.shader = std::move(*built);
-    } else {
+    if (!built) {
       program.failed = true;
-      error = built.error();
+      return Fail(built.error());
     }
+    program.shader = std::move(*built);
   }
   return program.shader != nullptr;
 }
 
-bool SceneTarget::PrepareNext(bool edgeFilter, std::string& error) {
+Result<bool> SceneTarget::PrepareNext(bool edgeFilter) {
   if (!_copy.shader && !_copy.failed) {
-    Build(_copy, "present", "#define COPY\n", error);
+    if (auto built = Build(_copy, "present", "#define COPY\n"); !built) return built;
     return true;
   }
   if (edgeFilter && !_filter.shader && !_filter.failed) {
-    Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
+    if (auto built = Build(_filter, "edge filter", "#define EDGE_FILTER\n"); !built) return built;
     return true;
   }
   // For the first frame drawn below the full resolution.
   if (!_scaled.shader && !_scaled.failed) {
-    Build(_scaled, "present (scaled)", "", error);
+    if (auto built = Build(_scaled, "present (scaled)", ""); !built) return built;
     return true;
   }
   return false;
 }
 
-bool SceneTarget::Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error) {
+Result<bool> SceneTarget::Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter) {
   if (window == glm::ivec2(0)) {
     // Drawn into, never presented.
   } else if (size == window) {
-    if (!Build(_copy, "present", "#define COPY\n", error)) return false;
-    _edgeFilter = edgeFilter && Build(_filter, "edge filter", "#define EDGE_FILTER\n", error);
+    if (auto copy = Build(_copy, "present", "#define COPY\n"); !copy || !*copy) return copy;
+    _edgeFilter = false;
+    if (edgeFilter) {
+      auto filter = Build(_filter, "edge filter", "#define EDGE_FILTER\n");
+      if (!filter) return filter;
+      _edgeFilter = *filter;
+    }
   } else {
-    if (!Build(_scaled, "present (scaled)", "", error)) return false;
+    if (auto scaled = Build(_scaled, "present (scaled)", ""); !scaled || !*scaled) return scaled;
     _edgeFilter = false;
   }
   if (_emptyVertexArray == 0) glGenVertexArrays(1, &_emptyVertexArray);

@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Result.h"
+
 namespace isle {
 
 class Shader;
@@ -25,13 +27,15 @@ class SceneTarget {
   ~SceneTarget();
 
   /// Makes the target `size` pixels unless it is already, and builds the programs Present() needs for a
-  /// window of `window` pixels (the filter's only when `edgeFilter`); false when the driver cannot, with the
-  /// reason in `error` when it is a program.
+  /// window of `window` pixels (the filter's only when `edgeFilter`): whether the target can be used, false
+  /// when the driver cannot make it; a failure with the reason when a program it needs did not build (the
+  /// filter's failing leaves the target usable without it from the next call on).
   /// A `window` of 0 makes a target that is only drawn into, never presented.
-  bool Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter, std::string& error);
+  Result<bool> Ensure(glm::ivec2 size, glm::ivec2 window, bool edgeFilter);
   /// Builds one program that Present() will need (the copy, the filter when `edgeFilter`, then the one for
-  /// a render scale below 1) and returns true; false when there is none left.
-  bool PrepareNext(bool edgeFilter, std::string& error);
+  /// a render scale below 1): true when it built one, false when there is none left; a failure with the
+  /// reason when the one it tried does not build (it is not tried again).
+  Result<bool> PrepareNext(bool edgeFilter);
   /// Binds the target with its viewport; the caller clears what it needs.
   void Bind() const;
   /// Draws the target over framebuffer 0's viewport `window` (from its bottom-left corner); at the window's
@@ -53,8 +57,8 @@ class SceneTarget {
     std::unique_ptr<Shader> shader;
     bool failed = false;
   };
-  /// Built on first use and tried once; false when it does not build.
-  static bool Build(Program& program, const char* name, const char* defines, std::string& error);
+  /// Built on first use and tried once: a failure the one time it does not build, false from then on.
+  static Result<bool> Build(Program& program, const char* name, const char* defines);
 
   Program _scaled;  ///< bilinear, for a target smaller than the window
   Program _copy;    ///< texel for pixel

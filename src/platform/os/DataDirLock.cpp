@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -28,67 +29,68 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-DataDirLock::DataDirLock(const std::filesystem::path& dataDir) : _path(dataDir / FILE_NAME) {
+Result<std::unique_ptr<DataDirLock>> DataDirLock::Take(const std::filesystem::path& dataDir) {
+  const std::filesystem::path path = dataDir / FILE_NAME;
   std::error_code ignored;
   std::filesystem::create_directories(dataDir, ignored);
   bool writable = true;
   // Not passed on to programs the game starts, which would otherwise keep the directory locked. Never
   // through a link: the process id would overwrite whatever file it points at.
-  _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   const int createError = errno;
-  if (_fd < 0 && createError == ELOOP) {
-    throw Refused(
+  if (fd < 0 && createError == ELOOP) {
+    return Fail(
         fmt::format("the lock file {} is a symbolic link, which the game does not follow; this copy "
                     "does not start until it is removed",
-                    _path.string()));
+                    path.string()));
   }
-  if (_fd < 0) {
+  if (fd < 0) {
     // A lock file left in a directory that became read-only still locks: flock needs no write access.
     writable = false;
-    _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   }
-  if (_fd >= 0) {
+  if (fd >= 0) {
     struct stat info {};
-    if (::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(_fd);
-      _fd = -1;
-      throw Refused(fmt::format("the lock file {} is not a regular file; this copy does not start until it is removed",
-                                _path.string()));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return Fail(fmt::format("the lock file {} is not a regular file; this copy does not start until it is removed",
+                              path.string()));
     }
     // Someone else's file, or one shared with another name: locked all the same, never written.
     if (info.st_nlink > 1 || info.st_uid != ::geteuid()) writable = false;
   }
-  if (_fd < 0) {
+  if (fd < 0) {
     // Where no file can be made, no copy of the game can write either: there is nothing to guard.
+    std::string reason;
     if (createError != EROFS && createError != EACCES && createError != EPERM) {
-      _reason = fmt::format("the lock file {} could not be opened: {}", _path.string(), std::strerror(createError));
+      reason = fmt::format("the lock file {} could not be opened: {}", path.string(), std::strerror(createError));
     }
-    return;
+    return std::unique_ptr<DataDirLock>(new DataDirLock(-1, std::move(reason)));
   }
-  if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    const std::string holder = HolderOf(_fd);
-    ::close(_fd);
-    _fd = -1;
+    const std::string holder = HolderOf(fd);
+    ::close(fd);
     if (error == EWOULDBLOCK) {
-      throw InUse(
+      return Fail(
           fmt::format("the data directory {} is in use by another copy of the game{}; this copy does not "
                       "start, so that the two cannot overwrite each other's progress",
                       dataDir.string(), holder.empty() ? "" : " (process " + holder + ")"));
     }
     // Without the lock a second copy would play and write unseen (a file system without locks).
-    throw Refused(
+    return Fail(
         fmt::format("the data directory {} cannot be locked against other copies of the game ({}: {}); "
                     "this copy does not start, so that two cannot overwrite each other's progress",
-                    dataDir.string(), _path.string(), std::strerror(error)));
+                    dataDir.string(), path.string(), std::strerror(error)));
   }
   if (writable) {
     // Only for the message of a copy that finds the directory taken; the lock itself is the kernel's.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(_fd, 0) == 0) {
-      [[maybe_unused]] const ssize_t written = ::pwrite(_fd, pid.data(), pid.size(), 0);
+    if (::ftruncate(fd, 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
     }
   }
+  return std::unique_ptr<DataDirLock>(new DataDirLock(fd, {}));
 }
 
 DataDirLock::~DataDirLock() {

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/foundation/Result.h"
 
 namespace isle {
 
@@ -15,25 +17,14 @@ class DataDirLock {
   /// The lock file's name inside the data directory.
   static constexpr const char* FILE_NAME = "islestack.lock";
 
-  /// Thrown when this copy must not play on the directory: the lock file is a symbolic link, or the lock
-  /// cannot be taken (a file system without locks, as some network ones are), so another copy could be
-  /// writing there unseen. what() says why, naming the directory.
-  class Refused : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
-  };
-  /// Thrown when another process holds the directory; what() says so, naming the directory and that
-  /// process.
-  class InUse : public Refused {
-   public:
-    using Refused::Refused;
-  };
-
-  /// Takes the lock on `dataDir` (created when missing) or throws InUse or Refused. In a read-only
-  /// directory without a lock file it holds nothing, as no copy can write there either, and `reason()`
-  /// stays empty; when the lock file cannot be opened for another reason it holds nothing and `reason()`
-  /// says why. A lock file with other hard links or another owner is locked but never written.
-  explicit DataDirLock(const std::filesystem::path& dataDir);
+  /// Takes the lock on `dataDir` (created when missing). A failure, saying why and naming the directory,
+  /// when this copy must not play there: another process holds it (naming that process), the lock file is a
+  /// symbolic link or not a regular file, or the lock cannot be taken (a file system without locks, as some
+  /// network ones are), so another copy could be writing there unseen. In a read-only directory without a
+  /// lock file it holds nothing, as no copy can write there either, and `reason()` stays empty; when the
+  /// lock file cannot be opened for another reason it holds nothing and `reason()` says why. A lock file
+  /// with other hard links or another owner is locked but never written.
+  static Result<std::unique_ptr<DataDirLock>> Take(const std::filesystem::path& dataDir);
   DataDirLock(const DataDirLock&) = delete;
   DataDirLock& operator=(const DataDirLock&) = delete;
   ~DataDirLock();
@@ -43,7 +34,8 @@ class DataDirLock {
   const std::string& reason() const { return _reason; }
 
  private:
-  std::filesystem::path _path;
+  DataDirLock(int fd, std::string reason) : _fd(fd), _reason(std::move(reason)) {}
+
   int _fd = -1;
   std::string _reason;
 };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <SDL.h>
 
@@ -18,31 +19,44 @@ std::vector<std::filesystem::path> RootsOrDefault(std::vector<std::filesystem::p
 }
 }  // namespace
 
-std::filesystem::path Runtime::DefaultDataDir(std::string* why) {
+Result<std::filesystem::path> Runtime::DefaultDataDir() {
   char* path = SDL_GetPrefPath("Islestack", "Islestack");
-  if (path == nullptr) {
-    if (why != nullptr) *why = SDL_GetError();
-    return {};
-  }
+  if (path == nullptr) return Fail(SDL_GetError());
   std::filesystem::path result(path);
   SDL_free(path);
   return result;
 }
 
-namespace {
-std::filesystem::path DataDirOrDefault(const std::filesystem::path& given) {
-  if (!given.empty()) return given;
-  std::string why;
-  std::filesystem::path path = Runtime::DefaultDataDir(&why);
-  if (path.empty()) throw std::runtime_error("the per-user preference directory could not be made: " + why);
-  return path;
+Result<Runtime::TakenDir> Runtime::Take(const std::filesystem::path& given) {
+  std::filesystem::path path = given;
+  if (path.empty()) {
+    auto made = DefaultDataDir();
+    if (!made) return Fail("the per-user preference directory could not be made: " + made.error());
+    path = std::move(*made);
+  }
+  auto lock = DataDirLock::Take(path);
+  if (!lock) return Fail(lock.error());
+  return TakenDir{std::move(path), std::move(*lock)};
 }
-}  // namespace
 
-Runtime::Runtime(RuntimeConfig config)
-    : _dataDir(DataDirOrDefault(config.dataDir)),
+Runtime::TakenDir Runtime::TakeOrThrow(const std::filesystem::path& given) {
+  auto taken = Take(given);
+  if (!taken) throw std::logic_error(taken.error());
+  return std::move(*taken);
+}
+
+Result<std::unique_ptr<Runtime>> Runtime::Open(RuntimeConfig config) {
+  auto taken = Take(config.dataDir);
+  if (!taken) return Fail(taken.error());
+  return std::unique_ptr<Runtime>(new Runtime(std::move(*taken), std::move(config)));
+}
+
+Runtime::Runtime(RuntimeConfig config) : Runtime(TakeOrThrow(config.dataDir), std::move(config)) {}
+
+Runtime::Runtime(TakenDir dir, RuntimeConfig&& config)
+    : _dataDir(std::move(dir.path)),
       _resources(RootsOrDefault(std::move(config.assetRoots))),
-      _lock(std::make_unique<DataDirLock>(_dataDir)),
+      _lock(std::move(dir.lock)),
       _log(std::make_unique<Log>(_dataDir)) {
   _log->SetStderrEnabled(config.logToStderr);
   if (!_lock->reason().empty())

@@ -9,6 +9,7 @@
 
 #include "platform/device/Input.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/Result.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Resources.h"
 #include "platform/scene/Scene.h"
@@ -38,8 +39,12 @@ struct RuntimeConfig {
 /// animations → destructions. Headless runs step it with a fixed real frame time, so a run is reproducible.
 class Runtime {
  public:
-  /// Takes the data directory for this run; throws DataDirLock::InUse (or Refused), before anything is written there,
-  /// when another copy of the game holds it.
+  /// A run on the data directory, taken for this run before anything is written there. A failure saying
+  /// why when the per-user directory cannot be made, or when this copy must not play on the directory:
+  /// another copy of the game holds it, or it cannot be locked (DataDirLock::Take).
+  static Result<std::unique_ptr<Runtime>> Open(RuntimeConfig config = {});
+  /// The same for tests, tools and benches on a directory made for them, where not getting it is a fault of
+  /// their own set-up, not of the player's machine: throws std::logic_error with Open's reason.
   explicit Runtime(RuntimeConfig config = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -75,11 +80,20 @@ class Runtime {
     return *static_cast<T*>(slot.get());
   }
 
-  /// The data directory used when none is given: SDL's per-user preference path, or an empty path (with
-  /// `why`) when it cannot be made; never some other directory in its place.
-  static std::filesystem::path DefaultDataDir(std::string* why = nullptr);
+  /// The data directory used when none is given: SDL's per-user preference path, or a failure with SDL's
+  /// reason when it cannot be made; never some other directory in its place.
+  static Result<std::filesystem::path> DefaultDataDir();
 
  private:
+  /// The data directory of a run, taken.
+  struct TakenDir {
+    std::filesystem::path path;
+    std::unique_ptr<DataDirLock> lock;
+  };
+  static Result<TakenDir> Take(const std::filesystem::path& given);
+  static TakenDir TakeOrThrow(const std::filesystem::path& given);
+  Runtime(TakenDir dir, RuntimeConfig&& config);
+
   std::filesystem::path _dataDir;
   Clock _clock;
   Input _input;
