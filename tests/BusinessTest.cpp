@@ -12,6 +12,7 @@
 #include "GameServices.h"
 #include "TestRuntime.h"
 #include "content/Constants.h"
+#include "harness/GameSession.h"
 #include "outside/Advertising.h"
 #include "outside/Business.h"
 #include "platform/audio/AudioSource.h"
@@ -148,23 +149,53 @@ TEST_F(BusinessTest, BeforeInitialisationOnlyTheUngatedEventsAreSent) {
   EXPECT_EQ(sink.nActivations(), 0);
 }
 
-TEST_F(BusinessTest, InitialisationCompletesOnTheMainLoopAndActivatesOnce) {
+// The game loads the stored stage in its first frame, long before a real service answers: what it reports
+// then waits and goes once, in order, right after the activation, and later events go at once.
+TEST_F(BusinessTest, EventsReportedBeforeInitialisationGoOnceItCompletesInTheirOrder) {
   sink.initializeSeconds = 0.0f;
   services = &test::GameServices::Build(t.runtime.scene());
   business = services->GetComponent<Business>();
   t.runtime.scene().FlushCreated();  // creation starts the initialisation; no frame has pumped yet
   ASSERT_TRUE(sink.WaitUntilIdle());
-  business->OnLevelStart(0, 0);
+  business->OnLevelStart(2, 1);
+  business->OnShowShop(true);
+  business->OnShowMenu();
   EXPECT_FALSE(business->fbInitialized) << "the completion waits for the pump";
-  EXPECT_TRUE(sink.events().empty()) << "dropped, not queued";
+  ASSERT_EQ(sink.events().size(), 1u) << "only the ungated event goes before the service is up";
   t.Frames(1);
   EXPECT_TRUE(business->fbInitialized);
   EXPECT_EQ(sink.nActivations(), 1);
-  EXPECT_TRUE(sink.events().empty()) << "the dropped event is not sent late";
+  std::vector<std::string> names;
+  for (const auto& e : sink.events()) names.push_back(e.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"Show Shop", "Start Level", "Show Menu"}));
+  EXPECT_EQ(std::get<std::int32_t>(sink.events()[1].params[1].value), 2);
+  EXPECT_EQ(std::get<std::int32_t>(sink.events()[1].params[2].value), 1);
   business->OnLevelStart(0, 0);
-  EXPECT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(sink.events().size(), 4u);
   t.Frames(10);
+  EXPECT_EQ(sink.events().size(), 4u) << "nothing is sent twice";
   EXPECT_EQ(sink.nActivations(), 1);
+}
+
+// A player who comes back to a save: the game loads the stored stage as it starts, before the service is
+// up, and that stage's "Start Level" still reaches the analytics file, once, naming the stored stage.
+TEST(BusinessLaunchTest, TheStageLoadedAtLaunchIsReportedOnceTheServiceIsUp) {
+  test::TempDir dir;
+  GameSession::Options options = GameSession::Options::In(dir.path());
+  options.prepare = [](Runtime& runtime) {
+    runtime.prefs().SetInt("currentArea", 3);
+    runtime.prefs().SetInt("currentStage", 1);
+  };
+  GameSession game(options);
+  game.Frames(10);
+  ASSERT_TRUE(game.analytics().IsInitialized());
+  std::vector<std::pair<std::int32_t, std::int32_t>> starts;
+  for (const auto& e : game.analytics().events()) {
+    if (e.name == "Start Level") {
+      starts.emplace_back(std::get<std::int32_t>(e.params[1].value), std::get<std::int32_t>(e.params[2].value));
+    }
+  }
+  EXPECT_EQ(starts, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, 1}}));
 }
 
 TEST(LocalAnalyticsSinkTest, CompletionRunsOnlyFromPumpOnTheCallingThread) {
@@ -204,7 +235,7 @@ TEST(LocalAnalyticsSinkTest, TheFileIsRotatedAtItsLimitKeepingOnePreviousFile) {
   EXPECT_EQ(nlohmann::json::parse(last)["params"][0]["value"], 299);
 }
 
-TEST_F(BusinessTest, AServiceAlreadyInitialisedIsActivatedAtOnceButGatedEventsStayDropped) {
+TEST_F(BusinessTest, AServiceAlreadyInitialisedIsActivatedAtOnceButGatedEventsAreNeverSent) {
   sink.initializeSeconds = 0.0f;
   sink.Initialize({});
   ASSERT_TRUE(sink.WaitUntilIdle());

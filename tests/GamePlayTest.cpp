@@ -360,9 +360,12 @@ TEST_F(GamePlayTest, TheCoinCounterShowsItsFirstChangeAtOnceAndAnimatesLaterOnes
 }
 
 TEST_F(GamePlayTest, AnalyticsReportStagesWithTheirParameters) {
-  // The first stage loads at start-up, before the analytics service has finished initialising, so its
-  // "Start Level" is dropped; the next one is sent.
-  EXPECT_EQ(LastEvent(game, "Start Level"), nullptr);
+  // The first stage loads at start-up, before the analytics service has finished initialising: its
+  // "Start Level" waits for the service and is sent once, as soon as it is up.
+  const auto* first = LastEvent(game, "Start Level");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Param<std::int32_t>(*first, "Level"), 0);
+  EXPECT_EQ(Param<std::int32_t>(*first, "Stage"), 0);
   Play();
   ASSERT_TRUE(CompleteStage());
   ASSERT_TRUE(PressWhenShown("NextButton"));

@@ -344,16 +344,17 @@ TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
   const Area area25{
-      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT,
-        T::GREEK_ROOF_SUPPORT, T::STATUE_APHRODITE},
-       {T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::BARREL, T::WOOD, T::CAR_BLACK, T::ROCK},
-       {T::COW, T::WOOD, T::GREEK_ROOF_SUPPORT, T::BENCH, T::GREEK_ROOF_SUPPORT, T::CAR, T::HAMBURGER, T::GIFT}},
+      {{T::WOOD, T::WOOD, T::CAR, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::CAR, T::ICE_CREAM},
+       {T::CAR_BLACK, T::WOOD, T::CAR, T::WOOD, T::BENCH, T::BARREL, T::ROCK},
+       {T::MEDIEVAL_BRIDGE, T::WOOD, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::HAMBURGER, T::BARREL, T::GIFT}},
       false,
       "random"};
   const Area area1000{
-      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CAR_BLACK, T::GREEK_ROOF_SUPPORT, T::BENCH, T::CRATE},
-       {T::WOOD, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::ROCK},
-       {T::WOOD, T::CAR, T::COW, T::WOOD, T::MEDIEVAL_BRIDGE, T::GIFT}},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::CAR, T::GREEK_ROOF},
+       {T::MEDIEVAL_BRIDGE, T::BENCH, T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::GREEK_ROOF_SUPPORT,
+        T::CHESS_PIECE_WHITE},
+       {T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT, T::CRATE, T::HAMBURGER, T::WOOD, T::WOOD,
+        T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);
@@ -392,6 +393,11 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
   };
   auto chess = [](T kind) { return kind == T::CHESS_PIECE_WHITE || kind == T::CHESS_PIECE_BLACK; };
   auto car = [](T kind) { return kind == T::CAR || kind == T::CAR_BLACK; };
+  auto heads = [&chess](T kind) { return chess(kind) || kind == T::STATUE_APHRODITE; };
+  auto light = [](T kind) {
+    return kind == T::WOOD || kind == T::GREEK_ROOF_SUPPORT || kind == T::CRATE || kind == T::BARREL ||
+           kind == T::HAMBURGER || kind == T::ROCK || kind == T::GIFT;
+  };
   int nRainingNights = 0, nNights = 0;
   std::map<T, int> used;
   int nObjects = 0;
@@ -424,6 +430,13 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
                      (stage[i + 1] == T::BENCH || stage[i + 1] == T::MEDIEVAL_BRIDGE || car(stage[i + 1])))
             << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
         if (chess(stage[i]) && chess(stage[i + 1])) ++chessPairs;
+        // Two heads carry their beam only on the island, and the beam on them takes a plank or a small box.
+        if (heads(stage[i]) && heads(stage[i + 1])) {
+          EXPECT_EQ(i, 0u) << "stage " << s << ": a pair of heads high on the stack";
+          if (i + 3 < stage.size()) {
+            EXPECT_TRUE(light(stage[i + 3])) << "stage " << s << ": " << stage[i + 3] << " on a beam over heads";
+          }
+        }
       }
     }
     EXPECT_LE(chessPairs, 1) << "pairs of chess pieces under a beam";

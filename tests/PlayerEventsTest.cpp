@@ -57,9 +57,14 @@ TEST(PlayerEventsTest, CountsEachPlayersFirstCompletionPerStageAndWholeAreas) {
   EXPECT_EQ(s.at({1, 0}).started, 1);
   EXPECT_EQ(s.at({1, 0}).completed, 0);
   ASSERT_EQ(events.areas().count(0), 1u);
+  EXPECT_EQ(events.areas().at(0).started, 2);
   EXPECT_EQ(events.areas().at(0).completed, 2);
   EXPECT_EQ(events.areas().at(0).firstTry, 1);
-  EXPECT_EQ(events.areas().count(1), 0u) << "an area counts only once all its stages are completed";
+  // A player who started an area and never completed it counts among those it lost.
+  ASSERT_EQ(events.areas().count(1), 1u);
+  EXPECT_EQ(events.areas().at(1).started, 1);
+  EXPECT_EQ(events.areas().at(1).completed, 0);
+  EXPECT_EQ(events.areas().at(1).firstTry, 0);
 }
 
 TEST(PlayerEventsTest, SkipsUntrustedLinesWithTheirFileAndLine) {

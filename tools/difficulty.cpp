@@ -42,7 +42,7 @@
 #include "harness/GameSession.h"
 #include "harness/PlayerEvents.h"
 #include "platform/services/LocalAnalyticsSink.h"
-#include "services/GameStorage.h"
+#include "platform/store/PrefStore.h"
 
 using namespace isle;
 namespace fs = std::filesystem;
@@ -135,14 +135,15 @@ Play PlayOne(const Options& o, int area, int stage, int seed, const fs::path& sc
   play.seed = seed;
   fs::remove_all(scratch);
   {
-    GameSession game(GameSession::Options::In(scratch));
-    game.Frames(2);
-    GameStorage& gs = game.storage();
-    gs.SetCurrentAreaIndex(area);
-    gs.SetCurrentStageIndex(stage);
-    // Back at the menu, as after a fresh start with this store: the stored stage is loaded.
-    game.logic().OnBackButtonClick(false);
-    game.Frames(2);
+    // A player coming back to a save at this stage: the game starts on the stored stage, so what it reports
+    // (its "Start Level" among it) is what a player's game would write.
+    GameSession::Options options = GameSession::Options::In(scratch);
+    options.prepare = [area, stage](Runtime& runtime) {
+      runtime.prefs().SetInt("currentArea", area);
+      runtime.prefs().SetInt("currentStage", stage);
+    };
+    GameSession game(options);
+    game.Frames(4);
     play.nObjects = static_cast<int>(game.logic().currentStage().size());
     for (const Constants::ObjectType kind : game.logic().currentStage()) play.kinds.push_back(static_cast<int>(kind));
     AutoPlayer bot(game, seed, o.skill, o.model);
@@ -428,7 +429,7 @@ int FromEvents(const std::vector<std::string>& files, const std::string& compare
               side ? " model first try | players - model |" : "");
   std::printf("|---|---:|---:|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
   for (const auto& [key, t] : events.stages()) {
-    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.started));
     std::printf("| %d.%d | %lld | %lld | %s | %lld | %.2f |", key.first, key.second, static_cast<long long>(t.started),
                 static_cast<long long>(t.completed), Percent(real).c_str(), static_cast<long long>(t.skipped),
                 t.completed ? static_cast<double>(t.drops) / static_cast<double>(t.completed) : 0.0);
@@ -443,12 +444,13 @@ int FromEvents(const std::vector<std::string>& files, const std::string& compare
     }
     std::printf("\n");
   }
-  std::printf("\n## Per area (players who completed all its stages)\n\n| area | players | first try |%s\n",
+  std::printf("\n## Per area (players who started it)\n\n| area | started | completed | first try |%s\n",
               side ? " model first try | players - model |" : "");
-  std::printf("|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
+  std::printf("|---:|---:|---:|---:|%s\n", side ? "---:|---:|" : "");
   for (const auto& [area, t] : events.areas()) {
-    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.completed));
-    std::printf("| %d | %lld | **%s** |", area, static_cast<long long>(t.completed), Percent(real).c_str());
+    const Interval real = Wilson(static_cast<int>(t.firstTry), static_cast<int>(t.started));
+    std::printf("| %d | %lld | %lld | **%s** |", area, static_cast<long long>(t.started),
+                static_cast<long long>(t.completed), Percent(real).c_str());
     if (side) {
       const auto m = modelAreaSeeds.find(area);
       if (m == modelAreaSeeds.end()) {

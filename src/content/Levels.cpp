@@ -57,14 +57,13 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
-  // As the difficulty report measured them on generated stages, for the expert model of middle skill (the
-  // temple's and the ice cream's lowered to what the person model met once a temple opened stages steadily
-  // and the ice cream stood on its foot): the share who lose each object of the move when it comes high on a
-  // stack (see HeightShare) on a wide top, over the steadiest floor; the same for the move's first object on
-  // a narrow top, where one may start there (a plank on a plank hardly moves, a plank on a barrel rocks); how
-  // much the move raises the losses of everything stacked above it; and how much more, as the stage's first
-  // move, the floor everything stands on (two statues or two chess pieces under a beam spread the stack's
-  // weight; a temple's columns sway).
+  // As the difficulty report's person model lost them on generated stages (areas 25-100, fitted to where each
+  // play's first loss came): the share who lose each object of the move when it comes high on a stack (see
+  // HeightShare) on a wide top, over the steadiest floor; the same for the move's first object on a narrow
+  // top, where one may start there (a plank on a plank hardly moves, a plank on a barrel rocks); how much the
+  // move raises the losses of everything stacked above it; and how much more, as the stage's first move, the
+  // floor everything stands on. A person loses a temple's columns high on a stack, a barrel pair and a bridge
+  // far more often than a player who tries every spot first.
   std::array<float, 3> loss;
   float firstLossOnNarrow;
   float steadiness;
@@ -77,31 +76,31 @@ using T = ObjectType;
 // its first object's on a narrow one, its steadiness and its foundation.
 // clang-format off
 constexpr Move MOVES[] = {
-    {{T::MEDIEVAL_BRIDGE},                                            1, Top::WIDE,   Top::WIDE,  {0.050f},                0.0f,   0.92f, 2.75f},
-    {{T::CAR},                                                        1, Top::WIDE,   Top::WIDE,  {0.047f},                0.0f,   0.92f, 2.87f},
-    {{T::CAR_BLACK},                                                  1, Top::WIDE,   Top::WIDE,  {0.043f},                0.0f,   1.00f, 2.54f},
-    {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,  {0.032f},                0.0f,   1.07f, 2.21f},
-    {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,  {0.013f},                0.024f, 1.00f, 2.05f},
-    {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,  {0.020f},                0.029f, 0.90f, 2.23f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,  {0.030f, 0.035f, 0.030f}, 0.0f,   1.20f, 1.60f},
-    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::WIDE,  {0.020f, 0.055f, 0.039f}, 0.0f,   1.06f, 1.31f},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::WIDE,  {0.023f, 0.046f, 0.093f}, 0.0f,   1.27f, 1.28f},
-    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::WIDE,  {0.031f, 0.133f, 0.057f}, 0.0f,   1.14f, 1.00f},
-    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,  {0.032f, 0.043f, 0.045f}, 0.0f,   0.99f, 2.15f},
-    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                     3, Top::WIDE,   Top::WIDE,  {0.022f, 0.021f, 0.034f}, 0.0f,   0.87f, 2.55f},
-    {{T::COW, T::WOOD},                                               2, Top::WIDE,   Top::WIDE,  {0.042f, 0.011f},        0.0f,   0.96f, 1.40f},
-    {{T::CRATE},                                                      1, Top::NARROW, Top::NARROW, {0.020f},                0.023f, 1.02f, 1.86f},
-    {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.032f},                0.031f, 1.11f, 1.78f},
-    {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.021f},                0.025f, 1.07f, 1.85f},
-    {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,  {0.021f},                0.048f, 1.00f, 1.00f},
-    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
-    {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,  {0.032f},                0.0f,   1.00f, 1.00f},
-    {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,  {0.042f},                0.0f,   1.00f, 1.00f},
-    {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,  {0.010f},                0.0f,   1.00f, 1.00f},
-    {{T::GREEK_ROOF},                                                 1, Top::WIDE,   Top::NONE,  {0.020f},                0.0f,   1.00f, 1.00f},
+    {{T::MEDIEVAL_BRIDGE},                                          1, Top::WIDE,   Top::WIDE,   {0.117f},                 0.000f, 0.97f, 2.04f},
+    {{T::CAR},                                                      1, Top::WIDE,   Top::WIDE,   {0.070f},                 0.000f, 1.07f, 3.51f},
+    {{T::CAR_BLACK},                                                1, Top::WIDE,   Top::WIDE,   {0.071f},                 0.000f, 1.16f, 1.62f},
+    {{T::BENCH},                                                    1, Top::WIDE,   Top::WIDE,   {0.055f},                 0.000f, 1.07f, 2.21f},
+    {{T::WOOD},                                                     1, Top::NARROW, Top::WIDE,   {0.008f},                 0.014f, 1.16f, 1.60f},
+    {{T::GREEK_ROOF_SUPPORT},                                       1, Top::NARROW, Top::WIDE,   {0.028f},                 0.041f, 0.95f, 2.12f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},     3, Top::WIDE,   Top::WIDE,   {0.105f, 0.122f, 0.105f}, 0.000f, 1.03f, 1.68f},
+    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},         3, Top::WIDE,   Top::NARROW, {0.016f, 0.043f, 0.030f}, 0.000f, 2.13f, 1.31f},
+    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},        3, Top::WIDE,   Top::NARROW, {0.033f, 0.065f, 0.132f}, 0.000f, 4.22f, 1.41f},
+    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::NARROW, {0.019f, 0.081f, 0.035f}, 0.000f, 2.80f, 0.95f},
+    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                 3, Top::WIDE,   Top::WIDE,   {0.075f, 0.101f, 0.105f}, 0.000f, 1.63f, 3.05f},
+    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,   {0.036f, 0.035f, 0.056f}, 0.000f, 1.12f, 2.82f},
+    {{T::COW, T::WOOD},                                             2, Top::WIDE,   Top::WIDE,   {0.073f, 0.019f},         0.000f, 1.58f, 1.99f},
+    {{T::CRATE},                                                    1, Top::NARROW, Top::NARROW, {0.027f},                 0.031f, 1.19f, 2.39f},
+    {{T::BARREL},                                                   1, Top::NARROW, Top::NARROW, {0.043f},                 0.042f, 1.74f, 2.07f},
+    {{T::HAMBURGER},                                                1, Top::NARROW, Top::NARROW, {0.019f},                 0.023f, 1.60f, 2.63f},
+    {{T::ROCK},                                                     1, Top::NARROW, Top::NONE,   {0.021f},                 0.048f, 1.00f, 1.00f},
+    {{T::ICE_CREAM},                                                1, Top::WIDE,   Top::NONE,   {0.020f},                 0.000f, 1.00f, 1.00f},
+    {{T::LAMPPOST},                                                 1, Top::WIDE,   Top::NONE,   {0.034f},                 0.000f, 1.00f, 1.00f},
+    {{T::STATUE_APHRODITE},                                         1, Top::WIDE,   Top::NONE,   {0.046f},                 0.000f, 1.00f, 1.00f},
+    {{T::CHESS_PIECE_WHITE},                                        1, Top::WIDE,   Top::NONE,   {0.013f},                 0.000f, 1.00f, 1.00f},
+    {{T::GREEK_ROOF},                                               1, Top::WIDE,   Top::NONE,   {0.024f},                 0.000f, 1.00f, 1.00f},
 };
 // clang-format on
-constexpr float GIFT_LOSS = 0.028f;
+constexpr float GIFT_LOSS = 0.019f;
 
 // How much of its loss rate an object at this place in its stage carries: near the island nothing is lost,
 // and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
@@ -120,6 +119,13 @@ struct Rules {
   bool chessPairAllowed = true;  // at most one pair of chess pieces under a beam in an area
   float goal = 0.8f;             // the share of players the stage is drawn for to clear it at the first try
 };
+
+// Two statues or two chess pieces carry their beam on round heads: steady enough low on the island, a
+// player's loss high on a stack, and a beam on heads takes only a plank or a small box, not a cow or a car.
+bool StandsOnHeads(const Move& move) {
+  return move.length > 1 && (move.kinds[0] == T::CHESS_PIECE_WHITE || move.kinds[0] == T::CHESS_PIECE_BLACK ||
+                             move.kinds[0] == T::STATUE_APHRODITE);
+}
 
 bool IsChessPair(const Move& move) {
   return move.length > 1 && (move.kinds[0] == T::CHESS_PIECE_WHITE || move.kinds[0] == T::CHESS_PIECE_BLACK);
@@ -160,6 +166,7 @@ Drawn DrawStage(Random& random, const Rules& rules) {
       if (move.length > left || !Fits(move.needs, top)) continue;
       if (onCar && !FitsOnACar(move.kinds[0])) continue;
       if (IsChessPair(move) && (!rules.chessPairAllowed || drawn.chessPair)) continue;
+      if (StandsOnHeads(move) && !stage.empty()) continue;
       // A top nothing stands on ends the stage: it must be the stage's last object, and not under the gift.
       if (move.leaves == Top::NONE) {
         if (rules.gift || move.length != left) continue;
@@ -238,10 +245,11 @@ constexpr std::int32_t BREATHER_MIN_LENGTH = 6;
 constexpr std::int32_t BREATHER_MAX_LENGTH = 9;  // exclusive
 constexpr std::int32_t BREATHER_EVERY = 4;
 // The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
-// predict it; the rates were measured for a player who tries every spot first, so a person clears fewer:
-// these goals bring the person model to about half the players through an area, and more in a breather.
-constexpr float STAGE_GOAL = 0.91f;
-constexpr float BREATHER_STAGE_GOAL = 0.92f;
+// predict it for a person. A player who clears one stage is likelier to clear the next, so an area is cleared
+// by more than the product of its stages: these bring about half the players through an area, and a few more
+// through a breather.
+constexpr float STAGE_GOAL = 0.715f;
+constexpr float BREATHER_STAGE_GOAL = 0.77f;
 
 // A cycle that keeps the designed areas' rules: neighbours differ, nothing bright follows the toxic gas. A
 // day area restores the day light whatever came before. Area 24 is a night area, so the cycle starts at

@@ -244,6 +244,10 @@ void MonkeyChecks::Arm() {
   _lastFramesSinceLoad = logic.framesSinceLevelLoad;
   _lastLoadedTime = logic.levelLoadedTime;
   _eventsSeen = _game->analytics().events().size();
+  // Armed after the start: its load's "Start Level" is still held while the service is not up.
+  const Business* business = Singleton::Get<Business>();
+  const bool held = business != nullptr && !business->fbInitialized && _ledger.stage < Constants::STAGES_PER_AREA;
+  _startsHeld = held ? 1 : 0;
   _lastStart.reset();
   _menuShownSince = -1.0f;
   _noObjectSince = -1.0f;
@@ -337,7 +341,11 @@ void MonkeyChecks::CheckEvents() {
   _lastLoadedTime = logic.levelLoadedTime;
   const Business* business = Singleton::Get<Business>();
   const bool reporting = business != nullptr && business->fbInitialized;
-  const int startsDue = loaded && reporting && now.stage < Constants::STAGES_PER_AREA ? 1 : 0;
+  // A load before the service is up is reported once it is, in the frame it comes up.
+  const bool startsStage = loaded && now.stage < Constants::STAGES_PER_AREA;
+  if (startsStage && !reporting) ++_startsHeld;
+  const int startsDue = reporting ? (startsStage ? 1 : 0) + _startsHeld : 0;
+  if (reporting) _startsHeld = 0;
   Expect(static_cast<int>(seen.starts.size()) == startsDue, "each stage load sends exactly one \"Start Level\"",
          fmt::format("{} sent for {} load(s) of area {} stage {}", seen.starts.size(), loaded ? 1 : 0, now.area,
                      now.stage));

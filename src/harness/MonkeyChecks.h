@@ -144,6 +144,7 @@ class MonkeyChecks {
   std::size_t _eventsSeen = 0;
   float _lastFramesSinceLoad = 0.0f;
   float _lastLoadedTime = 0.0f;
+  int _startsHeld = 0;  // stage loads seen before the analytics service was up, whose events it holds
   GameLogic::GameState _state = GameLogic::LOADING;
   float _stateSince = 0.0f;
   std::int32_t _nRestarts = 0;

@@ -147,11 +147,20 @@ bool PlayerEvents::ReadFile(const std::filesystem::path& file) {
     ++n;
     first += c.firstTry ? 1 : 0;
   }
+  std::set<std::int32_t> areasStarted;
+  for (const auto& [area, stage] : started) {
+    if (stage == 0) areasStarted.insert(area);
+  }
   for (const auto& [area, counts] : perArea) {
-    if (counts.first != Constants::STAGES_PER_AREA) continue;
+    if (counts.first == Constants::STAGES_PER_AREA) areasStarted.insert(area);
+  }
+  for (const std::int32_t area : areasStarted) {
     AreaTally& tally = _areas[area];
+    ++tally.started;
+    const auto counts = perArea.find(area);
+    if (counts == perArea.end() || counts->second.first != Constants::STAGES_PER_AREA) continue;
     ++tally.completed;
-    tally.firstTry += counts.second == Constants::STAGES_PER_AREA ? 1 : 0;
+    tally.firstTry += counts->second.second == Constants::STAGES_PER_AREA ? 1 : 0;
   }
   return true;
 }

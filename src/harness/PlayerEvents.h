@@ -15,9 +15,11 @@ namespace isle {
 /// at a time and trusted in nothing: a torn line, a value of the wrong type or an event the game never sends
 /// is counted and skipped, with its file and line.
 ///
-/// A player is one file. A stage counts for a player at its first "Complete Level": at the first try when
-/// it was neither skipped nor needed a drop or a restart. An area counts for a player who completed all of
-/// its stages, at the first try when all of them were.
+/// A player is one file. A stage counts for every player who started it ("Start Level"), and at the first
+/// try for one whose first "Complete Level" of it was neither skipped nor needed a drop or a restart: a
+/// player who gave up on a stage never completes it, and counting only completions would leave out the very
+/// players the stage lost. An area counts for every player who started its first stage or completed all of
+/// its stages, at the first try for one who completed all of them at the first try.
 class PlayerEvents {
  public:
   struct StageTally {
@@ -29,6 +31,7 @@ class PlayerEvents {
     std::int64_t restarts = 0;
   };
   struct AreaTally {
+    std::int64_t started = 0;    ///< players who started its first stage or completed every stage of it
     std::int64_t completed = 0;  ///< players who completed every stage of it
     std::int64_t firstTry = 0;   ///< of those, players who cleared every stage at the first try
   };

@@ -1,5 +1,7 @@
 #include "outside/Business.h"
 
+#include <utility>
+
 #include "content/Constants.h"
 #include "outside/Advertising.h"
 #include "platform/foundation/Saturating.h"
@@ -25,6 +27,7 @@ void Business::OnCreate() {
     if (business == nullptr) return;
     business->analytics->ActivateApp();
     business->fbInitialized = true;
+    business->SendHeld();
   });
 }
 
@@ -50,7 +53,7 @@ void Business::OnLevelStart(std::int32_t area, std::int32_t stage) {
       {"Show Banner ad", false},
       {"High Quality", gs->highQuality()},
   };
-  if (fbInitialized) analytics->LogEvent("Start Level", params);
+  SendWhenInitialised("Start Level", std::move(params));
 }
 
 void Business::OnLevelComplete(std::int32_t area, std::int32_t stage, bool wasSkipped, std::int32_t nDrops,
@@ -75,7 +78,7 @@ void Business::OnLevelComplete(std::int32_t area, std::int32_t stage, bool wasSk
       // The frame rate's context: the share of the resolution the scene was drawn at when the stage ended.
       {"Render Scale", runtime().Shared<RenderSettings>().renderScale},
   };
-  if (fbInitialized) analytics->LogEvent("Complete Level", params);
+  SendWhenInitialised("Complete Level", std::move(params));
 
   if (stage >= 2 && !gs->wasGameRated() && random.Value() > Constants::SHOW_RATE_US_DIALOG_PROBABILITY) {
     showRateUsDialog = true;
@@ -87,7 +90,7 @@ void Business::OnShowMenu() {
       {"Sound Enabled", gs->soundEnabled()},
       {"Vibration Enabled", gs->vibrationEnabled()},
   };
-  if (fbInitialized) analytics->LogEvent("Show Menu", params);
+  SendWhenInitialised("Show Menu", std::move(params));
 }
 
 void Business::OnShowShop(bool mainButtonClick) {
@@ -95,13 +98,10 @@ void Business::OnShowShop(bool mainButtonClick) {
 }
 
 void Business::OnBuyShopItem(const std::string& item, std::int32_t cost) {
-  if (!fbInitialized) return;
-  analytics->LogEvent("Buy Shop Item", {{"Item", item}, {"Cost", cost}});
+  SendWhenInitialised("Buy Shop Item", {{"Item", item}, {"Cost", cost}});
 }
 
-void Business::OnMultiplyGiftReward() {
-  if (fbInitialized) analytics->LogEvent("Multiply gift reward");
-}
+void Business::OnMultiplyGiftReward() { SendWhenInitialised("Multiply gift reward"); }
 
 void Business::OnGameRated() {
   gs->SetWasGameRated(true);
@@ -109,6 +109,22 @@ void Business::OnGameRated() {
 }
 
 void Business::OnReviewDialogOpen() { analytics->LogEvent("Open Review Dialog"); }
+
+void Business::SendWhenInitialised(std::string name, AnalyticsParameters params) {
+  if (fbInitialized) {
+    analytics->LogEvent(name, params);
+    return;
+  }
+  // The game loads the stored stage as it starts, well before the service answers: dropping what comes
+  // before would leave every session's first stage without its "Start Level".
+  if (_held.size() < MAX_HELD) _held.push_back({std::move(name), std::move(params)});
+}
+
+void Business::SendHeld() {
+  std::vector<Held> held;
+  held.swap(_held);
+  for (const Held& event : held) analytics->LogEvent(event.name, event.params);
+}
 
 bool Business::ShouldShowRateUsDialog() {
   const bool show = showRateUsDialog;

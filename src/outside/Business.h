@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/scene/TimedBehaviour.h"
 #include "platform/services/AnalyticsService.h"
@@ -12,8 +14,9 @@ class Advertising;
 class GameStorage;
 
 /// The game's link to the analytics service, and where the rating prompt is decided. Each report of play
-/// becomes one named event with a fixed list of parameters. Events that need the service initialised are
-/// dropped, not queued, until it is; "Show Shop", "Game rated" and "Open Review Dialog" go at once always.
+/// becomes one named event with a fixed list of parameters. Events that need the service initialised wait
+/// until it is (the first MAX_HELD of them; later ones are dropped) and then go in the order they were
+/// reported; "Show Shop", "Game rated" and "Open Review Dialog" go at once always.
 /// Lives on the services object, beside Advertising and GameStorage.
 ///
 /// The service is `analytics`; when the scene leaves it empty, the run's local sink
@@ -47,6 +50,10 @@ class Business : public TimedBehaviour {
   /// Whether to offer the rating prompt now; answers true at most once per qualifying stage.
   bool ShouldShowRateUsDialog();
 
+  /// How many events that need the service may wait for its initialisation; a service that never comes up
+  /// costs no more memory than this.
+  static constexpr std::size_t MAX_HELD = 16;
+
  protected:
   void OnCreate() override;
   void OnStart() override;
@@ -54,6 +61,15 @@ class Business : public TimedBehaviour {
 
  private:
   static std::int32_t Level(std::int32_t area, std::int32_t stage);
+  /// Sends an event that needs the service initialised, or holds it until the service is.
+  void SendWhenInitialised(std::string name, AnalyticsParameters params = {});
+  void SendHeld();
+
+  struct Held {
+    std::string name;
+    AnalyticsParameters params;
+  };
+  std::vector<Held> _held;
 };
 
 }  // namespace isle
