@@ -36,6 +36,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,9 +99,11 @@ Child Launch(const fs::path& binary, const std::vector<std::string>& args, const
   return child;
 }
 
-/// Reads the child's output until a line holds `marker` (returned, with when it came) or the child ends.
+/// Reads the child's output until a line holds `marker` (returned, with when it came) or the child ends;
+/// the lines before it go to `before` when given.
 std::optional<std::pair<std::string, Clock::time_point>> WaitForLine(Child& child, const std::string& marker,
-                                                                     double timeoutSeconds) {
+                                                                     double timeoutSeconds,
+                                                                     std::vector<std::string>* before = nullptr) {
   std::string pending;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
@@ -116,6 +119,7 @@ std::optional<std::pair<std::string, Clock::time_point>> WaitForLine(Child& chil
       std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
       if (line.find(marker) != std::string::npos) return std::make_pair(line, at);
+      if (before != nullptr) before->push_back(line);
     }
   }
   return std::nullopt;
@@ -145,6 +149,36 @@ void Figure(const std::string& name, double value, const char* unit) {
   std::printf("figure: %s: %.1f %s\n", name.c_str(), value, unit);
 }
 
+/// The start's phases in the order the game names them, each with its CPU time in every run.
+using Phases = std::vector<std::pair<std::string, std::vector<double>>>;
+
+/// Adds the figures of one "Start-up CPU by phase: NAME N ms, NAME N ms, ..., programs built K (N ms of it)"
+/// line to `phases`.
+void AddPhases(const std::string& line, Phases& phases) {
+  std::string rest = line.substr(line.find(':') + 1);
+  std::istringstream parts(rest);
+  for (std::string part; std::getline(parts, part, ',');) {
+    std::string name;
+    double ms = 0.0;
+    if (part.rfind(" programs built ", 0) == 0) {
+      // "programs built 6 (81 ms of it)": the CPU the first frame's programs took, within the phases above.
+      name = "building programs (within the above)";
+      const std::size_t open = part.find('(');
+      if (open == std::string::npos) continue;
+      ms = std::atof(part.c_str() + open + 1);
+    } else {
+      const std::size_t unit = part.rfind(" ms");
+      const std::size_t space = unit == std::string::npos ? std::string::npos : part.rfind(' ', unit - 1);
+      if (space == std::string::npos || space == 0) continue;
+      name = part.substr(1, space - 1);
+      ms = std::atof(part.c_str() + space + 1);
+    }
+    auto found = std::find_if(phases.begin(), phases.end(), [&](const auto& p) { return p.first == name; });
+    if (found == phases.end()) found = phases.insert(phases.end(), {name, {}});
+    found->second.push_back(ms);
+  }
+}
+
 void StartUp(const fs::path& binary, const fs::path& work, int runs) {
   std::printf("%-54s %8s %8s %8s   (ms)\n", "start-up to the first menu frame", "min", "median", "max");
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -158,6 +192,7 @@ void StartUp(const fs::path& binary, const fs::path& work, int runs) {
     std::vector<double> cpu;
     std::vector<double> floorSeen;
     std::vector<double> floorCpu;
+    Phases phases;
     const std::string mode = start == Start::COLD ? "cold" : start == Start::WARM ? "warm" : "driver-cold";
     const fs::path dataDir = work / (mode + "-data");
     const fs::path cache = work / (mode + "-cache");
@@ -167,9 +202,13 @@ void StartUp(const fs::path& binary, const fs::path& work, int runs) {
       fs::create_directories(cache);
       Child child = Launch(binary, {"--data-dir", dataDir.string(), "--frames", "1"}, cache);
       if (child.pid < 0) return;
-      const auto line = WaitForLine(child, "First frame drawn", 30.0);
+      std::vector<std::string> earlier;
+      const auto line = WaitForLine(child, "First frame drawn", 30.0, &earlier);
       Finish(child, false);
       if (!line || run < 0) continue;  // the warm runs' first run fills the caches
+      for (const std::string& e : earlier) {
+        if (e.find("Start-up CPU by phase:") != std::string::npos) AddPhases(e, phases);
+      }
       seen.push_back(Millis(line->second - child.launched));
       const std::size_t at = line->first.find("First frame drawn ");
       logged.push_back(std::atof(line->first.c_str() + at + std::strlen("First frame drawn ")));
@@ -203,6 +242,10 @@ void StartUp(const fs::path& binary, const fs::path& work, int runs) {
                 Percentile(floorSeen, 0.5), Percentile(floorSeen, 1.0));
     std::printf("%-54s %8.0f %8.0f %8.0f\n", "  the floor in turns, CPU time", Percentile(floorCpu, 0.0),
                 Percentile(floorCpu, 0.5), Percentile(floorCpu, 1.0));
+    for (const auto& [phase, values] : phases) {
+      std::printf("%-54s %8.0f %8.0f %8.0f\n", ("  CPU in phase: " + phase).c_str(), Percentile(values, 0.0),
+                  Percentile(values, 0.5), Percentile(values, 1.0));
+    }
     Figure("start-up, " + mode, Percentile(seen, 0.5), "ms");
     Figure("start-up CPU, " + mode, Percentile(cpu, 0.5), "ms");
     Figure("start-up floor CPU, " + mode, Percentile(floorCpu, 0.5), "ms");

@@ -401,6 +401,55 @@ TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQual
   EXPECT_LT(Luma(Around(withBlob, below)), Luma(Around(without, below)) * 0.85f);
 }
 
+/// The water's pixels test only the spots that can reach down to its surface: one held low over the water
+/// marks it, one whose reach ends above the surface leaves the same water as no spot at all.
+TEST_F(SceneRendererTest, TheWaterShowsTheSpotsThatReachItAndTestsNoOthers) {
+  Singleton::Require<QualityManager>().SetHighQuality(false);
+  ASSERT_TRUE(game().PressWhenShown("PlayButton"));
+  ObjectController* offered = nullptr;
+  ASSERT_TRUE(game().RunUntil(
+      [&] {
+        offered = game().renderer().currentObject.Get();
+        return offered != nullptr && game().renderer().canDropObject;
+      },
+      5.0f));
+  BlobShadow* blob = offered->GetComponent<BlobShadow>();
+  ASSERT_NE(blob, nullptr);
+  ASSERT_TRUE(blob->enabled());
+  // Over the water in front of the island, where the camera sees the surface (y 0) under the object.
+  offered->sceneObject().SetPosition({0.0f, 2.5f, -7.0f});
+  const glm::vec3 below(0.0f, 0.0f, -7.0f);
+  blob->size = 3.0f;
+  blob->opacity = 0.7f;
+
+  struct Case {
+    const char* name;
+    float maxDistance;
+    int waterBlobs;
+    bool marksTheWater;
+  };
+  for (const Case& c :
+       {Case{"reaching well past the surface", 30.0f, 1, true}, Case{"ending half a unit above it", 2.0f, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    blob->SetEnabled(true);
+    blob->maxDistance = c.maxDistance;
+    const Screenshot::Image with = Draw();
+    EXPECT_EQ(stats().blobShadows, 1);
+    EXPECT_EQ(stats().waterBlobs, c.waterBlobs);
+    blob->SetEnabled(false);
+    const Screenshot::Image without = Draw();
+    Save(std::string("water_spot_reaching_") + (c.marksTheWater ? "it" : "short") + ".png", with);
+    const float lumaWith = Luma(Around(with, below));
+    const float lumaWithout = Luma(Around(without, below));
+    if (c.marksTheWater) {
+      EXPECT_LT(lumaWith, lumaWithout * 0.85f);
+    } else {
+      // The water moves with the clock between the two draws; a spot would take a third.
+      EXPECT_NEAR(lumaWith, lumaWithout, lumaWithout * 0.05f);
+    }
+  }
+}
+
 TEST_F(SceneRendererTest, NightIsDarkerThanDayYetShowsItsWaterAndToxicWaterIsNotTheGrass) {
   StackCrates(2);
   const Screenshot::Image day = Draw();

@@ -10,6 +10,9 @@
 #include <string>
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -56,8 +59,9 @@ double MillisSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
-/// CPU time of the whole process so far, every thread (a software rasteriser's included), milliseconds.
-double ProcessCpuMillis() {
+}  // namespace
+
+double WindowLoop::ProcessCpuMillis() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto millis = [](const timeval& t) {
@@ -66,7 +70,11 @@ double ProcessCpuMillis() {
   return millis(usage.ru_utime) + millis(usage.ru_stime);
 }
 
-}  // namespace
+void WindowLoop::StartPhaseDone(const char* phase) {
+  const double now = ProcessCpuMillis();
+  _startPhases.emplace_back(phase, now - _startCpu);
+  _startCpu = now;
+}
 
 WindowLoop::~WindowLoop() {
   // The renderers' programs go before the cache they were linked through.
@@ -77,6 +85,13 @@ WindowLoop::~WindowLoop() {
 }
 
 int WindowLoop::Open() {
+#if defined(__GLIBC__)
+  // Frame-sized buffers (the driver's targets, vertex streams, a render scale's new target) come and go.
+  // glibc raises its mmap threshold past the size of each big block freed, after which such blocks come from
+  // the heap, which does not shrink back: the window grew by about 5 MB in half a minute of play and held 6 MB
+  // more at its peak. A fixed threshold keeps every big block its own mapping, returned when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   WindowSettings settings;
   settings.fullscreen = _line.fullscreen;
   auto window = Window::Open(settings);
@@ -85,6 +100,7 @@ int WindowLoop::Open() {
     return 1;
   }
   _window = std::move(*window);
+  StartPhaseDone("window and GL context");
   auto options = GameSession::Options::In(_dataDir);
   options.logToStderr = true;
   options.waitForServices = false;
@@ -97,8 +113,10 @@ int WindowLoop::Open() {
   if (!game) return RefuseToStart(game.error(), true);
   _game = std::move(*game);
   Runtime& runtime = _game->runtime();
+  StartPhaseDone("game");
 
   OpenSoundOnceAllowed();
+  StartPhaseDone("sound device");
 
   // The window's programs are kept in the data directory, so that later starts link them without compiling.
   _programs.emplace(_dataDir / "shader-cache", runtime.log());
@@ -112,11 +130,13 @@ int WindowLoop::Open() {
   runtime.log().Write(_sceneRenderer->DescribeQuality());
   const bool software = _sceneRenderer->rasteriser() == RenderSettings::Rasteriser::SOFTWARE;
   _sceneRenderer->DrawCheaplyUntilPrepared();
+  StartPhaseDone("scene renderer");
   _uiRenderer.emplace();
   _uiRenderer->SetPicturesApart(software);
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
+  StartPhaseDone("screens' renderer");
   if (_line.autoplay) _bot.emplace(*_game, _line.seed.value_or(1));
   if (const char* fixed = std::getenv("ISLE_RENDER_SCALE"); fixed != nullptr && *fixed != '\0') {
     // A scale of one's own choosing, held: for comparing pictures and costs.
@@ -134,6 +154,7 @@ int WindowLoop::Open() {
     if (_trace == nullptr) runtime.log().Warn(fmt::format("No frame trace: {} cannot be written", trace));
   }
   _last = std::chrono::steady_clock::now();
+  StartPhaseDone("the rest of opening");
   return 0;
 }
 
@@ -241,12 +262,17 @@ bool WindowLoop::Frame() {
   _window->Present();
   Presented();
   if (_frame == 1) {
+    StartPhaseDone("first frame");
     const std::string firstFrame = fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
                                                MillisSinceProcessStart(_started), ProcessCpuMillis());
+    std::string phases = "Start-up CPU by phase:";
+    for (const auto& [phase, ms] : _startPhases) phases += fmt::format(" {} {:.0f} ms,", phase, ms);
+    phases += fmt::format(" programs built {} ({:.0f} ms of it)", Shader::BuildCount(), Shader::BuildCpuMillis());
+    runtime.log().Write(phases);
     runtime.log().Write(firstFrame);
-    // The start-up figure stays on a quiet terminal: whoever launched the game reads it there, the start-up
+    // The start-up figures stay on a quiet terminal: whoever launched the game reads them there, the start-up
     // bench included.
-    if (QuietTerminal()) std::fprintf(stderr, "%s\n", firstFrame.c_str());
+    if (QuietTerminal()) std::fprintf(stderr, "%s\n%s\n", phases.c_str(), firstFrame.c_str());
   } else if (Camera* camera = Camera::FindMain(runtime.scene()); camera != nullptr && Calm()) {
     // From the second frame on, one program a frame is built ahead of the frames that will need it, until
     // none is left; the first frame builds only what it draws.

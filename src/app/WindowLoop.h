@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -39,6 +41,8 @@ class WindowLoop {
   bool Frame();
   /// The bot's stages not yet printed (for runs with --autoplay), and the process's exit status.
   int Finish();
+  /// CPU time of the whole process so far, every thread (a software rasteriser's included), milliseconds.
+  static double ProcessCpuMillis();
 
  protected:
   /// After the game and its renderers are made.
@@ -77,10 +81,16 @@ class WindowLoop {
  private:
   /// The bot's stages played since the last call, one line each, flushed.
   void PrintStages();
+  /// Ends a phase of the start: the process's CPU time since the last mark goes under `phase`.
+  void StartPhaseDone(const char* phase);
 
   const CommandLine _line;
   const std::filesystem::path _dataDir;
   const std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+  /// What each phase of the start up to the first frame cost in CPU time, in order; the first is the
+  /// process's own start (loading the libraries) up to this loop.
+  std::vector<std::pair<const char*, double>> _startPhases{{"to the window loop", ProcessCpuMillis()}};
+  double _startCpu = _startPhases.front().second;
   std::unique_ptr<Window> _window;
   std::unique_ptr<GameSession> _game;
   std::unique_ptr<SdlAudioOutput> _audio;

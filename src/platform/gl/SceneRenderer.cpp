@@ -150,6 +150,7 @@ struct SceneRenderer::Impl {
   bool defaultIsMultisampled = false;
 
   RenderQueue queue;
+  std::vector<RenderQueue::Blob> waterBlobs;
   std::vector<Instance> uploadScratch;
   FrameStats stats;
 
@@ -253,8 +254,9 @@ struct SceneRenderer::Impl {
 
   /// The build of a lit shader for this frame's shadows, in use, with its light, fog and water uniforms set;
   /// nullptr when it does not build.
-  Shader* UseLit(bool isWater, const Frame& frame) {
-    const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
+  /// The spots it marks are `blobs`.
+  Shader* UseLit(bool isWater, const Frame& frame, const std::vector<RenderQueue::Blob>& blobs) {
+    const std::size_t nBlobs = frame.shadowMapOn ? std::min<std::size_t>(blobs.size(), 1) : blobs.size();
     const Variant variant = forcedVariant       ? *forcedVariant
                             : frame.shadowMapOn ? (nBlobs > 0 ? Variant::SHADOW_MAPPED_BLOB : Variant::SHADOW_MAPPED)
                             : nBlobs == 0       ? Variant::PLAIN
@@ -306,7 +308,7 @@ struct SceneRenderer::Impl {
       centres.fill(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
       shapes.fill(glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
       for (std::size_t i = 0; i < nBlobs; ++i) {
-        const RenderQueue::Blob& blob = queue.blobs[i];
+        const RenderQueue::Blob& blob = blobs[i];
         centres[i] = glm::vec4(blob.centre, blob.radius);
         shapes[i] = glm::vec4(blob.opacity, blob.maxDistance, 0.0f, 0.0f);
       }
@@ -331,7 +333,7 @@ struct SceneRenderer::Impl {
 
   /// Opaque parts, one instanced draw per batch.
   void DrawParts(const Frame& frame, const std::vector<std::size_t>& offsets) {
-    if (UseLit(false, frame) == nullptr) return;
+    if (UseLit(false, frame, queue.blobs) == nullptr) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -348,7 +350,7 @@ struct SceneRenderer::Impl {
   /// See-through parts far to near, blended so that a multisampled layer keeps a premultiplied alpha for
   /// laying it over the background.
   void DrawSeeThrough(const Frame& frame, const std::vector<std::size_t>& offsets) {
-    if (queue.seeThrough.empty() || UseLit(false, frame) == nullptr) return;
+    if (queue.seeThrough.empty() || UseLit(false, frame, queue.blobs) == nullptr) return;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -362,6 +364,37 @@ struct SceneRenderer::Impl {
     glDisable(GL_BLEND);
   }
 
+  /// The blob spots that can darken some water, in order: a spot reaches down from its centre by its
+  /// maxDistance only, and a box of water is seen by its top. The water is most of the picture's pixels, and
+  /// without spots to test its pixels have next to nothing to do.
+  /// With the shadow map only the first spot shows, on the water as on the parts.
+  const std::vector<RenderQueue::Blob>& BlobsOnWater(bool firstOnly) {
+    waterBlobs.clear();
+    const std::size_t n = firstOnly ? std::min<std::size_t>(queue.blobs.size(), 1) : queue.blobs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const RenderQueue::Blob& blob = queue.blobs[i];
+      for (const RenderQueue::Water& water : queue.water) {
+        if (water.primitive != Primitive::BOX) {  // no flat top to go by
+          waterBlobs.push_back(blob);
+          break;
+        }
+        const float flags = water.instance.params.w;
+        if ((static_cast<int>(flags + 0.25f) & 2) == 0) continue;  // takes no spots (as ReceivesBlob says)
+        float top = -std::numeric_limits<float>::max();
+        for (int corner = 0; corner < 8; ++corner) {
+          const glm::vec4 local((corner & 1) != 0 ? 0.5f : -0.5f, (corner & 2) != 0 ? 0.5f : -0.5f,
+                                (corner & 4) != 0 ? 0.5f : -0.5f, 1.0f);
+          top = std::max(top, (water.instance.model * local).y);
+        }
+        if (blob.centre.y - blob.maxDistance <= top) {
+          waterBlobs.push_back(blob);
+          break;
+        }
+      }
+    }
+    return waterBlobs;
+  }
+
   /// The water, then the sky, each only where nothing nearer was drawn.
   void DrawBackground(const Frame& frame, const std::vector<std::size_t>& offsets) {
     glEnable(GL_DEPTH_TEST);
@@ -369,7 +402,9 @@ struct SceneRenderer::Impl {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (!queue.water.empty()) {
-      if (Shader* shader = UseLit(true, frame)) {
+      const std::vector<RenderQueue::Blob>& blobs = BlobsOnWater(frame.shadowMapOn);
+      stats.waterBlobs = static_cast<int>(blobs.size());
+      if (Shader* shader = UseLit(true, frame, blobs)) {
         shader->Set("uTime", frame.time);
         shader->Set("uDeep", frame.deep);
         glEnable(GL_CULL_FACE);

@@ -50,6 +50,7 @@ class SceneRenderer {
     int particles = 0;
     int trailPoints = 0;
     int blobShadows = 0;
+    int waterBlobs = 0;       ///< of them, the spots the water's pixels test (those that can reach it)
     bool shadowMap = false;   ///< the shadow map was drawn and used
     int msaaSamples = 0;      ///< samples of the target drawn into; 0 single-sampled
     int layerPixels = 0;      ///< pixels of the multisampled layer in use (the parts' reach)

@@ -1,5 +1,6 @@
 #include "platform/gl/Shader.h"
 
+#include <ctime>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,25 @@ namespace {
 
 ProgramCache* cache = nullptr;
 int nBuilt = 0;
+double buildCpuMillis = 0.0;
+
+double ThreadCpuMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+/// Adds the thread's CPU time from its making to its end to the build tally.
+class BuildTimer {
+ public:
+  BuildTimer() : _start(ThreadCpuMillis()) {}
+  BuildTimer(const BuildTimer&) = delete;
+  BuildTimer& operator=(const BuildTimer&) = delete;
+  ~BuildTimer() { buildCpuMillis += ThreadCpuMillis() - _start; }
+
+ private:
+  double _start;
+};
 
 std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
@@ -97,6 +117,8 @@ std::string Shader::VersionHeader() {
 
 int Shader::BuildCount() { return nBuilt; }
 
+double Shader::BuildCpuMillis() { return buildCpuMillis; }
+
 void Shader::UseCache(ProgramCache* programCache) { cache = programCache; }
 
 Result<std::unique_ptr<Shader>> Shader::Create(std::string_view name, std::string_view vertexSource,
@@ -106,6 +128,7 @@ Result<std::unique_ptr<Shader>> Shader::Create(std::string_view name, std::strin
   std::unique_ptr<Shader> shader(new Shader());
   shader->_name = std::string(name);
   ++nBuilt;
+  const BuildTimer timer;
   const bool cached = cache != nullptr && cache->enabled();
   const std::uint64_t key = cached ? cache->Key(vertexText, fragmentText) : 0;
   if (cached) {

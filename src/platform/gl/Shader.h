@@ -53,6 +53,9 @@ class Shader {
   /// Programs built so far in this process, compiled or linked from the cache (frame traces mark the frames
   /// that built one).
   static int BuildCount();
+  /// CPU time of the calling threads spent building programs so far (compiling, linking, or loading from
+  /// the cache), milliseconds: the start-up's breakdown shows what the first frame's programs cost.
+  static double BuildCpuMillis();
   /// The #version line (and precisions) for the current context.
   static std::string VersionHeader();
 

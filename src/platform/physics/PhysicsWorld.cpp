@@ -15,8 +15,11 @@ namespace isle {
 
 namespace {
 
-/// Every world's, the bot's planning worlds' included.
+/// Every world's, the bot's planning worlds' included, while timing is on.
 std::atomic<double> bulletCpuSeconds{0.0};
+/// Off unless a benchmark asks: reading a thread's CPU clock is a system call, two per step, which cost a
+/// headless run about 5 % of its CPU.
+std::atomic<bool> timingBullet{false};
 
 /// CPU time of the calling thread, seconds: what Bullet's own steps cost, whatever else the machine runs.
 double ThreadCpuSeconds() {
@@ -602,12 +605,16 @@ struct PhysicsWorld::Impl {
       CarryKinematics(step, nStepsThisCall);
       DragBodies();
       // maxSubSteps 0: exactly one internal step of the given length, no interpolation of Bullet's own.
-      const double before = ThreadCpuSeconds();
-      world->stepSimulation(settings.fixedStep, 0);
-      // A compare-and-swap loop, since the browser's standard library has no fetch_add for doubles.
-      const double spent = ThreadCpuSeconds() - before;
-      double seen = bulletCpuSeconds.load(std::memory_order_relaxed);
-      while (!bulletCpuSeconds.compare_exchange_weak(seen, seen + spent, std::memory_order_relaxed)) {
+      if (timingBullet.load(std::memory_order_relaxed)) {
+        const double before = ThreadCpuSeconds();
+        world->stepSimulation(settings.fixedStep, 0);
+        // A compare-and-swap loop, since the browser's standard library has no fetch_add for doubles.
+        const double spent = ThreadCpuSeconds() - before;
+        double seen = bulletCpuSeconds.load(std::memory_order_relaxed);
+        while (!bulletCpuSeconds.compare_exchange_weak(seen, seen + spent, std::memory_order_relaxed)) {
+        }
+      } else {
+        world->stepSimulation(settings.fixedStep, 0);
       }
       ++nSteps;
       GatherEvents();
@@ -654,6 +661,8 @@ std::vector<PhysicsEvent> PhysicsWorld::TakeEvents() { return std::exchange(_imp
 std::uint64_t PhysicsWorld::GetStepCount() const { return _impl->nSteps; }
 
 double PhysicsWorld::BulletCpuSeconds() { return bulletCpuSeconds.load(std::memory_order_relaxed); }
+
+void PhysicsWorld::TimeBulletSteps(bool on) { timingBullet.store(on, std::memory_order_relaxed); }
 
 glm::vec3 PhysicsWorld::GetPosition(BodyId id) const {
   const Impl::Body* body = _impl->Get(id);

@@ -112,9 +112,11 @@ class PhysicsWorld {
   std::vector<PhysicsEvent> TakeEvents();
   /// Fixed steps taken since the world was created.
   std::uint64_t GetStepCount() const;
-  /// CPU time spent inside Bullet's own steps so far by every world of the process, seconds (the
-  /// benchmarks' raw-Bullet share).
+  /// CPU time spent inside Bullet's own steps by every world of the process while TimeBulletSteps was on,
+  /// seconds (the benchmarks' raw-Bullet share).
   static double BulletCpuSeconds();
+  /// Whether steps are timed for BulletCpuSeconds; off by default, since the timing costs CPU of its own.
+  static void TimeBulletSteps(bool on);
 
   // --- transform -------------------------------------------------------------------------------------
 

@@ -115,6 +115,18 @@ float iconMark(int shape, vec2 q) {
   return play(q);  // ICON_YOUTUBE
 }
 
+// The distance `d` (at `q`) moved by `offset`, from its slope across the pixel: exact along straight
+// edges and within a fraction of a pixel along these curves. The marks' shadows sit a pixel or two below
+// them; a second evaluation of every mark for them doubled the code a software rasteriser compiles
+// before the first menu frame can show.
+float ShiftedDistance(float d, vec2 q, vec2 offset) {
+  mat2 perPixel = mat2(dFdx(q), dFdy(q));
+  float det = determinant(perPixel);
+  if (abs(det) < 1e-12) return d;
+  vec2 slope = inverse(transpose(perPixel)) * vec2(dFdx(d), dFdy(d));
+  return d + dot(slope, offset);
+}
+
 vec4 icon(int shape, vec2 p, vec2 halfSize, vec3 tint) {
   float R = min(halfSize.x, halfSize.y);
   vec3 color = tint;
@@ -127,7 +139,8 @@ vec4 icon(int shape, vec2 p, vec2 halfSize, vec3 tint) {
   vec2 qs = q + vec2(0.0, 0.05);
   vec3 ink = luma(color) > 0.72 ? NAVY : vec3(1.0);
   if (dimmed) ink = mix(ink, color, 0.45);
-  c = mark(c, iconMark(shape, q), iconMark(shape, qs), faceR, ink);
+  float d = iconMark(shape, q);
+  c = mark(c, d, ShiftedDistance(d, q, qs - q), faceR, ink);
   if (shape == ICON_SOUND_OFF) {
     // Off: a red cross where the waves were.
     c = mark(c, crossMark(q - vec2(0.26, 0.0), 0.12, 0.05), crossMark(qs - vec2(0.26, 0.0), 0.12, 0.05), faceR, RED);

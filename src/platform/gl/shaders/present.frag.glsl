@@ -25,12 +25,14 @@ vec3 At(vec2 uv) { return texture(uScene, uv).rgb; }
 void main() {
   vec2 uv = gl_FragCoord.xy * uWindowToScene;
 #ifdef EDGE_FILTER
-  // The four corners, each the bilinear mean of four texels.
-  float nw = Luma(At(uv + vec2(-0.5, 0.5) * uTexel));
-  float ne = Luma(At(uv + vec2(0.5, 0.5) * uTexel));
-  float sw = Luma(At(uv + vec2(-0.5, -0.5) * uTexel));
-  float se = Luma(At(uv + vec2(0.5, -0.5) * uTexel));
-  float m = Luma(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb);
+  // The four diagonal neighbours and the pixel itself, fetched unfiltered: every pixel the filter covers
+  // takes these five, and a software rasteriser pays several times more for a filtered tap.
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  float nw = Luma(texelFetch(uScene, at + ivec2(-1, 1), 0).rgb);
+  float ne = Luma(texelFetch(uScene, at + ivec2(1, 1), 0).rgb);
+  float sw = Luma(texelFetch(uScene, at + ivec2(-1, -1), 0).rgb);
+  float se = Luma(texelFetch(uScene, at + ivec2(1, -1), 0).rgb);
+  float m = Luma(texelFetch(uScene, at, 0).rgb);
   float lo = min(m, min(min(nw, ne), min(sw, se)));
   float hi = max(m, max(max(nw, ne), max(sw, se)));
   if (hi - lo < max(EDGE_MIN, hi * EDGE_RELATIVE)) discard;

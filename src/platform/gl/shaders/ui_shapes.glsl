@@ -33,11 +33,17 @@ float sdTriangle(vec2 p, vec2 a, vec2 b, vec2 c) {
   bool inside = (s1 >= 0.0 && s2 >= 0.0 && s3 >= 0.0) || (s1 <= 0.0 && s2 <= 0.0 && s3 <= 0.0);
   return inside ? -d : d;
 }
-// A ring of radius r and half-thickness t from angle a0 counter-clockwise over `span` radians.
+// A ring of radius r and half-thickness t from angle a0 counter-clockwise over `span` radians (up to a full
+// turn). Turned so that the arc's middle points up, it is the same on both sides: a point is beside the ring
+// within half the span of the middle, else nearest an end. No angle is taken of the point: with constant
+// angles the turn is folded away, where an arctangent per arc was a long run of code for a software
+// rasteriser to compile and run for every picture's pixels.
 float sdArc(vec2 p, float a0, float span, float r, float t) {
-  float a = mod(atan(p.y, p.x) - a0, 2.0 * PI);
-  if (a <= span) return abs(length(p) - r) - t;
-  return min(length(p - r * dir(a0)), length(p - r * dir(a0 + span))) - t;
+  vec2 middle = dir(a0 + 0.5 * span);
+  vec2 q = vec2(abs(cross2(middle, p)), dot(middle, p));
+  vec2 end = vec2(sin(0.5 * span), cos(0.5 * span));
+  float d = end.y * q.x > end.x * q.y ? length(q - r * end) : abs(length(q) - r);
+  return d - t;
 }
 // A star with n points: outer radius ro, inner radius ri, one point straight up.
 float sdStar(vec2 p, float n, float ro, float ri) {
