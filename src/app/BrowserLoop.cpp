@@ -21,6 +21,8 @@ class BrowserLoop : public WindowLoop {
  protected:
   // The console is the page's log, out of the player's sight: every line goes there.
   bool QuietTerminal() const override { return false; }
+  // The page has no clock of its own CPU (the runtime's getrusage answers the same few seconds every time).
+  bool KnowsCpuTime() const override { return false; }
 };
 
 std::unique_ptr<WindowLoop> browserLoop;

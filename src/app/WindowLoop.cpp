@@ -263,12 +263,15 @@ bool WindowLoop::Frame() {
   Presented();
   if (_frame == 1) {
     StartPhaseDone("first frame");
-    const std::string firstFrame = fmt::format("First frame drawn {:.0f} ms after start, {:.0f} ms of CPU",
-                                               MillisSinceProcessStart(_started), ProcessCpuMillis());
-    std::string phases = "Start-up CPU by phase:";
-    for (const auto& [phase, ms] : _startPhases) phases += fmt::format(" {} {:.0f} ms,", phase, ms);
-    phases += fmt::format(" programs built {} ({:.0f} ms of it)", Shader::BuildCount(), Shader::BuildCpuMillis());
-    runtime.log().Write(phases);
+    std::string firstFrame = fmt::format("First frame drawn {:.0f} ms after start", MillisSinceProcessStart(_started));
+    std::string phases;
+    if (KnowsCpuTime()) {
+      firstFrame += fmt::format(", {:.0f} ms of CPU", ProcessCpuMillis());
+      phases = "Start-up CPU by phase:";
+      for (const auto& [phase, ms] : _startPhases) phases += fmt::format(" {} {:.0f} ms,", phase, ms);
+      phases += fmt::format(" programs built {} ({:.0f} ms of it)", Shader::BuildCount(), Shader::BuildCpuMillis());
+      runtime.log().Write(phases);
+    }
     runtime.log().Write(firstFrame);
     // The start-up figures stay on a quiet terminal: whoever launched the game reads them there, the start-up
     // bench included.

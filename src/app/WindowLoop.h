@@ -59,6 +59,8 @@ class WindowLoop {
   /// Whether the terminal shows only faults (and the start-up figure), the game's running commentary going to
   /// the log file alone. The browser's console is the page's log, out of the player's sight: every line goes there.
   virtual bool QuietTerminal() const { return true; }
+  /// Whether the process's CPU clock is this game's: the browser's stand-in answers a fixed figure.
+  virtual bool KnowsCpuTime() const { return true; }
 
   /// Draws the scene and the screens at the window's size with the main camera's aspect.
   void Draw(glm::ivec2 size);
