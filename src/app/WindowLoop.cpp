@@ -132,7 +132,7 @@ int WindowLoop::Open() {
   _sceneRenderer->DrawCheaplyUntilPrepared();
   StartPhaseDone("scene renderer");
   _uiRenderer.emplace();
-  _uiRenderer->SetPicturesApart(software);
+  _uiRenderer->SetPicturesApart(software && BuildsPicturesApart());
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }

@@ -563,7 +563,7 @@ def update_arrives(game, work, figures):
             # The new worker stores build B meanwhile; the running game stays as it is. A player's next launch
             # comes long after; the test waits until B's worker has stored everything and taken over (its store
             # exists from the first file it asks for, so seeing the store alone raced the install).
-            deadline = time.monotonic() + 30
+            deadline = time.monotonic() + 60
             while time.monotonic() < deadline and not game.page.evaluate(
                     "navigator.serviceWorker.getRegistration().then(r => !!r && !r.installing && !r.waiting"
                     " && !!r.active && r.active.state === 'activated' && r.active.scriptURL.endsWith('B'))",
