@@ -23,9 +23,6 @@ class BrowserLoop : public WindowLoop {
   bool QuietTerminal() const override { return false; }
   // The page has no clock of its own CPU (the runtime's getrusage answers the same few seconds every time).
   bool KnowsCpuTime() const override { return false; }
-  // The page builds each program on its own thread, and the pictures' sixteen builds in the menu's first
-  // seconds held it up long enough that a new build's worker did not take over before the next launch.
-  bool BuildsPicturesApart() const override { return false; }
 };
 
 std::unique_ptr<WindowLoop> browserLoop;

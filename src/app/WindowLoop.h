@@ -61,9 +61,6 @@ class WindowLoop {
   virtual bool QuietTerminal() const { return true; }
   /// Whether the process's CPU clock is this game's: the browser's stand-in answers a fixed figure.
   virtual bool KnowsCpuTime() const { return true; }
-  /// Whether, on a software rasteriser, each of the screens' pictures gets a program of its own, built one a
-  /// menu frame after the first frames: a shared program pays for every picture's code at every pixel.
-  virtual bool BuildsPicturesApart() const { return true; }
 
   /// Draws the scene and the screens at the window's size with the main camera's aspect.
   void Draw(glm::ivec2 size);
