@@ -1,5 +1,6 @@
 // The 3D renderer: the primitive meshes it draws with, and the game's real scene drawn offscreen and judged
 // by its pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/gl/SceneRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/gl/Shader.h"
+#include "platform/gl/UiRenderer.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -28,6 +30,7 @@
 #include "platform/scene/RigidBody.h"
 #include "presentation/BaseController.h"
 #include "presentation/Environment.h"
+#include "scene/GameSprites.h"
 #include "services/QualityManager.h"
 #include "services/Singleton.h"
 
@@ -563,6 +566,55 @@ TEST_F(SceneRendererTest, ALowerRenderScaleDrawsFewerPixelsOfTheSamePicture) {
   settings().renderScale = 1.0f;
   Draw();
   EXPECT_EQ(stats().drawnSize, SIZE);
+}
+
+/// The menu's dimming over the whole screen, blended into the pass that presents a scaled scene, gives the
+/// picture the screens give when they draw it over the scene themselves (within rounding), and the screens
+/// then leave it out. Drawn straight into the window, the scene leaves the veil to the screens.
+TEST_F(SceneRendererTest, TheScreensVeilIsBlendedIntoTheScaledScenesPresentPassWithTheSamePicture) {
+  UiRenderer ui;
+  const auto loaded = ui.Load(GameSprites::All());
+  ASSERT_TRUE(loaded) << loaded.error();
+  game().Frames(90);  // the overlay's fade in has ended
+  Scene& scene = game().runtime().scene();
+  auto picture = [&](bool veiled, bool& laid) {
+    ui.Layout(scene, SIZE);
+    EXPECT_TRUE(_renderer->Render(scene, *_camera, SIZE, veiled ? ui.veil() : std::nullopt));
+    laid = stats().veilLaid;
+    ui.Draw(SIZE, laid);
+    return Screenshot::Read(SIZE);
+  };
+  settings().renderScale = 0.5f;
+  ui.Layout(scene, SIZE);
+  ASSERT_TRUE(ui.veil().has_value()) << "the menu's overlay is no veil";
+  EXPECT_GT(ui.veil()->a, 0.1f);
+  bool laid = false;
+  const Screenshot::Image drawnOver = picture(false, laid);
+  EXPECT_FALSE(laid);
+  const Screenshot::Image blended = picture(true, laid);
+  EXPECT_TRUE(laid);
+  Save("veil_drawn_over.png", drawnOver);
+  Save("veil_blended.png", blended);
+  // The overlay's rounded corners, which the veil fills, aside.
+  constexpr int CORNER = 48;
+  int worst = 0;
+  for (int y = 0; y < SIZE.y; ++y) {
+    for (int x = 0; x < SIZE.x; ++x) {
+      if ((x < CORNER || x >= SIZE.x - CORNER) && (y < CORNER || y >= SIZE.y - CORNER)) continue;
+      for (int c = 0; c < 3; ++c) {
+        const std::size_t i = (static_cast<std::size_t>(y) * SIZE.x + x) * 4 + c;
+        worst = std::max(worst, std::abs(static_cast<int>(drawnOver.rgba[i]) - static_cast<int>(blended.rgba[i])));
+      }
+    }
+  }
+  EXPECT_LE(worst, 2);
+
+  // At full scale with multisampling the scene goes straight into the window: the screens draw the veil.
+  _renderer->UseRasteriser(RenderSettings::Rasteriser::GPU);
+  settings().renderScale = 1.0f;
+  picture(true, laid);
+  EXPECT_FALSE(laid);
+  settings().renderScale = 1.0f;
 }
 
 /// Programs built ahead from the menu leave none for play to build: the offered object's spot over the

@@ -131,6 +131,10 @@ int WindowLoop::Open() {
   _sceneRenderer->DrawCheaplyUntilPrepared();
   StartPhaseDone("scene renderer");
   _uiRenderer.emplace();
+  // The screens keep one shared program even on a software rasteriser. A program per picture
+  // (UiRenderer::SetPicturesApart) cuts the menu's cost per pixel there, but on llvmpipe the sixteen programs
+  // held about 50 MB more of the driver's code, over the memory budget, and in the browser their builds kept a
+  // new build's worker from taking over before the next launch.
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }
@@ -181,14 +185,19 @@ void WindowLoop::OpenSoundOnceAllowed() {
 
 void WindowLoop::Draw(glm::ivec2 size) {
   Runtime& runtime = _game->runtime();
+  // The screens are laid out first: a dimming over the whole screen goes into the scene's own last pass.
+  _uiRenderer->Layout(runtime.scene(), size);
+  bool veilLaid = false;
   if (Camera* camera = Camera::FindMain(runtime.scene())) {
     camera->aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : camera->aspect;
-    if (const auto drawn = _sceneRenderer->Render(runtime.scene(), *camera, size); !drawn && !_sceneError) {
+    const auto drawn = _sceneRenderer->Render(runtime.scene(), *camera, size, _uiRenderer->veil());
+    if (!drawn && !_sceneError) {
       _sceneError = true;
       runtime.log().Warn("The scene is drawn in part: " + drawn.error());
     }
+    veilLaid = _sceneRenderer->lastFrame().veilLaid;
   }
-  _uiRenderer->Render(runtime.scene(), size);
+  _uiRenderer->Draw(size, veilLaid);
 }
 
 bool WindowLoop::Frame() {

@@ -257,7 +257,9 @@ def check_serving(site, work, figures):
     log(f"serve-web on 0.0.0.0 answers on IPv4 and IPv6 and prints {len(lines)} openable addresses")
 
 
-def start_browser(chromium, profile, log_file):
+def start_browser(chromium, profile, log_file, pinned_to=None):
+    """Headless Chromium with SwiftShader's WebGL 2 and a DevTools port; `pinned_to` (taskset's list of
+    cores) keeps it and every process it starts on those cores."""
     flags = [
         "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
         "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
@@ -268,7 +270,8 @@ def start_browser(chromium, profile, log_file):
     # The browser's sandbox cannot run as root; anyone else keeps it.
     if os.geteuid() == 0:
         flags.insert(0, "--no-sandbox")
-    browser = subprocess.Popen([chromium] + flags, stdout=log_file, stderr=subprocess.STDOUT)
+    command = (["taskset", "-c", pinned_to] if pinned_to else []) + [chromium]
+    browser = subprocess.Popen(command + flags, stdout=log_file, stderr=subprocess.STDOUT)
     port_file = os.path.join(profile, "DevToolsActivePort")
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
@@ -286,12 +289,12 @@ def start_browser(chromium, profile, log_file):
 class Game:
     """The page with the game, seen through the DevTools protocol."""
 
-    def __init__(self, page, url, artifacts):
-        self.page, self.url, self.artifacts = page, url, artifacts
+    def __init__(self, page, url, artifacts, density=DENSITY):
+        self.page, self.url, self.artifacts, self.density = page, url, artifacts, density
         self.earlier = []
         page.send("Runtime.enable")
         page.send("Page.enable")
-        page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=DENSITY,
+        page.send("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=density,
                   mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
         page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
@@ -331,7 +334,7 @@ class Game:
         with open(os.path.join(self.artifacts, name + ".png"), "wb") as f:
             f.write(png)
         small = self.page.send("Page.captureScreenshot", format="png", clip={
-            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": 0.25 / DENSITY})["data"]
+            "x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": 0.25 / self.density})["data"]
         return decode_png(base64.b64decode(small))
 
     def tap(self, x, y):
@@ -367,7 +370,7 @@ class Game:
     def orient(self, landscape):
         width, height = (HEIGHT, WIDTH) if landscape else (WIDTH, HEIGHT)
         self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                       deviceScaleFactor=DENSITY, mobile=True,
+                       deviceScaleFactor=self.density, mobile=True,
                        screenOrientation={"type": "landscapePrimary" if landscape else "portraitPrimary",
                                           "angle": 90 if landscape else 0})
 
@@ -699,6 +702,11 @@ def run(artifacts, work):
             raise Failure(f"the menu has only {n} colours")
         if not any("Setting progress to 0 / 0" in line for line in game.console()):
             raise Failure("the game did not say it showed the menu of a new player")
+        # SwiftShader behind the browser's generic renderer name is still a software rasteriser, which pays
+        # for every sample: the edge filter and the smaller shadow map, not the GPU's multisampling.
+        quality = [line for line in game.console() if line.startswith("Quality 1 smooths edges with")]
+        if not quality or "edge filter" not in quality[0] or "SwiftShader" not in quality[0]:
+            raise Failure(f"SwiftShader was not taken for a software rasteriser: {quality}")
         webgl = game.page.evaluate(
             "(() => { const c = document.createElement('canvas').getContext('webgl2');"
             " return c ? c.getParameter(c.VERSION) + ' / ' + c.getParameter(c.RENDERER) : null; })()")

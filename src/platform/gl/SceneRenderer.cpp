@@ -30,6 +30,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/web/BrowserPage.h"
 
 namespace isle {
 
@@ -554,7 +555,7 @@ struct SceneRenderer::Impl {
 
   // --- the frame --------------------------------------------------------------------------------------
 
-  void Render(Scene& scene, const Camera& camera, glm::ivec2 viewport) {
+  void Render(Scene& scene, const Camera& camera, glm::ivec2 viewport, std::optional<Color> veil = {}) {
     stats = FrameStats();
     if (viewport.x <= 0 || viewport.y <= 0) return;
     const RenderSettings& settings = scene.runtime().Shared<RenderSettings>();
@@ -695,7 +696,9 @@ struct SceneRenderer::Impl {
       DrawEffects(frame);
       if (offscreen && !forcedVariant) {
         const auto [from, to] = PartsReach(pixels);
-        stats.drawCalls += target.Present(viewport, from, to);
+        const glm::vec4 over = veil ? glm::vec4(veil->r, veil->g, veil->b, veil->a) : glm::vec4(0.0f);
+        stats.drawCalls += target.Present(viewport, from, to, over);
+        stats.veilLaid = veil.has_value();
       }
     }
 
@@ -758,8 +761,12 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   impl.defaultIsMultisampled = sampleBuffers > 0;
 
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  impl.rasteriser = RasteriserOf(name != nullptr ? name : "", impl.rasteriserReason);
+  // A browser names every renderer "WebKit WebGL" here; the page can still tell SwiftShader from a GPU.
+  std::string name = BrowserPage::RendererName();
+  if (const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER)); name.empty() && driver) {
+    name = driver;
+  }
+  impl.rasteriser = RasteriserOf(name, impl.rasteriserReason);
   if (const char* forced = std::getenv("ISLE_RASTERISER")) {
     // For comparing the two looks and costs on one machine.
     const std::string choice(forced);
@@ -805,8 +812,9 @@ std::string SceneRenderer::DescribeQuality() const {
          std::to_string(high.shadowMapSize) + " shadow map (" + _impl->rasteriserReason + ")";
 }
 
-Result<void> SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels) {
-  _impl->Render(scene, camera, viewportPixels);
+Result<void> SceneRenderer::Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels,
+                                   std::optional<Color> veil) {
+  _impl->Render(scene, camera, viewportPixels, veil);
   if (!_impl->error.empty()) return Fail(_impl->error);
   return {};
 }

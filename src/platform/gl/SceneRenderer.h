@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <glm/vec2.hpp>
 
+#include "platform/foundation/Color.h"
 #include "platform/foundation/Result.h"
 #include "platform/render/RenderSettings.h"
 
@@ -54,6 +56,7 @@ class SceneRenderer {
     int layerPixels = 0;      ///< pixels of the multisampled layer in use (the parts' reach)
     bool edgeFilter = false;  ///< the picture went through the edge filter
     glm::ivec2 drawnSize{0};  ///< the scene's own resolution: the viewport's, or less at a render scale below 1
+    bool veilLaid = false;    ///< the screens' veil went into the pass that presented the scene
   };
 
   /// Uploads the primitive meshes and makes the buffers; a failure saying how when GL fails. The shaders
@@ -68,8 +71,10 @@ class SceneRenderer {
   /// framebuffer's depth buffer. Leaves framebuffer 0 bound with depth test, blending and culling off, so
   /// that the screens can be drawn on top. A failure naming the first program that did not build, once one
   /// has not (when a frame first needed it, or PrepareNext tried it): its pass is left out of this frame and
-  /// every later one, and the rest is drawn.
-  Result<void> Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels);
+  /// every later one, and the rest is drawn. A `veil` (a plain colour the screens lay over everything, see
+  /// UiRenderer::veil) is blended into the pass that presents a scene drawn off screen; lastFrame() says
+  /// whether it was, and the screens then leave it out.
+  Result<void> Render(Scene& scene, const Camera& camera, glm::ivec2 viewportPixels, std::optional<Color> veil = {});
 
   /// What kind of rasteriser a GL_RENDERER string names (`reason` says why, for the log).
   static RenderSettings::Rasteriser RasteriserOf(std::string_view rendererName, std::string& reason);

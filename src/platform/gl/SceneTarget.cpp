@@ -101,7 +101,7 @@ void SceneTarget::Bind() const {
   glViewport(0, 0, _size.x, _size.y);
 }
 
-int SceneTarget::Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to) {
+int SceneTarget::Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to, glm::vec4 veil) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, window.x, window.y);
   glDisable(GL_SCISSOR_TEST);
@@ -119,6 +119,7 @@ int SceneTarget::Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to) {
     program.Set("uScene", 0);
     program.Set("uWindowToScene", glm::vec2(1.0f) / glm::vec2(window));
     program.Set("uTexel", glm::vec2(1.0f) / glm::vec2(_size));
+    program.Set("uVeil", veil);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   };
   draw(*shader);

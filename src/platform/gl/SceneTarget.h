@@ -4,6 +4,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/foundation/Result.h"
 
@@ -41,8 +42,9 @@ class SceneTarget {
   /// Draws the target over framebuffer 0's viewport `window` (from its bottom-left corner); at the window's
   /// size, with the edge filter over the pixels from `from` to `to` when Ensure built it (nothing when
   /// from >= to). Leaves framebuffer 0 bound with depth testing, blending, scissoring and culling off.
+  /// `veil` (straight alpha; none when its alpha is 0) is blended over the whole picture on the way.
   /// Returns the draw calls made.
-  int Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to);
+  int Present(glm::ivec2 window, glm::ivec2 from, glm::ivec2 to, glm::vec4 veil = glm::vec4(0.0f));
 
   glm::ivec2 size() const { return _size; }
 

@@ -114,7 +114,7 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) +
                         ";\nconst int TEXT = " + std::to_string(static_cast<int>(UiShape::TEXT)) + ";\n";
   std::string name = "ui ";
-  switch (static_cast<UiShape>(std::min(build, static_cast<int>(UiShape::PICTURE)))) {
+  switch (static_cast<UiShape>(std::min(build, PICTURES))) {
     case UiShape::BUTTON:
     case UiShape::BUTTON_AD:
       defines += std::string("#define UI_BUTTON\n#define BADGE ") +
@@ -130,8 +130,13 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
       name += "slider handle";
       break;
     case UiShape::PICTURE:
-      defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
-      name += "pictures";
+      if (build == PICTURES) {
+        defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
+        name += "pictures";
+      } else {
+        defines += "#define UI_PICTURE\n" + _sprites.PictureDefines(build - PICTURES - 1);
+        name += "picture " + std::to_string(build - PICTURES - 1);
+      }
       break;
     default:
       defines += "#define UI_FLAT\n";
@@ -163,10 +168,19 @@ bool UiRenderer::PrepareNext(Scene& scene) {
                               static_cast<Build>(UiShape::HUE_STRIP),
                               static_cast<Build>(UiShape::SLIDER_HANDLE),
                               static_cast<Build>(UiShape::PICTURE)};
-  for (const Build build : BUILDS) {
+  const auto untried = [this](Build build) {
     const auto slot = static_cast<std::size_t>(build);
-    if (slot < _shaders.size() && (_shaders[slot] || _failed[slot])) continue;
+    return slot >= _shaders.size() || (!_shaders[slot] && !_failed[slot]);
+  };
+  for (const Build build : BUILDS) {
+    if (!untried(build)) continue;
     ShaderFor(build, scene);
+    glUseProgram(0);
+    return true;
+  }
+  for (int picture = 0; _picturesApart && picture < _sprites.nPictures(); ++picture) {
+    if (!untried(PICTURES + 1 + picture)) continue;
+    ShaderFor(PICTURES + 1 + picture, scene);
     glUseProgram(0);
     return true;
   }
@@ -174,9 +188,40 @@ bool UiRenderer::PrepareNext(Scene& scene) {
 }
 
 void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
+  Layout(scene, viewportPixels);
+  Draw(viewportPixels, false);
+}
+
+void UiRenderer::Layout(Scene& scene, glm::ivec2 viewportPixels) {
+  _veil.reset();
+  _laidOut = nullptr;
   if (!_loaded || viewportPixels.x <= 0 || viewportPixels.y <= 0) return;
   // Making room in a full atlas drops the glyphs already placed in this frame's quads: build again once.
   if (!BuildVertices(scene, viewportPixels)) BuildVertices(scene, viewportPixels);
+  _veil = FindVeil(viewportPixels);
+  _laidOut = &scene;
+}
+
+std::optional<Color> UiRenderer::FindVeil(glm::ivec2 viewportPixels) const {
+  if (_runs.empty() || _runs.front().build != FLAT || _vertices.size() < 6) return std::nullopt;
+  const Vertex& corner = _vertices.front();
+  const auto shape = static_cast<UiShape>(static_cast<int>(corner.shape));
+  if (shape != UiShape::RECT && shape != UiShape::ROUNDED) return std::nullopt;
+  // Its edges (the shape's own, not the quad's margin) at or past every side of the screen. A rounded
+  // one's corners are the screen's and go unseen: the veil is a rectangle.
+  const glm::vec2 center = corner.position - corner.local;
+  const glm::vec2 from = center - corner.half;
+  const glm::vec2 to = center + corner.half;
+  if (from.x > 0.0f || from.y > 0.0f || to.x < static_cast<float>(viewportPixels.x) ||
+      to.y < static_cast<float>(viewportPixels.y)) {
+    return std::nullopt;
+  }
+  return corner.color;
+}
+
+void UiRenderer::Draw(glm::ivec2 viewportPixels, bool veilLaid) {
+  if (_laidOut == nullptr) return;
+  Scene& scene = *_laidOut;
   _atlas.Upload();
 
   glViewport(0, 0, viewportPixels.x, viewportPixels.y);
@@ -198,7 +243,14 @@ void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
   const glm::vec2 viewport(viewportPixels);
   const glm::vec2 atlasSize(_atlas.size());
-  for (const Run& run : _runs) {
+  for (std::size_t i = 0; i < _runs.size(); ++i) {
+    Run run = _runs[i];
+    if (i == 0 && veilLaid && _veil) {
+      // The veil is the first run's first quad.
+      run.first += 6;
+      run.count -= 6;
+      if (run.count == 0) continue;
+    }
     Shader* shader = ShaderFor(run.build, scene);
     if (shader == nullptr) continue;
     shader->Use();
@@ -209,6 +261,13 @@ void UiRenderer::Render(Scene& scene, glm::ivec2 viewportPixels) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glUseProgram(0);
+}
+
+UiRenderer::Build UiRenderer::PictureBuild(int picture) const {
+  // A picture's own build once it is made; the shared one until then, so that no frame waits for one.
+  const Build own = PICTURES + 1 + picture;
+  const auto slot = static_cast<std::size_t>(own);
+  return _picturesApart && picture >= 0 && slot < _shaders.size() && _shaders[slot] ? own : PICTURES;
 }
 
 void UiRenderer::Extend(Build build, std::size_t vertices) {
@@ -309,11 +368,12 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
                  std::min(0.5f * shortSide, 44.0f * unit), unit, lip, static_cast<Build>(shape));
         break;
       }
-      default:
+      default: {
         // Pictures (icons, the coin): a badge with a shadow that reaches a little past the rectangle.
         PushQuad(center, half, 0.25f * shortSide + 1.0f, color, UiShape::PICTURE, 0.0f, unit,
-                 static_cast<float>(found.picture), static_cast<Build>(UiShape::PICTURE));
+                 static_cast<float>(found.picture), PictureBuild(found.picture));
         break;
+      }
     }
   }
   if (drawsSlider) {
@@ -425,7 +485,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
           color.a *= label.color.a;
           PushQuad(centre, half, 0.25f * side + 1.0f, color, UiShape::PICTURE, 0.0f,
                    frame.canvasScale * std::min(scale.x, scale.y), static_cast<float>(found.picture),
-                   static_cast<Build>(UiShape::PICTURE));
+                   PictureBuild(found.picture));
         }
       }
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,10 +51,22 @@ class UiRenderer {
   /// viewport to the whole of it, turns depth testing and face culling off and blending on, and leaves
   /// them so. Does nothing until Load has succeeded.
   void Render(Scene& scene, glm::ivec2 viewportPixels);
+  /// Render in two steps, for a scene drawn between them: Layout works out the quads (and the veil),
+  /// Draw sends them, leaving the veil out when `veilLaid` (the scene laid it over its own picture).
+  void Layout(Scene& scene, glm::ivec2 viewportPixels);
+  void Draw(glm::ivec2 viewportPixels, bool veilLaid);
+  /// A plain colour over the whole screen under every other widget (the dimming behind a menu or a
+  /// dialog), when the screens of the last Layout begin with one: a scene presented through a pass of its
+  /// own may blend it in there, which spares a software rasteriser a blended pass over every pixel.
+  std::optional<Color> veil() const { return _veil; }
   /// Builds one of the screens' programs that no frame has needed yet and returns true; false once all are
   /// built. The window calls it once a frame after the first, so that opening the shop or the gift panel
   /// never waits for a compile.
   bool PrepareNext(Scene& scene);
+  /// Whether each picture is to get a build of its own (made by PrepareNext after the shared ones, and
+  /// used once it is made). The shared build evaluates every picture at each of its pixels, which a GPU
+  /// skips but a software rasteriser pays for in full: on one, the menu's icons cost more than the scene.
+  void SetPicturesApart(bool apart) { _picturesApart = apart; }
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
   std::size_t nQuads() const { return _vertices.size() / 6; }
@@ -84,6 +97,8 @@ class UiRenderer {
   using Build = int;
   /// Glyphs, rectangles, rounded rectangles, pills and circles.
   static constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
+  /// Every picture in one build; PICTURES + 1 + n is picture n's own.
+  static constexpr Build PICTURES = static_cast<Build>(UiShape::PICTURE);
   /// Quads in a row drawn with the same build.
   struct Run {
     Build build;
@@ -92,6 +107,10 @@ class UiRenderer {
   };
 
   bool BuildVertices(Scene& scene, glm::ivec2 viewportPixels);
+  /// The build that draws picture `picture` this frame.
+  Build PictureBuild(int picture) const;
+  /// The first quad, when it is a plain shape over the whole viewport.
+  std::optional<Color> FindVeil(glm::ivec2 viewportPixels) const;
   /// The build's shader, made on first use; nullptr when it does not compile (reported once).
   Shader* ShaderFor(Build build, Scene& scene);
   void Visit(SceneObject& object, const Canvas* canvas, glm::vec2 scale, Frame& frame);
@@ -108,6 +127,9 @@ class UiRenderer {
   UiSpriteSet _sprites;
   std::vector<Vertex> _vertices;
   std::vector<Run> _runs;
+  std::optional<Color> _veil;
+  bool _picturesApart = false;
+  Scene* _laidOut = nullptr;                      ///< the scene of the last Layout, whose shaders Draw builds
   std::vector<std::unique_ptr<Shader>> _shaders;  ///< by build
   std::vector<bool> _failed;                      ///< by build: did not compile, not tried again
   std::set<std::string> _reported;

@@ -1,8 +1,10 @@
 #include "platform/web/BrowserPage.h"
 
 #ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 namespace {
 double lastFrameMs = 0.0;
@@ -53,6 +55,15 @@ void BrowserPage::FrameWorked(double milliseconds) {
   lastFrameMs = milliseconds;
 }
 
+std::string BrowserPage::RendererName() {
+  constexpr GLenum UNMASKED_RENDERER = 0x9246;
+  if (!emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info")) {
+    return {};
+  }
+  const auto* name = reinterpret_cast<const char*>(glGetString(UNMASKED_RENDERER));
+  return name != nullptr ? name : "";
+}
+
 }  // namespace isle
 
 #else
@@ -63,6 +74,7 @@ void BrowserPage::Attach() {}
 void BrowserPage::FilesChanged() {}
 void BrowserPage::FrameWorked(double) {}
 bool BrowserPage::PlayerHasActed() { return true; }
+std::string BrowserPage::RendererName() { return {}; }
 
 }  // namespace isle
 

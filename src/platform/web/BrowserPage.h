@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace isle {
 
 /// The game's side of the web page it runs in. The page (web/islestack-pre.js) keeps the data folder in
@@ -20,6 +22,10 @@ class BrowserPage {
   /// Whether the player has touched, clicked or typed on the page yet: browsers let sound start only then
   /// (and warn of any that tries earlier). Always true on the desktop.
   static bool PlayerHasActed();
+  /// The name of the GPU or rasteriser behind the page's WebGL, which the browser hides behind a generic
+  /// "WebKit WebGL" unless asked through its debug extension; empty where it will not say (and on the
+  /// desktop, whose driver names itself).
+  static std::string RendererName();
 };
 
 }  // namespace isle

@@ -6,6 +6,9 @@
 uniform sampler2D uScene;
 uniform vec2 uWindowToScene;  // window pixel to texture coordinate
 uniform vec2 uTexel;          // one texel of the scene's target
+// A plain colour over the whole picture (straight alpha; 0 for none): the screens' dimming, blended here
+// rather than in a pass of its own over every pixel.
+uniform vec4 uVeil;
 layout(location = 0) out vec4 fragColor;
 
 #ifdef EDGE_FILTER
@@ -42,10 +45,10 @@ void main() {
   vec3 far = near * 0.5 + 0.25 * (At(uv - along * 0.5) + At(uv + along * 0.5));
   float farLuma = Luma(far);
   // The wide blend crossed another edge: keep the narrow one.
-  fragColor = vec4((farLuma < lo || farLuma > hi) ? near : far, 1.0);
+  fragColor = vec4(mix((farLuma < lo || farLuma > hi) ? near : far, uVeil.rgb, uVeil.a), 1.0);
 #elif defined(COPY)
-  fragColor = vec4(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
+  fragColor = vec4(mix(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb, uVeil.rgb, uVeil.a), 1.0);
 #else
-  fragColor = vec4(texture(uScene, uv).rgb, 1.0);
+  fragColor = vec4(mix(texture(uScene, uv).rgb, uVeil.rgb, uVeil.a), 1.0);
 #endif
 }
