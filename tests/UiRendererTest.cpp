@@ -617,39 +617,6 @@ TEST_F(UiRendererTest, EverySpriteDrawsItsOwnPictureInsideItsRect) {
   }
 }
 
-/// Pictures apart: each picture gets a build of its own from PrepareNext, and once it has one it is drawn
-/// with it, pixel for pixel as the shared build drew it. Until then the shared build draws it (no frame
-/// waits for a compile).
-TEST_F(UiRendererTest, EachPictureDrawnByABuildOfItsOwnLooksAsTheSharedBuildDrewIt) {
-  const std::vector<std::string> pictures = {"icon_settings",  "icon_shop",    "icon_coin",   "icon_restart",
-                                             "icon_sound_off", "icon_Twitter", "icon_Youtube"};
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const float x = 120.0f + 210.0f * static_cast<float>(i % 4);
-    const float y = -150.0f - 220.0f * static_cast<float>(i / 4);
-    AddImage(Node(scene, "Cell" + std::to_string(i), canvas, {0.0f, 1.0f}, {x, y}, {150.0f, 150.0f}), pictures[i],
-             i % 2 == 0 ? BLUE : Color::White());
-  }
-  const glm::ivec2 size{540, 960};
-  const Pixels shared = Draw(scene, size);
-  EXPECT_EQ(renderer.nDraws(), 1u);
-
-  renderer.SetPicturesApart(true);
-  const Pixels notYet = Draw(scene, size);
-  EXPECT_EQ(renderer.nDraws(), 1u) << "a picture waited for its own build";
-  EXPECT_EQ(notYet.rgba, shared.rgba);
-  int nPrepared = 0;
-  while (renderer.PrepareNext(scene)) ++nPrepared;
-  EXPECT_GE(nPrepared, static_cast<int>(pictures.size()));
-  const Pixels apart = Draw(scene, size);
-  EXPECT_EQ(renderer.nDraws(), pictures.size());
-  Save("pictures_apart.png", apart);
-  int worst = 0;
-  for (std::size_t i = 0; i < shared.rgba.size(); ++i) {
-    worst = std::max(worst, std::abs(static_cast<int>(shared.rgba[i]) - static_cast<int>(apart.rgba[i])));
-  }
-  EXPECT_LE(worst, 2);
-}
-
 TEST_F(UiRendererTest, AnUnknownSpriteDrawsAsARoundedRectangleAndIsReportedOnce) {
   SceneObject& o = Node(scene, "Mystery", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 400.0f});
   AddImage(o, "icon_nothing", ACCENT);

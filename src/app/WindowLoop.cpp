@@ -131,10 +131,6 @@ int WindowLoop::Open() {
   _sceneRenderer->DrawCheaplyUntilPrepared();
   StartPhaseDone("scene renderer");
   _uiRenderer.emplace();
-  // The screens keep one shared program even on a software rasteriser. A program per picture
-  // (UiRenderer::SetPicturesApart) cuts the menu's cost per pixel there, but on llvmpipe the sixteen programs
-  // held about 50 MB more of the driver's code, over the memory budget, and in the browser their builds kept a
-  // new build's worker from taking over before the next launch.
   if (const auto loaded = _uiRenderer->Load(GameSprites::All()); !loaded) {
     runtime.log().Warn("The screens cannot be drawn: " + loaded.error());
   }

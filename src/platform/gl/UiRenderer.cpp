@@ -114,7 +114,7 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) +
                         ";\nconst int TEXT = " + std::to_string(static_cast<int>(UiShape::TEXT)) + ";\n";
   std::string name = "ui ";
-  switch (static_cast<UiShape>(std::min(build, PICTURES))) {
+  switch (static_cast<UiShape>(build)) {
     case UiShape::BUTTON:
     case UiShape::BUTTON_AD:
       defines += std::string("#define UI_BUTTON\n#define BADGE ") +
@@ -130,13 +130,8 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
       name += "slider handle";
       break;
     case UiShape::PICTURE:
-      if (build == PICTURES) {
-        defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
-        name += "pictures";
-      } else {
-        defines += "#define UI_PICTURE\n" + _sprites.PictureDefines(build - PICTURES - 1);
-        name += "picture " + std::to_string(build - PICTURES - 1);
-      }
+      defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
+      name += "pictures";
       break;
     default:
       defines += "#define UI_FLAT\n";
@@ -175,12 +170,6 @@ bool UiRenderer::PrepareNext(Scene& scene) {
   for (const Build build : BUILDS) {
     if (!untried(build)) continue;
     ShaderFor(build, scene);
-    glUseProgram(0);
-    return true;
-  }
-  for (int picture = 0; _picturesApart && picture < _sprites.nPictures(); ++picture) {
-    if (!untried(PICTURES + 1 + picture)) continue;
-    ShaderFor(PICTURES + 1 + picture, scene);
     glUseProgram(0);
     return true;
   }
@@ -261,13 +250,6 @@ void UiRenderer::Draw(glm::ivec2 viewportPixels, bool veilLaid) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glUseProgram(0);
-}
-
-UiRenderer::Build UiRenderer::PictureBuild(int picture) const {
-  // A picture's own build once it is made; the shared one until then, so that no frame waits for one.
-  const Build own = PICTURES + 1 + picture;
-  const auto slot = static_cast<std::size_t>(own);
-  return _picturesApart && picture >= 0 && slot < _shaders.size() && _shaders[slot] ? own : PICTURES;
 }
 
 void UiRenderer::Extend(Build build, std::size_t vertices) {
@@ -371,7 +353,7 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
       default: {
         // Pictures (icons, the coin): a badge with a shadow that reaches a little past the rectangle.
         PushQuad(center, half, 0.25f * shortSide + 1.0f, color, UiShape::PICTURE, 0.0f, unit,
-                 static_cast<float>(found.picture), PictureBuild(found.picture));
+                 static_cast<float>(found.picture), PICTURES);
         break;
       }
     }
@@ -485,7 +467,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
           color.a *= label.color.a;
           PushQuad(centre, half, 0.25f * side + 1.0f, color, UiShape::PICTURE, 0.0f,
                    frame.canvasScale * std::min(scale.x, scale.y), static_cast<float>(found.picture),
-                   PictureBuild(found.picture));
+                   PICTURES);
         }
       }
     }

@@ -63,10 +63,6 @@ class UiRenderer {
   /// built. The window calls it once a frame after the first, so that opening the shop or the gift panel
   /// never waits for a compile.
   bool PrepareNext(Scene& scene);
-  /// Whether each picture is to get a build of its own (made by PrepareNext after the shared ones, and
-  /// used once it is made). The shared build evaluates every picture at each of its pixels, which a GPU
-  /// skips but a software rasteriser pays for in full: on one, the menu's icons cost more than the scene.
-  void SetPicturesApart(bool apart) { _picturesApart = apart; }
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
   std::size_t nQuads() const { return _vertices.size() / 6; }
@@ -97,7 +93,7 @@ class UiRenderer {
   using Build = int;
   /// Glyphs, rectangles, rounded rectangles, pills and circles.
   static constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
-  /// Every picture in one build; PICTURES + 1 + n is picture n's own.
+  /// Every picture in one build.
   static constexpr Build PICTURES = static_cast<Build>(UiShape::PICTURE);
   /// Quads in a row drawn with the same build.
   struct Run {
@@ -107,8 +103,6 @@ class UiRenderer {
   };
 
   bool BuildVertices(Scene& scene, glm::ivec2 viewportPixels);
-  /// The build that draws picture `picture` this frame.
-  Build PictureBuild(int picture) const;
   /// The first quad, when it is a plain shape over the whole viewport.
   std::optional<Color> FindVeil(glm::ivec2 viewportPixels) const;
   /// The build's shader, made on first use; nullptr when it does not compile (reported once).
@@ -128,7 +122,6 @@ class UiRenderer {
   std::vector<Vertex> _vertices;
   std::vector<Run> _runs;
   std::optional<Color> _veil;
-  bool _picturesApart = false;
   Scene* _laidOut = nullptr;                      ///< the scene of the last Layout, whose shaders Draw builds
   std::vector<std::unique_ptr<Shader>> _shaders;  ///< by build
   std::vector<bool> _failed;                      ///< by build: did not compile, not tried again

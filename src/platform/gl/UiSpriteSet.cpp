@@ -1,7 +1,5 @@
 #include "platform/gl/UiSpriteSet.h"
 
-#include <algorithm>
-
 #include <cctype>
 
 namespace isle {
@@ -45,19 +43,13 @@ std::string UiSpriteSet::ConstantName(std::string_view sprite) {
   return name;
 }
 
-std::string UiSpriteSet::PictureDefines(int only) const {
+std::string UiSpriteSet::PictureDefines() const {
   std::string text;
   int n = 0;
   for (const UiSprite& s : sprites) {
     if (s.shape == UiShape::PICTURE) text += "const int " + ConstantName(s.name) + " = " + std::to_string(n++) + ";\n";
   }
-  // A constant PICTURE folds every other picture's code away.
-  return text + "int picture;\n#define PICTURE " + (only >= 0 ? std::to_string(only) : std::string("picture")) + "\n";
-}
-
-int UiSpriteSet::nPictures() const {
-  return static_cast<int>(
-      std::count_if(sprites.begin(), sprites.end(), [](const UiSprite& s) { return s.shape == UiShape::PICTURE; }));
+  return text + "int picture;\n#define PICTURE picture\n";
 }
 
 }  // namespace isle

@@ -52,11 +52,8 @@ struct UiSpriteSet {
   Found Find(std::string_view sprite) const;
   /// The GLSL constant of a picture sprite: its name in capitals ("icon_settings" is ICON_SETTINGS).
   static std::string ConstantName(std::string_view sprite);
-  /// `const int NAME = place;` for every picture, and PICTURE, the drawn picture's place: the quad's, or
-  /// `only` itself when it is a place (a build for that picture alone).
-  std::string PictureDefines(int only = -1) const;
-  /// How many pictures the set has.
-  int nPictures() const;
+  /// `const int NAME = place;` for every picture, and PICTURE, the drawn picture's place.
+  std::string PictureDefines() const;
 };
 
 }  // namespace isle
