@@ -617,6 +617,142 @@ TEST_F(UiRendererTest, EverySpriteDrawsItsOwnPictureInsideItsRect) {
   }
 }
 
+/// How far two pictures are apart inside `box` (grown by `margin`): the largest difference of a channel,
+/// and the mean of each pixel's largest.
+struct Difference {
+  int worst = 0;
+  double mean = 0.0;
+};
+Difference Compare(const Pixels& a, const Pixels& b, Box box, int margin) {
+  Difference d;
+  int n = 0;
+  for (int y = std::max(0, box.y0 - margin); y <= std::min(a.height - 1, box.y1 + margin); ++y) {
+    for (int x = std::max(0, box.x0 - margin); x <= std::min(a.width - 1, box.x1 + margin); ++x) {
+      const Rgba p = a.At(x, y), q = b.At(x, y);
+      const int most = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+      d.worst = std::max(d.worst, most);
+      d.mean += most;
+      ++n;
+    }
+  }
+  d.mean /= std::max(n, 1);
+  return d;
+}
+
+/// Pictures at rest come from their cache as the pictures' program draws them: pixel for pixel where the
+/// centre is on the pixel grid or half a pixel off it, elsewhere moved to the nearest such spot (a
+/// quarter of a pixel at most). Each look is drawn into the cache once, whatever the frames after.
+TEST_F(UiRendererTest, PicturesFromTheCacheLookAsTheirProgramDrawsThemAndAreDrawnIntoItOnce) {
+  struct Cell {
+    const char* sprite;
+    glm::vec2 at;  ///< canvas units from the top-left corner (pixels at this size)
+    float side;
+    Color color;
+    bool onGrid;  ///< the centre a whole or half pixel off the grid
+  };
+  const Color gold{1.0f, 0.84f, 0.2f, 1.0f};
+  const std::vector<Cell> cells = {
+      {"icon_settings", {150.0f, -150.0f}, 150.0f, BLUE, true},
+      {"icon_coin", {400.5f, -150.0f}, 110.0f, gold, true},
+      {"icon_Twitter", {650.0f, -150.5f}, 101.0f, Color::White(), true},
+      {"icon_sound_off", {900.5f, -149.5f}, 160.0f, BLUE, true},
+      {"icon_shop", {150.3f, -420.0f}, 150.0f, BLUE, false},
+      {"icon_restart", {400.8f, -420.6f}, 140.0f, ACCENT, false},
+      {"icon_vibration_off", {650.17f, -419.71f}, 150.0f, BLUE, false},
+      {"icon_quality_off", {900.0f, -420.0f}, 150.0f, BLUE, true},
+      // The same look twice: one cell.
+      {"icon_settings", {150.0f, -700.0f}, 150.0f, BLUE, true},
+  };
+  std::vector<SceneObject*> objects;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    SceneObject& o = Node(scene, "Cell" + std::to_string(i), canvas, {0.0f, 1.0f}, cells[i].at,
+                          glm::vec2(cells[i].side));
+    AddImage(o, cells[i].sprite, cells[i].color);
+    objects.push_back(&o);
+  }
+  const glm::ivec2 size = LARGEST;
+  renderer.SetPicturesCached(false);
+  const Pixels program = Draw(scene, size);
+  renderer.SetPicturesCached(true);
+  const Pixels cached = Draw(scene, size);
+  Save("pictures_program.png", program);
+  Save("pictures_cached.png", cached);
+  EXPECT_EQ(renderer.pictureCache().nCells(), cells.size() - 1);
+  const std::size_t placed = renderer.pictureCache().nPlaced();
+  EXPECT_EQ(renderer.nDraws(), 1u) << "every picture in one draw";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Box box = PixelBox(*objects[i], size);
+    const Difference d = Compare(program, cached, box, box.width() / 4 + 2);
+    if (cells[i].onGrid) {
+      EXPECT_LE(d.worst, 2) << cells[i].sprite << " at " << cells[i].at.x << ", " << cells[i].at.y;
+    } else {
+      EXPECT_LT(d.mean, 3.0) << cells[i].sprite << " at " << cells[i].at.x << ", " << cells[i].at.y;
+    }
+  }
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(Draw(scene, size).rgba, cached.rgba);
+  EXPECT_EQ(renderer.pictureCache().nPlaced(), placed) << "drawn into the cache again";
+}
+
+/// A picture popping in or out is drawn scaled from its cell at rest, looking as the program draws it at
+/// that scale within the blur of filtering, and nothing new goes into the cache.
+TEST_F(UiRendererTest, APictureScaledByAnAnimationIsDrawnFromItsCellAtRest) {
+  const glm::ivec2 size{540, 960};
+  SceneObject& group = Node(scene, "Group", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 400.0f});
+  SceneObject& icon = Node(scene, "Gear", group, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
+  AddImage(icon, "icon_settings", BLUE);
+  Draw(scene, size);
+  const std::size_t placed = renderer.pictureCache().nPlaced();
+  for (const float k : {0.05f, 0.3f, 0.62f, 0.9f, 1.12f, 1.0f}) {
+    group.localScale = glm::vec3(k);
+    renderer.SetPicturesCached(false);
+    const Pixels program = Draw(scene, size);
+    renderer.SetPicturesCached(true);
+    const Pixels cached = Draw(scene, size);
+    const auto drawn = [](Rgba p) { return !Near(p, BG, 8); };
+    const Box a = program.Bounds(drawn);
+    const Box b = cached.Bounds(drawn);
+    ASSERT_FALSE(b.empty()) << k;
+    EXPECT_NEAR(b.cx(), a.cx(), 1.0f) << k;
+    EXPECT_NEAR(b.cy(), a.cy(), 1.0f) << k;
+    EXPECT_NEAR(b.width(), a.width(), 2) << k;
+    EXPECT_NEAR(b.height(), a.height(), 2) << k;
+    // A few pixels across, the first frames of a pop in alias a little.
+    if (k < 0.25f) continue;
+    const Difference d = Compare(program, cached, a, 2);
+    EXPECT_LT(d.mean, 4.0) << k;
+  }
+  EXPECT_EQ(renderer.pictureCache().nPlaced(), placed);
+}
+
+/// Every window size draws its pictures at its own size; what older sizes left is dropped to make room,
+/// so the cache stays small however often the window changes.
+TEST_F(UiRendererTest, EachWindowSizeHasItsPicturesAtItsSizeAndTheCacheStaysSmall) {
+  const std::vector<std::string> pictures = {"icon_settings", "icon_shop",    "icon_coin",    "icon_restart",
+                                             "icon_Twitter",  "icon_Youtube", "icon_sound_on"};
+  std::vector<SceneObject*> objects;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const float x = 150.0f + 260.0f * static_cast<float>(i % 4);
+    const float y = -150.0f - 260.0f * static_cast<float>(i / 4);
+    SceneObject& o = Node(scene, "Cell" + std::to_string(i), canvas, {0.0f, 1.0f}, {x, y}, {170.0f, 170.0f});
+    AddImage(o, pictures[i], i % 2 == 0 ? BLUE : Color::White());
+    objects.push_back(&o);
+  }
+  for (int step = 0; step <= 24; ++step) {
+    const glm::ivec2 size{1080 - 21 * step, 1920 - 37 * step};
+    const Pixels cached = Draw(scene, size);
+    EXPECT_LE(renderer.pictureCache().size(), 1024) << size.x << " x " << size.y;
+    if (step % 6 != 0) continue;
+    renderer.SetPicturesCached(false);
+    const Pixels program = Draw(scene, size);
+    renderer.SetPicturesCached(true);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const Box box = PixelBox(*objects[i], size);
+      EXPECT_LT(Compare(program, cached, box, box.width() / 4 + 2).mean, 3.0) << pictures[i] << " at " << size.x;
+    }
+  }
+  EXPECT_LE(renderer.pictureCache().nCells(), 4 * pictures.size());
+}
+
 TEST_F(UiRendererTest, AnUnknownSpriteDrawsAsARoundedRectangleAndIsReportedOnce) {
   SceneObject& o = Node(scene, "Mystery", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 400.0f});
   AddImage(o, "icon_nothing", ACCENT);

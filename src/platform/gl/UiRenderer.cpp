@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
 
 #include "platform/gl/Shader.h"
 #include "platform/os/Log.h"
@@ -86,6 +87,8 @@ Result<void> UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) 
 }
 
 void UiRenderer::Unload() {
+  _pictures.Unload();
+  _cellVertices.clear();
   _shaders.clear();
   _failed.clear();
   if (_vao != 0) {
@@ -114,7 +117,7 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   std::string defines = "const int CIRCLE = " + std::to_string(static_cast<int>(UiShape::CIRCLE)) +
                         ";\nconst int TEXT = " + std::to_string(static_cast<int>(UiShape::TEXT)) + ";\n";
   std::string name = "ui ";
-  switch (static_cast<UiShape>(build)) {
+  switch (build == CACHED ? UiShape::PICTURE : static_cast<UiShape>(build)) {
     case UiShape::BUTTON:
     case UiShape::BUTTON_AD:
       defines += std::string("#define UI_BUTTON\n#define BADGE ") +
@@ -130,8 +133,13 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
       name += "slider handle";
       break;
     case UiShape::PICTURE:
-      defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
-      name += "pictures";
+      if (build == CACHED) {
+        defines += "#define UI_CACHED\n";
+        name += "pictures from their cache";
+      } else {
+        defines += "#define UI_PICTURE\n" + _sprites.PictureDefines();
+        name += "pictures";
+      }
       break;
     default:
       defines += "#define UI_FLAT\n";
@@ -152,6 +160,7 @@ Shader* UiRenderer::ShaderFor(Build build, Scene& scene) {
   _shaders[slot] = std::move(*built);
   _shaders[slot]->Use();
   _shaders[slot]->Set("uAtlas", 0);
+  if (build == CACHED) _shaders[slot]->Set("uPictures", 1);
   return _shaders[slot].get();
 }
 
@@ -162,7 +171,8 @@ bool UiRenderer::PrepareNext(Scene& scene) {
                               static_cast<Build>(UiShape::BUTTON_AD),
                               static_cast<Build>(UiShape::HUE_STRIP),
                               static_cast<Build>(UiShape::SLIDER_HANDLE),
-                              static_cast<Build>(UiShape::PICTURE)};
+                              PICTURES,
+                              CACHED};
   const auto untried = [this](Build build) {
     const auto slot = static_cast<std::size_t>(build);
     return slot >= _shaders.size() || (!_shaders[slot] && !_failed[slot]);
@@ -185,8 +195,12 @@ void UiRenderer::Layout(Scene& scene, glm::ivec2 viewportPixels) {
   _veil.reset();
   _laidOut = nullptr;
   if (!_loaded || viewportPixels.x <= 0 || viewportPixels.y <= 0) return;
-  // Making room in a full atlas drops the glyphs already placed in this frame's quads: build again once.
-  if (!BuildVertices(scene, viewportPixels)) BuildVertices(scene, viewportPixels);
+  // Making room in a full atlas drops the glyphs already placed in this frame's quads, and a full picture
+  // cache has to make room for this frame's: build again once.
+  if (!BuildVertices(scene, viewportPixels)) {
+    if (_pictures.full()) _pictures.MakeRoom();
+    BuildVertices(scene, viewportPixels);
+  }
   _veil = FindVeil(viewportPixels);
   _laidOut = &scene;
 }
@@ -212,6 +226,7 @@ void UiRenderer::Draw(glm::ivec2 viewportPixels, bool veilLaid) {
   if (_laidOut == nullptr) return;
   Scene& scene = *_laidOut;
   _atlas.Upload();
+  FillPictureCache(scene);
 
   glViewport(0, 0, viewportPixels.x, viewportPixels.y);
   glDisable(GL_DEPTH_TEST);
@@ -245,6 +260,12 @@ void UiRenderer::Draw(glm::ivec2 viewportPixels, bool veilLaid) {
     shader->Use();
     shader->Set("uViewport", viewport);
     if (run.build == FLAT) shader->Set("uAtlasSize", atlasSize);
+    if (run.build == CACHED) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, _pictures.texture());
+      glActiveTexture(GL_TEXTURE0);
+      shader->Set("uPicturesSize", glm::vec2(static_cast<float>(_pictures.size())));
+    }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
   }
   glBindVertexArray(0);
@@ -263,6 +284,7 @@ void UiRenderer::Extend(Build build, std::size_t vertices) {
 bool UiRenderer::BuildVertices(Scene& scene, glm::ivec2 viewportPixels) {
   _vertices.clear();
   _runs.clear();
+  _pictures.BeginFrame();
   const std::uint32_t generation = _atlas.generation();
   Frame frame;
   frame.viewport = glm::vec2(viewportPixels);
@@ -270,7 +292,7 @@ bool UiRenderer::BuildVertices(Scene& scene, glm::ivec2 viewportPixels) {
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i]->parent() == nullptr) Visit(*objects[i], nullptr, glm::vec2(1.0f), frame);
   }
-  return _atlas.generation() == generation;
+  return _atlas.generation() == generation && !_pictures.full();
 }
 
 void UiRenderer::Visit(SceneObject& object, const Canvas* canvas, glm::vec2 scale, Frame& frame) {
@@ -351,9 +373,7 @@ void UiRenderer::DrawObject(SceneObject& object, glm::vec2 scale, Frame& frame) 
         break;
       }
       default: {
-        // Pictures (icons, the coin): a badge with a shadow that reaches a little past the rectangle.
-        PushQuad(center, half, 0.25f * shortSide + 1.0f, color, UiShape::PICTURE, 0.0f, unit,
-                 static_cast<float>(found.picture), PICTURES);
+        PushPicture(center, half, scale, color, found.picture, unit);
         break;
       }
     }
@@ -465,9 +485,7 @@ void UiRenderer::PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::ve
           const glm::vec2 half{0.5f * side * stretch, 0.5f * side};
           Color color = label.iconColor;
           color.a *= label.color.a;
-          PushQuad(centre, half, 0.25f * side + 1.0f, color, UiShape::PICTURE, 0.0f,
-                   frame.canvasScale * std::min(scale.x, scale.y), static_cast<float>(found.picture),
-                   PICTURES);
+          PushPicture(centre, half, scale, color, found.picture, frame.canvasScale * std::min(scale.x, scale.y));
         }
       }
     }
@@ -495,6 +513,92 @@ void UiRenderer::PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::
   const Vertex d{{min.x, max.y}, {t0.x, t0.y}, {}, color, static_cast<float>(UiShape::TEXT), 0, 0, 0};
   _vertices.insert(_vertices.end(), {a, b, c, a, c, d});
   Extend(FLAT, 6);
+}
+
+void UiRenderer::PushPicture(glm::vec2 center, glm::vec2 half, glm::vec2 scale, const Color& color, int picture,
+                             float unit) {
+  // Pictures (icons, the coin) are badges with a shadow that reaches a little past the rectangle: a quarter
+  // of the short side and a pixel.
+  const auto margin = [](glm::vec2 h) { return 0.5f * std::min(h.x, h.y) + 1.0f; };
+  constexpr float STILL = 1e-3f;
+  const bool atRest = std::abs(scale.x - 1.0f) < STILL && std::abs(scale.y - 1.0f) < STILL;
+  const glm::vec2 restHalf = atRest ? half : half / scale;
+  glm::vec2 at = center;
+  glm::vec2 phase{0.0f};
+  if (atRest) {
+    // The nearest centre a whole or half pixel off the grid, as the cell's is: every pixel then reads one
+    // texel exactly, the picture the program would draw there.
+    at = glm::round(center * 2.0f) * 0.5f;
+    phase = at - 2.0f * glm::floor(at * 0.5f);
+  }
+  const UiPictureCache::Cell* cell =
+      _picturesCached ? _pictures.Find(picture, restHalf, restHalf + margin(restHalf), phase, color) : nullptr;
+  if (cell != nullptr) {
+    // Texel t of the cell goes to at + (t - centre) * scale.
+    const glm::vec2 lo(cell->min);
+    const glm::vec2 hi(cell->min + cell->size);
+    const glm::vec2 texels[6] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    for (const glm::vec2& t : texels) {
+      _vertices.push_back(Vertex{at + (t - cell->center) * scale, t, restHalf, color,
+                                 static_cast<float>(UiShape::PICTURE), 0.0f, unit, static_cast<float>(picture)});
+    }
+    Extend(CACHED, 6);
+    return;
+  }
+  // No room in the cache even after making some: drawn by the pictures' program where it stands.
+  PushQuad(center, half, margin(half), color, UiShape::PICTURE, 0.0f, unit, static_cast<float>(picture), PICTURES);
+}
+
+void UiRenderer::FillPictureCache(Scene& scene) {
+  if (_pictures.nPlaced() == 0) return;
+  _pictures.Upload();
+  bool cleared = false;
+  const std::vector<UiPictureCache::Cell> cells = _pictures.TakeQueued(cleared);
+  if (cells.empty() && !cleared) return;
+  GLint read = 0;
+  GLint draw = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glBindFramebuffer(GL_FRAMEBUFFER, _pictures.framebuffer());
+  const int side = _pictures.size();
+  glViewport(0, 0, side, side);
+  if (cleared) {
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+  }
+  Shader* shader = cells.empty() ? nullptr : ShaderFor(PICTURES, scene);
+  if (shader != nullptr) {
+    _cellVertices.clear();
+    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const UiPictureCache::Cell& cell : cells) {
+      for (const glm::vec2& corner : corners) {
+        const glm::vec2 local = corner * cell.reach;
+        _cellVertices.push_back(Vertex{cell.center + local, local, cell.half, cell.color,
+                                       static_cast<float>(UiShape::PICTURE), 0.0f, 1.0f,
+                                       static_cast<float>(cell.picture)});
+      }
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Premultiplied into the cleared cell, so that an animation's scaled quad filters without dark fringes.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_cellVertices.size() * sizeof(Vertex)),
+                 _cellVertices.data(), GL_STREAM_DRAW);
+    shader->Use();
+    shader->Set("uViewport", glm::vec2(static_cast<float>(side)));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_cellVertices.size()));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }
 
 void UiRenderer::Report(Scene& scene, const std::string& line) {

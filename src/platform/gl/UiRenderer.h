@@ -12,6 +12,7 @@
 #include "platform/foundation/Color.h"
 #include "platform/foundation/Result.h"
 #include "platform/gl/TextAtlas.h"
+#include "platform/gl/UiPictureCache.h"
 #include "platform/gl/UiSpriteSet.h"
 
 namespace isle {
@@ -27,8 +28,9 @@ class UiSystem;
 /// parents, later roots over earlier ones), hidden objects skipped: inactive, being destroyed, or scaled to
 /// zero anywhere up the hierarchy. Images are procedural shapes chosen by sprite name from the sprite set
 /// the game gives (UiSpriteSet), labels come from a glyph atlas. Each kind of widget (text and plain shapes,
-/// buttons, hue strips, slider knobs, the set's pictures) has a shader build of its own, made the first
-/// time one is drawn, so that a pixel runs only its kind's code; the quads go out in one buffer, one draw
+/// buttons, hue strips, slider knobs) has a shader build of its own, made the first time one is drawn, so
+/// that a pixel runs only its kind's code; the set's pictures share one build that draws each picture once
+/// into a cache (UiPictureCache), and frames draw them from there. The quads go out in one buffer, one draw
 /// call per run of quads that share a build.
 class UiRenderer {
  public:
@@ -64,11 +66,16 @@ class UiRenderer {
   /// never waits for a compile.
   bool PrepareNext(Scene& scene);
 
+  /// Whether the set's pictures are drawn from their cache (the default), or each frame by the pictures'
+  /// program where they stand, as a picture that finds no room in the cache is: for comparing the two.
+  void SetPicturesCached(bool cached) { _picturesCached = cached; }
+
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
   std::size_t nQuads() const { return _vertices.size() / 6; }
   /// Draw calls of the last Render.
   std::size_t nDraws() const { return _runs.size(); }
   TextAtlas& textAtlas() { return _atlas; }
+  const UiPictureCache& pictureCache() const { return _pictures; }
 
  private:
   /// One corner of a quad, as the shader reads it.
@@ -93,8 +100,10 @@ class UiRenderer {
   using Build = int;
   /// Glyphs, rectangles, rounded rectangles, pills and circles.
   static constexpr Build FLAT = static_cast<Build>(UiShape::ROUNDED);
-  /// Every picture in one build.
+  /// Every picture in one build: into the cache, or straight to the screen for one that has no room there.
   static constexpr Build PICTURES = static_cast<Build>(UiShape::PICTURE);
+  /// Pictures from the cache.
+  static constexpr Build CACHED = PICTURES + 1;
   /// Quads in a row drawn with the same build.
   struct Run {
     Build build;
@@ -112,6 +121,10 @@ class UiRenderer {
   void PushQuad(glm::vec2 center, glm::vec2 half, float margin, const Color& color, UiShape shape, float radius,
                 float unit, float extra, Build build);
   void PushGlyph(glm::vec2 min, glm::vec2 max, glm::ivec2 texel, glm::ivec2 size, const Color& color);
+  /// A picture at `half` pixels as shown, `scale` times its size at rest.
+  void PushPicture(glm::vec2 center, glm::vec2 half, glm::vec2 scale, const Color& color, int picture, float unit);
+  /// Draws the pictures placed in the cache since the last frame into it; restores the framebuffer.
+  void FillPictureCache(Scene& scene);
   void PushLabel(const SceneObject& object, glm::vec2 rectMin, glm::vec2 rectMax, glm::vec2 scale, const Frame& frame);
   void Report(Scene& scene, const std::string& line);
 
@@ -119,7 +132,10 @@ class UiRenderer {
 
   TextAtlas _atlas;
   UiSpriteSet _sprites;
+  UiPictureCache _pictures;
+  bool _picturesCached = true;
   std::vector<Vertex> _vertices;
+  std::vector<Vertex> _cellVertices;  ///< quads drawing new pictures into the cache
   std::vector<Run> _runs;
   std::optional<Color> _veil;
   Scene* _laidOut = nullptr;                      ///< the scene of the last Layout, whose shaders Draw builds

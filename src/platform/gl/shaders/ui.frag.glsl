@@ -1,9 +1,14 @@
 // The UI's pixels. One build per kind of widget (UI_FLAT for text and plain shapes, UI_BUTTON,
-// UI_HUE_STRIP, UI_HANDLE, UI_PICTURE), so that each pixel runs only its own shape's code: a software rasteriser runs both sides of
-// every branch. The pictures share one build (each one alone would cost its own compile at start-up), the
-// picture's number coming with the quad.
+// UI_HUE_STRIP, UI_HANDLE, UI_PICTURE, UI_CACHED), so that each pixel runs only its own shape's code: a
+// software rasteriser runs both sides of every branch. The pictures share one build (each one alone would
+// cost its own compile at start-up), the picture's number coming with the quad; it runs every picture's
+// code at each pixel, so it draws each picture once into a cache, and UI_CACHED draws them from there.
 uniform sampler2D uAtlas;
 uniform vec2 uAtlasSize;
+#if defined(UI_CACHED)
+uniform sampler2D uPictures;  // premultiplied; vLocal is in its texels
+uniform vec2 uPicturesSize;
+#endif
 in vec2 vLocal;
 flat in vec2 vHalf;
 flat in vec4 vColor;
@@ -79,6 +84,9 @@ void main() {
 #elif defined(UI_PICTURE)
   picture = int(vParams.w + 0.5);
   vec4 c = Picture(p, vHalf, vColor.rgb);
+#elif defined(UI_CACHED)
+  vec4 t = texture(uPictures, vLocal / uPicturesSize);
+  vec4 c = vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
 #endif
   fragColor = vec4(c.rgb, c.a * vColor.a);
 }
