@@ -48,10 +48,10 @@ TEST(UiPictureCacheTest, APictureIsPlacedOnceAndEveryOtherLookGetsACellOfItsOwn)
     Color color;
     glm::vec2 phase;
   };
-  for (const Other& o : {Other{4, 40.0f, BLUE, {0.0f, 0.0f}}, Other{3, 40.5f, BLUE, {0.0f, 0.0f}},
-                         Other{3, 40.0f, GOLD, {0.0f, 0.0f}}, Other{3, 40.0f, BLUE, {0.5f, 0.0f}},
-                         Other{3, 40.0f, BLUE, {0.0f, 0.5f}}, Other{3, 40.0f, BLUE, {1.0f, 0.0f}},
-                         Other{3, 40.0f, BLUE, {1.5f, 1.0f}}}) {
+  for (const Other& o :
+       {Other{4, 40.0f, BLUE, {0.0f, 0.0f}}, Other{3, 40.5f, BLUE, {0.0f, 0.0f}}, Other{3, 40.0f, GOLD, {0.0f, 0.0f}},
+        Other{3, 40.0f, BLUE, {0.5f, 0.0f}}, Other{3, 40.0f, BLUE, {0.0f, 0.5f}}, Other{3, 40.0f, BLUE, {1.0f, 0.0f}},
+        Other{3, 40.0f, BLUE, {1.5f, 1.0f}}}) {
     const UiPictureCache::Cell* cell = Find(cache, o.picture, o.half, o.color, o.phase);
     ASSERT_NE(cell, nullptr);
     cells.push_back(*cell);

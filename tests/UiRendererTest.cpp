@@ -665,8 +665,8 @@ TEST_F(UiRendererTest, PicturesFromTheCacheLookAsTheirProgramDrawsThemAndAreDraw
   };
   std::vector<SceneObject*> objects;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    SceneObject& o = Node(scene, "Cell" + std::to_string(i), canvas, {0.0f, 1.0f}, cells[i].at,
-                          glm::vec2(cells[i].side));
+    SceneObject& o =
+        Node(scene, "Cell" + std::to_string(i), canvas, {0.0f, 1.0f}, cells[i].at, glm::vec2(cells[i].side));
     AddImage(o, cells[i].sprite, cells[i].color);
     objects.push_back(&o);
   }

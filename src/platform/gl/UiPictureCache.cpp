@@ -21,8 +21,9 @@ int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1
 
 std::size_t UiPictureCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = static_cast<std::size_t>(k.picture);
-  for (const std::size_t part : {static_cast<std::size_t>(k.half16.x), static_cast<std::size_t>(k.half16.y),
-                                 static_cast<std::size_t>(k.rgb), static_cast<std::size_t>(k.phase.x * 4 + k.phase.y)}) {
+  for (const std::size_t part :
+       {static_cast<std::size_t>(k.half16.x), static_cast<std::size_t>(k.half16.y), static_cast<std::size_t>(k.rgb),
+        static_cast<std::size_t>(k.phase.x * 4 + k.phase.y)}) {
     h = h * 1000003u ^ part;
   }
   return h;

@@ -30,13 +30,13 @@ class UiPictureCache {
 
   /// Where one drawn picture sits, texels from the texture's lower-left corner.
   struct Cell {
-    glm::ivec2 min{0};       ///< lower-left corner of the whole cell, its clear border included
-    glm::ivec2 size{0};      ///< the whole cell
-    glm::vec2 center{0.0f};  ///< the picture's centre
-    glm::vec2 half{0.0f};    ///< the half size it is drawn at (whole sixteenths of a pixel)
-    glm::vec2 reach{0.0f};   ///< from the centre to the edge of what the picture may draw (its shadow)
-    Color color;             ///< the colour it is drawn in (whole steps of 1/255, opaque)
-    int picture = 0;         ///< the picture's place in the sprite set
+    glm::ivec2 min{0};         ///< lower-left corner of the whole cell, its clear border included
+    glm::ivec2 size{0};        ///< the whole cell
+    glm::vec2 center{0.0f};    ///< the picture's centre
+    glm::vec2 half{0.0f};      ///< the half size it is drawn at (whole sixteenths of a pixel)
+    glm::vec2 reach{0.0f};     ///< from the centre to the edge of what the picture may draw (its shadow)
+    Color color;               ///< the colour it is drawn in (whole steps of 1/255, opaque)
+    int picture = 0;           ///< the picture's place in the sprite set
     std::uint64_t usedIn = 0;  ///< the last frame that drew it
   };
 
@@ -48,10 +48,9 @@ class UiPictureCache {
   /// Starts a frame's layout: the cells it finds count as in use by it.
   void BeginFrame();
   /// The cell of `picture` at `half` pixels (its size at rest) in `color` (alpha left out), centred
-  /// `phase` (0, 0.5, 1 or 1.5 per axis) from an even texel corner, with room for `reach` pixels from its centre (what it
-  /// draws past its rectangle, a function of `half`): found, or placed and queued for TakeQueued. Valid
-  /// until the next Find, BeginFrame or MakeRoom. nullptr when the texture has no room left: see full()
-  /// and MakeRoom.
+  /// `phase` (0, 0.5, 1 or 1.5 per axis) from an even texel corner, with room for `reach` pixels from its centre (what
+  /// it draws past its rectangle, a function of `half`): found, or placed and queued for TakeQueued. Valid until the
+  /// next Find, BeginFrame or MakeRoom. nullptr when the texture has no room left: see full() and MakeRoom.
   const Cell* Find(int picture, glm::vec2 half, glm::vec2 reach, glm::vec2 phase, const Color& color);
   /// Whether a Find since the last MakeRoom found no room.
   bool full() const { return _full; }
@@ -82,9 +81,9 @@ class UiPictureCache {
  private:
   struct Key {
     int picture;
-    glm::ivec2 half16;     ///< half size in sixteenths of a pixel
-    std::uint32_t rgb;     ///< 8 bits each
-    glm::ivec2 phase;      ///< the centre's offset from an even texel corner, in half texels (0 to 3)
+    glm::ivec2 half16;  ///< half size in sixteenths of a pixel
+    std::uint32_t rgb;  ///< 8 bits each
+    glm::ivec2 phase;   ///< the centre's offset from an even texel corner, in half texels (0 to 3)
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {

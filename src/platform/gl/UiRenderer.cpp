@@ -588,8 +588,8 @@ void UiRenderer::FillPictureCache(Scene& scene) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_cellVertices.size() * sizeof(Vertex)),
-                 _cellVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_cellVertices.size() * sizeof(Vertex)), _cellVertices.data(),
+                 GL_STREAM_DRAW);
     shader->Use();
     shader->Set("uViewport", glm::vec2(static_cast<float>(side)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_cellVertices.size()));
