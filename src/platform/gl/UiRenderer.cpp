@@ -88,6 +88,7 @@ Result<void> UiRenderer::Load(UiSpriteSet sprites, const std::string& fontPath) 
 
 void UiRenderer::Unload() {
   _pictures.Unload();
+  _drawnOnce = false;
   _cellVertices.clear();
   _shaders.clear();
   _failed.clear();
@@ -225,6 +226,7 @@ std::optional<Color> UiRenderer::FindVeil(glm::ivec2 viewportPixels) const {
 void UiRenderer::Draw(glm::ivec2 viewportPixels, bool veilLaid) {
   if (_laidOut == nullptr) return;
   Scene& scene = *_laidOut;
+  _drawnOnce = true;
   _atlas.Upload();
   FillPictureCache(scene);
 
@@ -531,8 +533,10 @@ void UiRenderer::PushPicture(glm::vec2 center, glm::vec2 half, glm::vec2 scale, 
     at = glm::round(center * 2.0f) * 0.5f;
     phase = at - 2.0f * glm::floor(at * 0.5f);
   }
+  // The first frame draws them where they stand: the cache's framebuffer costs a software rasteriser
+  // draw-time code of its own (about 30 ms on llvmpipe), which the first frame should not wait for.
   const UiPictureCache::Cell* cell =
-      _picturesCached ? _pictures.Find(picture, restHalf, restHalf + margin(restHalf), phase, color) : nullptr;
+      _picturesCached && _drawnOnce ? _pictures.Find(picture, restHalf, restHalf + margin(restHalf), phase, color) : nullptr;
   if (cell != nullptr) {
     // Texel t of the cell goes to at + (t - centre) * scale.
     const glm::vec2 lo(cell->min);
@@ -584,8 +588,9 @@ void UiRenderer::FillPictureCache(Scene& scene) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    // Premultiplied into the cleared cell, so that an animation's scaled quad filters without dark fringes.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+    // The screens' own blending over the cleared cell stores premultiplied colour, so that an animation's
+    // scaled quad filters without dark fringes.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_cellVertices.size() * sizeof(Vertex)), _cellVertices.data(),

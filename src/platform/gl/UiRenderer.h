@@ -66,8 +66,9 @@ class UiRenderer {
   /// never waits for a compile.
   bool PrepareNext(Scene& scene);
 
-  /// Whether the set's pictures are drawn from their cache (the default), or each frame by the pictures'
-  /// program where they stand, as a picture that finds no room in the cache is: for comparing the two.
+  /// Whether the set's pictures are drawn from their cache (the default, from the second frame after
+  /// Load on), or each frame by the pictures' program where they stand, as the first frame draws them and
+  /// a picture that finds no room in the cache is: for comparing the two.
   void SetPicturesCached(bool cached) { _picturesCached = cached; }
 
   /// Quads sent by the last Render (glyphs, shadows and shapes each count one).
@@ -134,6 +135,7 @@ class UiRenderer {
   UiSpriteSet _sprites;
   UiPictureCache _pictures;
   bool _picturesCached = true;
+  bool _drawnOnce = false;  ///< the cache starts with the second frame
   std::vector<Vertex> _vertices;
   std::vector<Vertex> _cellVertices;  ///< quads drawing new pictures into the cache
   std::vector<Run> _runs;
