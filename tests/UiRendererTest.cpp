@@ -700,8 +700,13 @@ TEST_F(UiRendererTest, APictureScaledByAnAnimationIsDrawnFromItsCellAtRest) {
   SceneObject& group = Node(scene, "Group", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 400.0f});
   SceneObject& icon = Node(scene, "Gear", group, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
   AddImage(icon, "icon_settings", BLUE);
+  // The first frame draws it where it stands, waiting for no code the cache's framebuffer needs; the
+  // second places it.
+  Draw(scene, size);
+  EXPECT_EQ(renderer.pictureCache().nPlaced(), 0u);
   Draw(scene, size);
   const std::size_t placed = renderer.pictureCache().nPlaced();
+  EXPECT_EQ(placed, 1u);
   for (const float k : {0.05f, 0.3f, 0.62f, 0.9f, 1.12f, 1.0f}) {
     group.localScale = glm::vec3(k);
     renderer.SetPicturesCached(false);

@@ -535,8 +535,9 @@ void UiRenderer::PushPicture(glm::vec2 center, glm::vec2 half, glm::vec2 scale, 
   }
   // The first frame draws them where they stand: the cache's framebuffer costs a software rasteriser
   // draw-time code of its own (about 30 ms on llvmpipe), which the first frame should not wait for.
-  const UiPictureCache::Cell* cell =
-      _picturesCached && _drawnOnce ? _pictures.Find(picture, restHalf, restHalf + margin(restHalf), phase, color) : nullptr;
+  const UiPictureCache::Cell* cell = _picturesCached && _drawnOnce
+                                         ? _pictures.Find(picture, restHalf, restHalf + margin(restHalf), phase, color)
+                                         : nullptr;
   if (cell != nullptr) {
     // Texel t of the cell goes to at + (t - centre) * scale.
     const glm::vec2 lo(cell->min);
