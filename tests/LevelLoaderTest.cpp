@@ -344,7 +344,8 @@ TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
   const Area area25{
-      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BENCH, T::COW, T::WOOD},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BENCH, T::COW,
+        T::WOOD},
        {T::CAR_BLACK, T::WOOD, T::CRATE, T::WOOD, T::MEDIEVAL_BRIDGE, T::CRATE, T::ROCK},
        {T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::GIFT}},
       false,

@@ -75,28 +75,28 @@ using T = ObjectType;
 // narrow top, its objects' sway and its top's support.
 // clang-format off
 constexpr Move MOVES[] = {
-    {{T::MEDIEVAL_BRIDGE}, 1, Top::WIDE, Top::WIDE, {0.0261f}, 0.0000f, {1.094f}, 0.933f},
-    {{T::CAR}, 1, Top::WIDE, Top::WIDE, {0.0223f}, 0.0000f, {1.053f}, 1.209f},
-    {{T::CAR_BLACK}, 1, Top::WIDE, Top::WIDE, {0.0196f}, 0.0000f, {1.077f}, 1.187f},
-    {{T::BENCH}, 1, Top::WIDE, Top::WIDE, {0.0065f}, 0.0000f, {1.051f}, 1.547f},
-    {{T::WOOD}, 1, Top::NARROW, Top::WIDE, {0.0013f}, 0.0021f, {1.024f}, 1.364f},
-    {{T::GREEK_ROOF_SUPPORT}, 1, Top::NARROW, Top::WIDE, {0.0066f}, 0.0065f, {1.060f}, 1.088f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.0075f, 0.0595f, 0.0141f}, 0.0000f, {1.154f, 0.731f, 1.396f}, 1.088f},
-    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD}, 3, Top::WIDE, Top::NARROW, {0.0053f, 0.0058f, 0.0010f}, 0.0000f, {1.012f, 1.019f, 1.456f}, 1.383f},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH}, 3, Top::WIDE, Top::NARROW, {0.0059f, 0.0060f, 0.0176f}, 0.0000f, {1.571f, 1.573f, 1.270f}, 3.168f},
-    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::NARROW, {0.0057f, 0.0060f, 0.0141f}, 0.0000f, {1.058f, 1.061f, 1.396f}, 1.518f},
-    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.0052f, 0.0054f, 0.0141f}, 0.0000f, {1.604f, 1.639f, 1.396f}, 1.088f},
-    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE, Top::WIDE, {0.0033f, 0.0077f, 0.0141f}, 0.0000f, {1.365f, 1.301f, 1.396f}, 1.088f},
-    {{T::COW, T::WOOD}, 2, Top::WIDE, Top::WIDE, {0.0134f, 0.0012f}, 0.0000f, {1.188f, 1.632f}, 1.364f},
-    {{T::CRATE}, 1, Top::NARROW, Top::NARROW, {0.0035f}, 0.0048f, {1.548f}, 1.271f},
-    {{T::BARREL}, 1, Top::NARROW, Top::NARROW, {0.0063f}, 0.0078f, {2.305f}, 1.315f},
-    {{T::HAMBURGER}, 1, Top::NARROW, Top::NARROW, {0.0035f}, 0.0042f, {1.912f}, 1.345f},
-    {{T::ROCK}, 1, Top::NARROW, Top::NONE, {0.0049f}, 0.0064f, {1.000f}, 1.000f},
-    {{T::ICE_CREAM}, 1, Top::WIDE, Top::NONE, {0.0046f}, 0.0000f, {1.000f}, 1.000f},
-    {{T::LAMPPOST}, 1, Top::WIDE, Top::NONE, {0.0078f}, 0.0000f, {1.000f}, 1.000f},
-    {{T::STATUE_APHRODITE}, 1, Top::WIDE, Top::NONE, {0.0093f}, 0.0000f, {1.000f}, 1.000f},
-    {{T::CHESS_PIECE_WHITE}, 1, Top::WIDE, Top::NONE, {0.0026f}, 0.0000f, {1.000f}, 1.000f},
-    {{T::GREEK_ROOF}, 1, Top::WIDE, Top::NONE, {0.0089f}, 0.0000f, {1.000f}, 1.000f},
+    {{T::MEDIEVAL_BRIDGE},                                            1, Top::WIDE,   Top::WIDE,   {0.0261f},                 0.0000f, {1.094f},               0.933f},
+    {{T::CAR},                                                        1, Top::WIDE,   Top::WIDE,   {0.0223f},                 0.0000f, {1.053f},               1.209f},
+    {{T::CAR_BLACK},                                                  1, Top::WIDE,   Top::WIDE,   {0.0196f},                 0.0000f, {1.077f},               1.187f},
+    {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,   {0.0065f},                 0.0000f, {1.051f},               1.547f},
+    {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,   {0.0013f},                 0.0021f, {1.024f},               1.364f},
+    {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,   {0.0066f},                 0.0065f, {1.060f},               1.088f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,   {0.0075f, 0.0595f, 0.0141f}, 0.0000f, {1.154f, 0.731f, 1.396f}, 1.088f},
+    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::NARROW, {0.0053f, 0.0058f, 0.0010f}, 0.0000f, {1.012f, 1.019f, 1.456f}, 1.383f},
+    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::NARROW, {0.0059f, 0.0060f, 0.0176f}, 0.0000f, {1.571f, 1.573f, 1.270f}, 3.168f},
+    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::NARROW, {0.0057f, 0.0060f, 0.0141f}, 0.0000f, {1.058f, 1.061f, 1.396f}, 1.518f},
+    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,   {0.0052f, 0.0054f, 0.0141f}, 0.0000f, {1.604f, 1.639f, 1.396f}, 1.088f},
+    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                     3, Top::WIDE,   Top::WIDE,   {0.0033f, 0.0077f, 0.0141f}, 0.0000f, {1.365f, 1.301f, 1.396f}, 1.088f},
+    {{T::COW, T::WOOD},                                               2, Top::WIDE,   Top::WIDE,   {0.0134f, 0.0012f},        0.0000f, {1.188f, 1.632f},       1.364f},
+    {{T::CRATE},                                                      1, Top::NARROW, Top::NARROW, {0.0035f},                 0.0048f, {1.548f},               1.271f},
+    {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.0063f},                 0.0078f, {2.305f},               1.315f},
+    {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.0035f},                 0.0042f, {1.912f},               1.345f},
+    {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,   {0.0049f},                 0.0064f, {1.000f},               1.000f},
+    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,   {0.0046f},                 0.0000f, {1.000f},               1.000f},
+    {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,   {0.0078f},                 0.0000f, {1.000f},               1.000f},
+    {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,   {0.0093f},                 0.0000f, {1.000f},               1.000f},
+    {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,   {0.0026f},                 0.0000f, {1.000f},               1.000f},
+    {{T::GREEK_ROOF},                                                 1, Top::WIDE,   Top::NONE,   {0.0089f},                 0.0000f, {1.000f},               1.000f},
 };
 // clang-format on
 constexpr float GIFT_LOSS = 0.0025f;
@@ -104,11 +104,13 @@ constexpr float GIFT_LOSS = 0.0025f;
 constexpr float ISLAND_SUPPORT = 0.094f;
 
 // How much of its rate an object carries at its place in the stage (from 0): near the island little is lost,
-// and the higher the stack, the more a drop can knock over.
-constexpr std::array<float, 10> HEIGHT = {0.116f, 0.024f, 0.930f, 2.120f, 2.132f, 2.712f, 2.855f, 2.890f, 1.794f, 2.102f};
+// and the higher the stack, the more a drop can knock over (from the ninth object on, the sway of the tall
+// stack below carries most of that).
+constexpr std::array<float, 10> HEIGHT = {0.116f, 0.024f, 0.930f, 2.120f, 2.132f,
+                                          2.712f, 2.855f, 2.890f, 1.794f, 2.102f};
 
 // How much more a kind loses for each place it comes above the fifth (and less below): a plank or a column high
-// on a stack is harder to set than its rate says, a bridge or a lamppost hardly.
+// on a stack is harder to set than its rate says; a bridge, a car or an ice cream hardly.
 float Climb(ObjectType kind) {
   switch (kind) {
     case T::CAR:
@@ -209,7 +211,7 @@ Drawn DrawStage(Random& random, const Rules& rules) {
   const std::int32_t room = rules.gift ? length - 1 : length;
   Drawn drawn;
   Stage& stage = drawn.stage;
-  float sway = 1.0f;                // the product of everything stacked so far
+  float sway = 1.0f;               // the product of everything stacked so far
   float support = ISLAND_SUPPORT;  // the top the next move is dropped onto
   const auto offer = [&drawn, &sway](ObjectType kind, float rate, float onto, float objectSway) {
     drawn.cleared *= Kept(kind, rate, drawn.stage.size(), onto, sway);
