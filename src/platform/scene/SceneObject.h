@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -128,7 +129,13 @@ template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& c : _components) {
     if (c->_destroyed) continue;
-    if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+    if constexpr (std::is_final_v<T>) {
+      // Nothing derives from a final kind, so its exact type says it all, at a fraction of a cast's cost:
+      // the screens ask every object on show each frame whether it holds a button, a slider or an image.
+      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    } else if (auto* typed = dynamic_cast<T*>(c.get())) {
+      return typed;
+    }
   }
   return nullptr;
 }

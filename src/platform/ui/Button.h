@@ -6,7 +6,7 @@
 namespace isle {
 
 /// A clickable rectangle (its object's RectTransform). UiSystem turns the pointer into presses.
-class Button : public Component {
+class Button final : public Component {
  public:
   UiEvent<> onClick;  ///< raised by each click
   /// Raised by a press on the shown button while it is not interactable. With a listener the button takes

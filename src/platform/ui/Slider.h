@@ -9,7 +9,7 @@ namespace isle {
 
 /// A horizontal slider over its object's rectangle: the pointer's x across the rectangle's width is the
 /// value, while a press that began on it is held.
-class Slider : public Component {
+class Slider final : public Component {
  public:
   UiEvent<float> onValueChanged;  ///< raised with the new value whenever SetValue changes it
   bool interactable = true;       ///< a non-interactable slider takes no drags

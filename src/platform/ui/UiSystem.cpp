@@ -84,43 +84,60 @@ void UiSystem::ForEachDrawn(const std::function<void(SceneObject&)>& visit) cons
   }
 }
 
+std::unordered_map<const SceneObject*, std::size_t> UiSystem::DrawOrder() const {
+  std::unordered_map<const SceneObject*, std::size_t> order;
+  const auto& objects = _runtime->scene().objects();
+  order.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->parent() == nullptr)
+      VisitAll(*objects[i], [&](SceneObject& o) { order.emplace(&o, order.size()); });
+  }
+  return order;
+}
+
 void UiSystem::RememberDrawn() {
   const Clock& clock = _runtime->clock();
   const float now = clock.realtimeSinceStartup();
   const glm::vec2 screenSize = _runtime->input().screenSize();
-  _order.clear();
+  // Every frame, so it numbers the objects as DrawOrder does in one walk and keeps no table of them: only a
+  // press needs the whole order, and it asks for it then.
+  std::size_t order = 0;
+  const auto visit = [&](const auto& self, SceneObject& o, bool shownAbove) -> void {
+    const std::size_t mine = order++;
+    const bool shown =
+        shownAbove && o.activeSelf() && !o.isDestroying() && o.localScale.x != 0.0f && o.localScale.y != 0.0f;
+    if (shown && TakesPresses(o)) {
+      auto [at, fresh] = _seen.try_emplace(&o);
+      Seen& seen = at->second;
+      const bool stale = fresh || now - seen.lastDrawn > HIDE_GUARD_SECONDS;
+      // A widget on its way out shrinks: it keeps covering the rectangle it had while it was in.
+      if (stale || !Presence::AnyLeavingAtOrAbove(o)) seen.screenRect = ScreenRectOf(o, screenSize);
+      seen.object = o.handle();
+      seen.order = mine;
+      seen.lastDrawn = now;
+    }
+    for (std::size_t i = 0; i < o.children().size(); ++i) self(self, *o.children()[i], shown);
+  };
   const auto& objects = _runtime->scene().objects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (objects[i]->parent() == nullptr)
-      VisitAll(*objects[i], [&](SceneObject& o) { _order.emplace(&o, _order.size()); });
+    if (objects[i]->parent() == nullptr) visit(visit, *objects[i], true);
   }
-  ForEachDrawn([&](SceneObject& o) {
-    if (!TakesPresses(o)) return;
-    auto [at, fresh] = _seen.try_emplace(&o);
-    Seen& seen = at->second;
-    const bool stale = fresh || now - seen.lastDrawn > HIDE_GUARD_SECONDS;
-    // A widget on its way out shrinks: it keeps covering the rectangle it had while it was in.
-    if (stale || !Presence::AnyLeavingAtOrAbove(o)) seen.screenRect = ScreenRectOf(o, screenSize);
-    seen.object = o.handle();
-    seen.order = _order[&o];
-    seen.lastDrawn = now;
-  });
   std::erase_if(_seen, [&](const auto& entry) { return now - entry.second.lastDrawn > HIDE_GUARD_SECONDS; });
 }
 
-bool UiSystem::CoveredByGone(const SceneObject& below, glm::vec2 screenPixel,
-                             const std::vector<SceneObject*>& drawn) const {
+bool UiSystem::CoveredByGone(const SceneObject& below, glm::vec2 screenPixel, const std::vector<SceneObject*>& drawn,
+                             const std::unordered_map<const SceneObject*, std::size_t>& order) const {
   const Clock& clock = _runtime->clock();
-  const auto belowAt = _order.find(&below);
-  if (belowAt == _order.end()) return false;
+  const auto belowAt = order.find(&below);
+  if (belowAt == order.end()) return false;
   for (const auto& [object, seen] : _seen) {
     // Still drawn and staying: judged as what it is now. One on its way out covers the rectangle it had.
     const bool stillDrawn = std::find(drawn.begin(), drawn.end(), object) != drawn.end();
     if (stillDrawn && !Presence::AnyLeavingAtOrAbove(*object)) continue;
     if (clock.realtimeSinceStartup() - seen.lastDrawn > HIDE_GUARD_SECONDS) continue;
-    const auto at = _order.find(object);
-    const std::size_t order = at != _order.end() ? at->second : seen.order;
-    if (order > belowAt->second && seen.screenRect.Contains(screenPixel)) return true;
+    const auto at = order.find(object);
+    const std::size_t place = at != order.end() ? at->second : seen.order;
+    if (place > belowAt->second && seen.screenRect.Contains(screenPixel)) return true;
   }
   return false;
 }
@@ -150,11 +167,12 @@ UiSystem::Hit UiSystem::TopHit(glm::vec2 screenPixel) const {
   ForEachDrawn([&](SceneObject& o) {
     if (TakesPresses(o)) drawn.push_back(&o);
   });
+  const auto order = DrawOrder();
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     SceneObject& o = **it;
     if (!RectTransform::CanvasRectOf(o, screenSize).Contains(ToCanvas(o, screenPixel, screenSize))) continue;
     SceneObject* control = ControlOf(o);
-    if (control == nullptr || CoveredByGone(*control, screenPixel, drawn)) return hit;
+    if (control == nullptr || CoveredByGone(*control, screenPixel, drawn, order)) return hit;
     if (auto* slider = control->GetComponent<Slider>(); slider && slider->CanDrag() && !ComingOrGoing(*control)) {
       hit.slider = slider;
       return hit;
@@ -175,13 +193,14 @@ std::vector<Button*> UiSystem::HitTest(glm::vec2 screenPixel) const {
     if (TakesPresses(o)) drawn.push_back(&o);
   });
   std::vector<Button*> found;
+  const auto order = DrawOrder();
   // Top-most first: later in the hierarchy is drawn later, children after their parents.
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     SceneObject& o = **it;
     if (!RectTransform::CanvasRectOf(o, screenSize).Contains(ToCanvas(o, screenPixel, screenSize))) continue;
     SceneObject* control = ControlOf(o);
     if (control == nullptr) break;  // a panel covers everything under it
-    if (CoveredByGone(*control, screenPixel, drawn)) break;
+    if (CoveredByGone(*control, screenPixel, drawn, order)) break;
     if (auto* slider = control->GetComponent<Slider>()) {
       if (slider->CanDrag() || ComingOrGoing(*control)) break;  // the slider takes the press, or covers it
       continue;

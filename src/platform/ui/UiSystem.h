@@ -86,9 +86,12 @@ class UiSystem {
   void ForEachDrawn(const std::function<void(SceneObject&)>& visit) const;
   /// Notes what takes presses on screen this frame, where, and in which draw order (see _seen).
   void RememberDrawn();
+  /// Every object's place in the draw order now (hidden ones too: one hidden a moment ago still covers).
+  std::unordered_map<const SceneObject*, std::size_t> DrawOrder() const;
   /// Something drawn over `below` at the point until a moment ago, and now gone (not among the `drawn`) or
-  /// on its way out.
-  bool CoveredByGone(const SceneObject& below, glm::vec2 screenPixel, const std::vector<SceneObject*>& drawn) const;
+  /// on its way out; `order` is DrawOrder's.
+  bool CoveredByGone(const SceneObject& below, glm::vec2 screenPixel, const std::vector<SceneObject*>& drawn,
+                     const std::unordered_map<const SceneObject*, std::size_t>& order) const;
   bool Fire(Button& button);
 
   /// What took presses on screen lately: its rectangle in screen pixels as last seen fully in (a shrinking
@@ -102,7 +105,6 @@ class UiSystem {
 
   Runtime* _runtime;
   std::unordered_map<const SceneObject*, Seen> _seen;
-  std::unordered_map<const SceneObject*, std::size_t> _order;  ///< this frame's draw order of every object
   std::size_t _pressesDelivered = 0;
   Handle<Button> _lastPressed;
   Handle<Button> _pressed;
