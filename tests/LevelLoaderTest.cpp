@@ -344,17 +344,16 @@ TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
   const Area area25{
-      {{T::WOOD, T::WOOD, T::CAR, T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT, T::CAR, T::ICE_CREAM},
-       {T::CAR_BLACK, T::WOOD, T::CAR, T::WOOD, T::BENCH, T::BARREL, T::ROCK},
-       {T::MEDIEVAL_BRIDGE, T::WOOD, T::GREEK_ROOF_SUPPORT, T::HAMBURGER, T::HAMBURGER, T::BARREL, T::GIFT}},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BENCH, T::COW,
+        T::WOOD},
+       {T::CAR_BLACK, T::WOOD, T::CRATE, T::WOOD, T::MEDIEVAL_BRIDGE, T::CRATE, T::ROCK},
+       {T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::GIFT}},
       false,
       "random"};
   const Area area1000{
       {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::CAR, T::GREEK_ROOF},
-       {T::MEDIEVAL_BRIDGE, T::BENCH, T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::GREEK_ROOF_SUPPORT,
-        T::CHESS_PIECE_WHITE},
-       {T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT, T::CRATE, T::HAMBURGER, T::WOOD, T::WOOD,
-        T::GIFT}},
+       {T::GREEK_ROOF_SUPPORT, T::CAR_BLACK, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::STATUE_APHRODITE},
+       {T::CAR, T::CRATE, T::GREEK_ROOF_SUPPORT, T::WOOD, T::MEDIEVAL_BRIDGE, T::COW, T::WOOD, T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);
@@ -429,6 +428,9 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
         EXPECT_FALSE(car(stage[i]) &&
                      (stage[i + 1] == T::BENCH || stage[i + 1] == T::MEDIEVAL_BRIDGE || car(stage[i + 1])))
             << "stage " << s << ": " << stage[i + 1] << " on " << stage[i];
+        // Two columns side by side need more than a bench's seat or a car's roof.
+        EXPECT_FALSE((car(stage[i]) || stage[i] == T::BENCH) && stage[i + 1] == T::GREEK_COLUMN)
+            << "stage " << s << ": a temple on " << stage[i];
         if (chess(stage[i]) && chess(stage[i + 1])) ++chessPairs;
         // Two heads carry their beam only on the island, and the beam on them takes a plank or a small box.
         if (heads(stage[i]) && heads(stage[i + 1])) {

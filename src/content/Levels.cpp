@@ -57,58 +57,122 @@ struct Move {
   int length;
   Top needs;  // the least top the move's first object must land on
   Top leaves;
-  // As the difficulty report's person model lost them on generated stages (areas 25-100, fitted to where each
-  // play's first loss came): the share who lose each object of the move when it comes high on a stack (see
-  // HeightShare) on a wide top, over the steadiest floor; the same for the move's first object on a narrow
-  // top, where one may start there (a plank on a plank hardly moves, a plank on a barrel rocks); how much the
-  // move raises the losses of everything stacked above it; and how much more, as the stage's first move, the
-  // floor everything stands on. A person loses a temple's columns high on a stack, a barrel pair and a bridge
-  // far more often than a player who tries every spot first.
+  // As the difficulty report's person model lost them on generated stages, fitted to where each play's first loss
+  // came. An object's loss is its rate here, times the height it comes at (HEIGHT, and its kind's Climb for each
+  // place above the fifth), times what it is dropped onto (the island, or the top the move below leaves; a beam
+  // lies on its pair and a plank on its cow, and their rates hold that), times the sway of every object already
+  // stacked: a barrel or a crate on a narrow top, or a chess pair under a bench, makes everything above it a
+  // worse gamble. lossOnNarrow is the first object's rate on a narrow top, where it may start there.
   std::array<float, 3> loss;
-  float firstLossOnNarrow;
-  float steadiness;
-  float foundation;
+  float lossOnNarrow;
+  std::array<float, 3> sway;
+  float support;  // how much a drop onto the top the move leaves loses, against the average top
 };
 
 using T = ObjectType;
 // The moves of the designed areas. A move that leaves no usable top only ends a stage.
-// One move a row: its kinds and length, the top it needs and leaves, its objects' loss rates on a wide top,
-// its first object's on a narrow one, its steadiness and its foundation.
+// One move a row: its kinds and length, the top it needs and leaves, its objects' rates, its first object's on a
+// narrow top, its objects' sway and its top's support.
 // clang-format off
 constexpr Move MOVES[] = {
-    {{T::MEDIEVAL_BRIDGE},                                          1, Top::WIDE,   Top::WIDE,   {0.117f},                 0.000f, 0.97f, 2.04f},
-    {{T::CAR},                                                      1, Top::WIDE,   Top::WIDE,   {0.070f},                 0.000f, 1.07f, 3.51f},
-    {{T::CAR_BLACK},                                                1, Top::WIDE,   Top::WIDE,   {0.071f},                 0.000f, 1.16f, 1.62f},
-    {{T::BENCH},                                                    1, Top::WIDE,   Top::WIDE,   {0.055f},                 0.000f, 1.07f, 2.21f},
-    {{T::WOOD},                                                     1, Top::NARROW, Top::WIDE,   {0.008f},                 0.014f, 1.16f, 1.60f},
-    {{T::GREEK_ROOF_SUPPORT},                                       1, Top::NARROW, Top::WIDE,   {0.028f},                 0.041f, 0.95f, 2.12f},
-    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},     3, Top::WIDE,   Top::WIDE,   {0.105f, 0.122f, 0.105f}, 0.000f, 1.03f, 1.68f},
-    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},         3, Top::WIDE,   Top::NARROW, {0.016f, 0.043f, 0.030f}, 0.000f, 2.13f, 1.31f},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},        3, Top::WIDE,   Top::NARROW, {0.033f, 0.065f, 0.132f}, 0.000f, 4.22f, 1.41f},
-    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::NARROW, {0.019f, 0.081f, 0.035f}, 0.000f, 2.80f, 0.95f},
-    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                 3, Top::WIDE,   Top::WIDE,   {0.075f, 0.101f, 0.105f}, 0.000f, 1.63f, 3.05f},
-    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,   {0.036f, 0.035f, 0.056f}, 0.000f, 1.12f, 2.82f},
-    {{T::COW, T::WOOD},                                             2, Top::WIDE,   Top::WIDE,   {0.073f, 0.019f},         0.000f, 1.58f, 1.99f},
-    {{T::CRATE},                                                    1, Top::NARROW, Top::NARROW, {0.027f},                 0.031f, 1.19f, 2.39f},
-    {{T::BARREL},                                                   1, Top::NARROW, Top::NARROW, {0.043f},                 0.042f, 1.74f, 2.07f},
-    {{T::HAMBURGER},                                                1, Top::NARROW, Top::NARROW, {0.019f},                 0.023f, 1.60f, 2.63f},
-    {{T::ROCK},                                                     1, Top::NARROW, Top::NONE,   {0.021f},                 0.048f, 1.00f, 1.00f},
-    {{T::ICE_CREAM},                                                1, Top::WIDE,   Top::NONE,   {0.020f},                 0.000f, 1.00f, 1.00f},
-    {{T::LAMPPOST},                                                 1, Top::WIDE,   Top::NONE,   {0.034f},                 0.000f, 1.00f, 1.00f},
-    {{T::STATUE_APHRODITE},                                         1, Top::WIDE,   Top::NONE,   {0.046f},                 0.000f, 1.00f, 1.00f},
-    {{T::CHESS_PIECE_WHITE},                                        1, Top::WIDE,   Top::NONE,   {0.013f},                 0.000f, 1.00f, 1.00f},
-    {{T::GREEK_ROOF},                                               1, Top::WIDE,   Top::NONE,   {0.024f},                 0.000f, 1.00f, 1.00f},
+    {{T::MEDIEVAL_BRIDGE},                                            1, Top::WIDE,   Top::WIDE,   {0.0261f},                 0.0000f, {1.094f},               0.933f},
+    {{T::CAR},                                                        1, Top::WIDE,   Top::WIDE,   {0.0223f},                 0.0000f, {1.053f},               1.209f},
+    {{T::CAR_BLACK},                                                  1, Top::WIDE,   Top::WIDE,   {0.0196f},                 0.0000f, {1.077f},               1.187f},
+    {{T::BENCH},                                                      1, Top::WIDE,   Top::WIDE,   {0.0065f},                 0.0000f, {1.051f},               1.547f},
+    {{T::WOOD},                                                       1, Top::NARROW, Top::WIDE,   {0.0013f},                 0.0021f, {1.024f},               1.364f},
+    {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,   {0.0066f},                 0.0065f, {1.060f},               1.088f},
+    {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,   {0.0075f, 0.0595f, 0.0141f}, 0.0000f, {1.154f, 0.731f, 1.396f}, 1.088f},
+    {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::NARROW, {0.0053f, 0.0058f, 0.0010f}, 0.0000f, {1.012f, 1.019f, 1.456f}, 1.383f},
+    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::NARROW, {0.0059f, 0.0060f, 0.0176f}, 0.0000f, {1.571f, 1.573f, 1.270f}, 3.168f},
+    {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::NARROW, {0.0057f, 0.0060f, 0.0141f}, 0.0000f, {1.058f, 1.061f, 1.396f}, 1.518f},
+    {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,   {0.0052f, 0.0054f, 0.0141f}, 0.0000f, {1.604f, 1.639f, 1.396f}, 1.088f},
+    {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                     3, Top::WIDE,   Top::WIDE,   {0.0033f, 0.0077f, 0.0141f}, 0.0000f, {1.365f, 1.301f, 1.396f}, 1.088f},
+    {{T::COW, T::WOOD},                                               2, Top::WIDE,   Top::WIDE,   {0.0134f, 0.0012f},        0.0000f, {1.188f, 1.632f},       1.364f},
+    {{T::CRATE},                                                      1, Top::NARROW, Top::NARROW, {0.0035f},                 0.0048f, {1.548f},               1.271f},
+    {{T::BARREL},                                                     1, Top::NARROW, Top::NARROW, {0.0063f},                 0.0078f, {2.305f},               1.315f},
+    {{T::HAMBURGER},                                                  1, Top::NARROW, Top::NARROW, {0.0035f},                 0.0042f, {1.912f},               1.345f},
+    {{T::ROCK},                                                       1, Top::NARROW, Top::NONE,   {0.0049f},                 0.0064f, {1.000f},               1.000f},
+    {{T::ICE_CREAM},                                                  1, Top::WIDE,   Top::NONE,   {0.0046f},                 0.0000f, {1.000f},               1.000f},
+    {{T::LAMPPOST},                                                   1, Top::WIDE,   Top::NONE,   {0.0078f},                 0.0000f, {1.000f},               1.000f},
+    {{T::STATUE_APHRODITE},                                           1, Top::WIDE,   Top::NONE,   {0.0093f},                 0.0000f, {1.000f},               1.000f},
+    {{T::CHESS_PIECE_WHITE},                                          1, Top::WIDE,   Top::NONE,   {0.0026f},                 0.0000f, {1.000f},               1.000f},
+    {{T::GREEK_ROOF},                                                 1, Top::WIDE,   Top::NONE,   {0.0089f},                 0.0000f, {1.000f},               1.000f},
 };
 // clang-format on
-constexpr float GIFT_LOSS = 0.019f;
+constexpr float GIFT_LOSS = 0.0025f;
+// The island under the first move: nothing drops far there or lands on a slope.
+constexpr float ISLAND_SUPPORT = 0.094f;
 
-// How much of its loss rate an object at this place in its stage carries: near the island nothing is lost,
-// and the higher the stack, the more a drop can knock over, up to the full rate from the eighth object on.
-float HeightShare(std::size_t position) { return std::clamp((static_cast<float>(position) - 1.0f) / 7.0f, 0.0f, 1.0f); }
+// How much of its rate an object carries at its place in the stage (from 0): near the island little is lost,
+// and the higher the stack, the more a drop can knock over (from the ninth object on, the sway of the tall
+// stack below carries most of that).
+constexpr std::array<float, 10> HEIGHT = {0.116f, 0.024f, 0.930f, 2.120f, 2.132f,
+                                          2.712f, 2.855f, 2.890f, 1.794f, 2.102f};
+
+// How much more a kind loses for each place it comes above the fifth (and less below): a plank or a column high
+// on a stack is harder to set than its rate says; a bridge, a car or an ice cream hardly.
+float Climb(ObjectType kind) {
+  switch (kind) {
+    case T::CAR:
+      return 0.925f;
+    case T::WOOD:
+      return 1.205f;
+    case T::GREEK_ROOF:
+      return 0.988f;
+    case T::GREEK_COLUMN:
+      return 1.455f;
+    case T::CRATE:
+      return 1.059f;
+    case T::BENCH:
+      return 1.188f;
+    case T::ROCK:
+      return 1.204f;
+    case T::CHESS_PIECE_WHITE:
+      return 1.053f;
+    case T::CHESS_PIECE_BLACK:
+      return 1.008f;
+    case T::BARREL:
+      return 0.976f;
+    case T::STATUE_APHRODITE:
+      return 1.116f;
+    case T::ICE_CREAM:
+      return 0.961f;
+    case T::HAMBURGER:
+      return 1.102f;
+    case T::GIFT:
+      return 1.203f;
+    case T::LAMPPOST:
+      return 1.056f;
+    case T::GREEK_ROOF_SUPPORT:
+      return 1.082f;
+    case T::COW:
+      return 1.068f;
+    case T::MEDIEVAL_BRIDGE:
+      return 0.827f;
+    case T::CAR_BLACK:
+      return 0.976f;
+    default:
+      return 1.0f;
+  }
+}
+
+// The share of players expected to keep an object of `kind` dropped at `position` onto a top of `support`, with
+// `sway` the product of everything already below it.
+float Kept(ObjectType kind, float rate, std::size_t position, float support, float sway) {
+  const std::size_t row = std::min(position, HEIGHT.size() - 1);
+  const float height = HEIGHT[row] * std::pow(Climb(kind), static_cast<float>(position) - 4.0f);
+  return std::exp(-rate * height * support * sway);
+}
 
 bool FitsOnACar(ObjectType kind) {
   return kind != T::BENCH && kind != T::MEDIEVAL_BRIDGE && kind != T::CAR && kind != T::CAR_BLACK;
 }
+
+// Two columns stand side by side on the island, a plank, a lintel or a bridge: a bench's seat and a car's roof
+// are too short for both, and the second column fell off them for a sixth to a quarter of the players.
+bool IsTemple(const Move& move) { return move.kinds[0] == T::GREEK_COLUMN; }
+
+bool TakesATemple(ObjectType top) { return top != T::BENCH && top != T::CAR && top != T::CAR_BLACK; }
 
 bool Fits(Top needs, Top top) { return top == Top::WIDE || (top == Top::NARROW && needs == Top::NARROW); }
 
@@ -147,10 +211,12 @@ Drawn DrawStage(Random& random, const Rules& rules) {
   const std::int32_t room = rules.gift ? length - 1 : length;
   Drawn drawn;
   Stage& stage = drawn.stage;
-  float above = 1.0f;  // how much what is already stacked raises the losses of what comes on it
-  const auto offer = [&drawn, &above](ObjectType kind, float loss) {
-    drawn.cleared *= std::pow(1.0f - loss, HeightShare(drawn.stage.size()) * above);
+  float sway = 1.0f;               // the product of everything stacked so far
+  float support = ISLAND_SUPPORT;  // the top the next move is dropped onto
+  const auto offer = [&drawn, &sway](ObjectType kind, float rate, float onto, float objectSway) {
+    drawn.cleared *= Kept(kind, rate, drawn.stage.size(), onto, sway);
     drawn.stage.push_back(kind);
+    sway *= objectSway;
   };
   Top top = Top::WIDE;
   while (static_cast<std::int32_t>(stage.size()) < room) {
@@ -165,6 +231,7 @@ Drawn DrawStage(Random& random, const Rules& rules) {
     for (const Move& move : MOVES) {
       if (move.length > left || !Fits(move.needs, top)) continue;
       if (onCar && !FitsOnACar(move.kinds[0])) continue;
+      if (IsTemple(move) && !stage.empty() && !TakesATemple(stage.back())) continue;
       if (IsChessPair(move) && (!rules.chessPairAllowed || drawn.chessPair)) continue;
       if (StandsOnHeads(move) && !stage.empty()) continue;
       // A top nothing stands on ends the stage: it must be the stage's last object, and not under the gift.
@@ -177,18 +244,20 @@ Drawn DrawStage(Random& random, const Rules& rules) {
     // A wide or narrow top always takes a plank or a box, and a top nothing stands on ends the stage.
     assert(nFitting > 0 && "DrawStage: no move fits the top of the stack");
     if (nFitting == 0) break;
-    const bool firstMove = stage.empty();
     const bool crown = nCrowns > 0 && random.Value() < CROWN_CHANCE;
     const Move& move = crown ? *crowns[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nCrowns)))]
                              : *fitting[static_cast<std::size_t>(random.Range(0, static_cast<std::int32_t>(nFitting)))];
     drawn.chessPair = drawn.chessPair || IsChessPair(move);
+    // A pair stands side by side on the top below; its beam lies on the pair, and a cow's plank on the cow.
+    const std::size_t onTheTop = move.length > 1 ? static_cast<std::size_t>(move.length) - 1 : 1;
     for (std::size_t i = 0; i < static_cast<std::size_t>(move.length); ++i) {
-      offer(move.kinds[i], i == 0 && top == Top::NARROW ? move.firstLossOnNarrow : move.loss[i]);
+      const float rate = i == 0 && top == Top::NARROW ? move.lossOnNarrow : move.loss[i];
+      offer(move.kinds[i], rate, i < onTheTop ? support : 1.0f, move.sway[i]);
     }
-    above *= move.steadiness * (firstMove ? move.foundation : 1.0f);
+    support = move.support;
     top = move.leaves;
   }
-  if (rules.gift) offer(T::GIFT, GIFT_LOSS);
+  if (rules.gift) offer(T::GIFT, GIFT_LOSS, support, 1.0f);
   return drawn;
 }
 
@@ -246,10 +315,21 @@ constexpr std::int32_t BREATHER_MAX_LENGTH = 9;  // exclusive
 constexpr std::int32_t BREATHER_EVERY = 4;
 // The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
 // predict it for a person. A player who clears one stage is likelier to clear the next, so an area is cleared
-// by more than the product of its stages: these bring about half the players through an area, and a few more
-// through a breather.
-constexpr float STAGE_GOAL = 0.715f;
-constexpr float BREATHER_STAGE_GOAL = 0.77f;
+// by more than the product of its stages: these bring a little under half the players through an area, and
+// more through a breather.
+constexpr float STAGE_GOAL = 0.708f;
+constexpr float BREATHER_STAGE_GOAL = 0.748f;
+// The first generated areas ask about what the last designed ones do, and ease into that pace.
+constexpr std::int32_t FIRST_GENERATED = 25;  // the first area without a file
+constexpr std::array<float, 2> ENTRY_STAGE_GOALS = {0.753f, 0.733f};
+
+float StageGoal(std::int32_t areaIndex, bool breather) {
+  const std::int32_t entry = areaIndex - FIRST_GENERATED;
+  if (entry >= 0 && entry < static_cast<std::int32_t>(ENTRY_STAGE_GOALS.size())) {
+    return ENTRY_STAGE_GOALS[static_cast<std::size_t>(entry)];
+  }
+  return breather ? BREATHER_STAGE_GOAL : STAGE_GOAL;
+}
 
 // A cycle that keeps the designed areas' rules: neighbours differ, nothing bright follows the toxic gas. A
 // day area restores the day light whatever came before. Area 24 is a night area, so the cycle starts at
@@ -261,7 +341,6 @@ constexpr const char* ENVIRONMENTS[] = {"random", "day", "night", "toxic", "rand
 Area Levels::GenerateArea(Random& random, std::int32_t areaIndex) {
   random.Seed(areaIndex);
   Area area;
-  constexpr std::int32_t FIRST_GENERATED = 25;  // the first area without a file
   const std::int32_t n = static_cast<std::int32_t>(std::size(ENVIRONMENTS));
   const std::int32_t step = ((areaIndex - FIRST_GENERATED) % n + n) % n;
   const std::string environment = ENVIRONMENTS[step];
@@ -273,14 +352,19 @@ Area Levels::GenerateArea(Random& random, std::int32_t areaIndex) {
   const bool breather = (areaIndex - FIRST_GENERATED) % BREATHER_EVERY == BREATHER_EVERY - 1;
   std::array<bool, Constants::N_OBJECT_TYPES> shown{};
   bool chessPairAllowed = true;
+  // Each stage is drawn for what the area still needs: a first stage a little easier than its goal makes the
+  // next ones a little harder, so the area as a whole lands on its goal.
+  const float areaGoal = std::pow(StageGoal(areaIndex, breather), static_cast<float>(Constants::STAGES_PER_AREA));
+  float predicted = 1.0f;
   for (std::int32_t s = 0; s < Constants::STAGES_PER_AREA; ++s) {
     Rules rules;
     rules.gift = s + 1 == Constants::STAGES_PER_AREA;
     rules.chessPairAllowed = chessPairAllowed;
     rules.minLength = breather ? BREATHER_MIN_LENGTH : MIN_LENGTH;
     rules.maxLength = breather ? BREATHER_MAX_LENGTH : MAX_LENGTH;
-    rules.goal = breather ? BREATHER_STAGE_GOAL : STAGE_GOAL;
+    rules.goal = std::pow(areaGoal / predicted, 1.0f / static_cast<float>(Constants::STAGES_PER_AREA - s));
     Drawn drawn = FairStage(random, rules, shown);
+    predicted *= drawn.cleared;
     chessPairAllowed = chessPairAllowed && !drawn.chessPair;
     for (const ObjectType kind : drawn.stage) shown[static_cast<std::size_t>(kind)] = true;
     area.stages.push_back(std::move(drawn.stage));
