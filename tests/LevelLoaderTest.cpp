@@ -343,17 +343,18 @@ TEST(ShippedAreasTest, TheGeneratedAreasAreTheOnesTheContentRecords) {
 
 TEST_F(LevelLoaderTest, RandomAreasArePinned) {
   using T = ObjectType;
-  const Area area25{
-      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::BENCH, T::COW,
-        T::WOOD},
-       {T::CAR_BLACK, T::WOOD, T::CRATE, T::WOOD, T::MEDIEVAL_BRIDGE, T::CRATE, T::ROCK},
-       {T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::GIFT}},
-      false,
-      "random"};
+  const Area area25{{{T::BENCH, T::CAR_BLACK, T::COW, T::WOOD, T::CAR, T::GREEK_ROOF_SUPPORT, T::GREEK_ROOF_SUPPORT,
+                      T::CHESS_PIECE_WHITE},
+                     {T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT, T::WOOD, T::HAMBURGER, T::WOOD,
+                      T::HAMBURGER, T::BARREL},
+                     {T::CAR, T::COW, T::WOOD, T::BENCH, T::WOOD, T::MEDIEVAL_BRIDGE, T::GIFT}},
+                    false,
+                    "random"};
   const Area area1000{
-      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::CRATE, T::GREEK_ROOF_SUPPORT, T::CAR, T::GREEK_ROOF},
-       {T::GREEK_ROOF_SUPPORT, T::CAR_BLACK, T::BARREL, T::GREEK_ROOF_SUPPORT, T::CAR, T::STATUE_APHRODITE},
-       {T::CAR, T::CRATE, T::GREEK_ROOF_SUPPORT, T::WOOD, T::MEDIEVAL_BRIDGE, T::COW, T::WOOD, T::GIFT}},
+      {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD, T::WOOD, T::BENCH, T::CRATE, T::CRATE,
+        T::GREEK_ROOF_SUPPORT},
+       {T::WOOD, T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::CAR_BLACK, T::ICE_CREAM},
+       {T::WOOD, T::BENCH, T::GREEK_ROOF_SUPPORT, T::COW, T::WOOD, T::CAR, T::GIFT}},
       false,
       "toxic"};
   EXPECT_EQ(loader.GetArea(25), area25);
@@ -431,7 +432,13 @@ TEST_F(LevelLoaderTest, RandomAreasHaveTheirShape) {
         // Two columns side by side need more than a bench's seat or a car's roof.
         EXPECT_FALSE((car(stage[i]) || stage[i] == T::BENCH) && stage[i + 1] == T::GREEK_COLUMN)
             << "stage " << s << ": a temple on " << stage[i];
-        if (chess(stage[i]) && chess(stage[i + 1])) ++chessPairs;
+        if (chess(stage[i]) && chess(stage[i + 1])) {
+          ++chessPairs;
+          // A bench lies level across two chess heads only within a few hundredths of a unit: a plank it is.
+          if (i + 2 < stage.size()) {
+            EXPECT_EQ(stage[i + 2], T::WOOD) << "stage " << s << ": " << stage[i + 2] << " on two chess pieces";
+          }
+        }
         // Two heads carry their beam only on the island, and the beam on them takes a plank or a small box.
         if (heads(stage[i]) && heads(stage[i + 1])) {
           EXPECT_EQ(i, 0u) << "stage " << s << ": a pair of heads high on the stack";

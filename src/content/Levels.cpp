@@ -61,8 +61,8 @@ struct Move {
   // came. An object's loss is its rate here, times the height it comes at (HEIGHT, and its kind's Climb for each
   // place above the fifth), times what it is dropped onto (the island, or the top the move below leaves; a beam
   // lies on its pair and a plank on its cow, and their rates hold that), times the sway of every object already
-  // stacked: a barrel or a crate on a narrow top, or a chess pair under a bench, makes everything above it a
-  // worse gamble. lossOnNarrow is the first object's rate on a narrow top, where it may start there.
+  // stacked: a barrel or a crate on a narrow top makes everything above it a worse gamble. lossOnNarrow is the first
+  // object's rate on a narrow top, where it may start there.
   std::array<float, 3> loss;
   float lossOnNarrow;
   std::array<float, 3> sway;
@@ -83,7 +83,6 @@ constexpr Move MOVES[] = {
     {{T::GREEK_ROOF_SUPPORT},                                         1, Top::NARROW, Top::WIDE,   {0.0066f},                 0.0065f, {1.060f},               1.088f},
     {{T::GREEK_COLUMN, T::GREEK_COLUMN, T::GREEK_ROOF_SUPPORT},       3, Top::WIDE,   Top::WIDE,   {0.0075f, 0.0595f, 0.0141f}, 0.0000f, {1.154f, 0.731f, 1.396f}, 1.088f},
     {{T::CHESS_PIECE_WHITE, T::CHESS_PIECE_BLACK, T::WOOD},           3, Top::WIDE,   Top::NARROW, {0.0053f, 0.0058f, 0.0010f}, 0.0000f, {1.012f, 1.019f, 1.456f}, 1.383f},
-    {{T::CHESS_PIECE_BLACK, T::CHESS_PIECE_WHITE, T::BENCH},          3, Top::WIDE,   Top::NARROW, {0.0059f, 0.0060f, 0.0176f}, 0.0000f, {1.571f, 1.573f, 1.270f}, 3.168f},
     {{T::STATUE_APHRODITE, T::STATUE_APHRODITE, T::GREEK_ROOF_SUPPORT}, 3, Top::WIDE,   Top::NARROW, {0.0057f, 0.0060f, 0.0141f}, 0.0000f, {1.058f, 1.061f, 1.396f}, 1.518f},
     {{T::BARREL, T::BARREL, T::GREEK_ROOF_SUPPORT},                   3, Top::WIDE,   Top::WIDE,   {0.0052f, 0.0054f, 0.0141f}, 0.0000f, {1.604f, 1.639f, 1.396f}, 1.088f},
     {{T::CRATE, T::CRATE, T::GREEK_ROOF_SUPPORT},                     3, Top::WIDE,   Top::WIDE,   {0.0033f, 0.0077f, 0.0141f}, 0.0000f, {1.365f, 1.301f, 1.396f}, 1.088f},
@@ -186,6 +185,8 @@ struct Rules {
 
 // Two statues or two chess pieces carry their beam on round heads: steady enough low on the island, a
 // player's loss high on a stack, and a beam on heads takes only a plank or a small box, not a cow or a car.
+// Chess pieces carry a plank only: a bench lies level across their heads within a few hundredths of a unit,
+// so what came on it was the players' worst gamble of the generated areas.
 bool StandsOnHeads(const Move& move) {
   return move.length > 1 && (move.kinds[0] == T::CHESS_PIECE_WHITE || move.kinds[0] == T::CHESS_PIECE_BLACK ||
                              move.kinds[0] == T::STATUE_APHRODITE);
@@ -315,9 +316,10 @@ constexpr std::int32_t BREATHER_MAX_LENGTH = 9;  // exclusive
 constexpr std::int32_t BREATHER_EVERY = 4;
 // The share of players a generated stage is drawn for to clear at the first try, as the moves' loss rates
 // predict it for a person. A player who clears one stage is likelier to clear the next, so an area is cleared
-// by more than the product of its stages: these bring a little under half the players through an area, and
-// more through a breather.
-constexpr float STAGE_GOAL = 0.708f;
+// by more than the product of its stages: these bring about half the players through an area, the middle of
+// the band a generated area keeps to (on fresh players 0.708 left the areas at 43-45 % on average, low in it),
+// and more through a breather.
+constexpr float STAGE_GOAL = 0.721f;
 constexpr float BREATHER_STAGE_GOAL = 0.748f;
 // The first generated areas ask about what the last designed ones do, and ease into that pace.
 constexpr std::int32_t FIRST_GENERATED = 25;  // the first area without a file

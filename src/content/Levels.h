@@ -18,7 +18,7 @@ class Levels {
   /// fingerprint of the areas it builds, and a test holds the two together: a stored area index must keep
   /// pointing at the same stage, so a change to the generated areas raises this and rewrites that file, on
   /// purpose, never by accident.
-  static constexpr std::int32_t GENERATOR_VERSION = 4;
+  static constexpr std::int32_t GENERATOR_VERSION = 5;
 
   /// A stage of minElements..maxElements-1 objects drawn from `random`, the game's shared generator.
   /// seed >= 1 reseeds `random` first; seed <= 0 continues its current sequence (the random area passes -1
