@@ -132,7 +132,8 @@ T* SceneObject::GetComponent() const {
     if constexpr (std::is_final_v<T>) {
       // Nothing derives from a final kind, so its exact type says it all, at a fraction of a cast's cost:
       // the screens ask every object on show each frame whether it holds a button, a slider or an image.
-      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      const Component& component = *c;
+      if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
     } else if (auto* typed = dynamic_cast<T*>(c.get())) {
       return typed;
     }
