@@ -222,6 +222,21 @@ class SceneRendererTest : public ::testing::Test {
   }
   const SceneRenderer::FrameStats& stats() const { return _renderer->lastFrame(); }
 
+  /// Low quality, PLAY, and the first object offered and ready to drop: the blob shadows' stage.
+  ObjectController* OfferAtLowQuality() {
+    Singleton::Require<QualityManager>().SetHighQuality(false);
+    EXPECT_TRUE(game().PressWhenShown("PlayButton"));
+    ObjectController* offered = nullptr;
+    const bool ready = game().RunUntil(
+        [&] {
+          offered = game().renderer().currentObject.Get();
+          return offered != nullptr && game().renderer().canDropObject;
+        },
+        5.0f);
+    if (!ready) ADD_FAILURE() << "no object was offered within 5 s";
+    return ready ? offered : nullptr;
+  }
+
   /// Where a world point shows, in pixels from the top-left.
   glm::ivec2 OnScreen(const glm::vec3& world) const {
     const glm::vec3 p = _camera->WorldToScreenPoint(world, glm::vec2(SIZE));
@@ -376,15 +391,8 @@ TEST_F(SceneRendererTest, ShadowsDarkenTheGrassBesideTheStackOnlyWhenSwitchedOn)
 }
 
 TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQuality) {
-  Singleton::Require<QualityManager>().SetHighQuality(false);
-  ASSERT_TRUE(game().PressWhenShown("PlayButton"));
-  ObjectController* offered = nullptr;
-  ASSERT_TRUE(game().RunUntil(
-      [&] {
-        offered = game().renderer().currentObject.Get();
-        return offered != nullptr && game().renderer().canDropObject;
-      },
-      5.0f));
+  ObjectController* offered = OfferAtLowQuality();
+  ASSERT_NE(offered, nullptr);
   BlobShadow* blob = offered->GetComponent<BlobShadow>();
   ASSERT_NE(blob, nullptr);
   ASSERT_TRUE(blob->enabled()) << "the game shows the blob while real-time shadows are off";
@@ -404,15 +412,8 @@ TEST_F(SceneRendererTest, ABlobShadowMarksTheGrassUnderTheOfferedObjectAtLowQual
 /// The water's pixels test only the spots that can reach down to its surface: one held low over the water
 /// marks it, one whose reach ends above the surface leaves the same water as no spot at all.
 TEST_F(SceneRendererTest, TheWaterShowsTheSpotsThatReachItAndTestsNoOthers) {
-  Singleton::Require<QualityManager>().SetHighQuality(false);
-  ASSERT_TRUE(game().PressWhenShown("PlayButton"));
-  ObjectController* offered = nullptr;
-  ASSERT_TRUE(game().RunUntil(
-      [&] {
-        offered = game().renderer().currentObject.Get();
-        return offered != nullptr && game().renderer().canDropObject;
-      },
-      5.0f));
+  ObjectController* offered = OfferAtLowQuality();
+  ASSERT_NE(offered, nullptr);
   BlobShadow* blob = offered->GetComponent<BlobShadow>();
   ASSERT_NE(blob, nullptr);
   ASSERT_TRUE(blob->enabled());
